@@ -1,0 +1,88 @@
+#pragma once
+// The real-mode address space of the emulated PC: 1 MiB, seen through 256 pages of 4 KB.
+//
+// Each page is either plain bytes (a read and a write pointer into a backing store, as with RAM,
+// ROM or chained display memory) or a device that sees every access to it. Unmapped pages read
+// FFh and drop writes; ROM pages write into a junk page. So a plain access is one table look-up
+// and one load or store, and no access can leave the emulated stores, whatever address it names.
+//
+// Linear addresses wrap at 1 MiB, as on an 8086 (or a later CPU with the A20 line off).
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+constexpr std::uint32_t AddressSpaceBytes = 1u << 20;
+constexpr std::uint32_t AddressMask = AddressSpaceBytes - 1;
+constexpr unsigned PageShift = 12;
+constexpr std::uint32_t PageBytes = 1u << PageShift;
+constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
+constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
+
+// A device behind one or more pages. It gets the linear address of every access.
+class MemoryDevice {
+public:
+    virtual ~MemoryDevice() = default;
+    virtual std::uint8_t read8(std::uint32_t linear) = 0;
+    virtual void write8(std::uint32_t linear, std::uint8_t value) = 0;
+    // A 32-bit access that lies within one page comes here whole, so a device can give all four
+    // bytes from one moment (the BIOS tick count is read this way).
+    virtual std::uint32_t read32(std::uint32_t linear);
+    virtual void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
+    // Inspection: the byte as a read would give it, without any side effect.
+    virtual std::uint8_t peek8(std::uint32_t linear) const = 0;
+};
+
+class Memory {
+public:
+    Memory();
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+
+    // The address map is built from these calls; first and last are linear addresses on page
+    // boundaries (last is the final byte of the range).
+    void map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable);
+    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device);
+    void unmap(std::uint32_t first, std::uint32_t last);
+
+    std::uint8_t read8(std::uint32_t linear) const
+    {
+        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        if (page.device != nullptr) [[unlikely]]
+            return page.device->read8(linear & AddressMask);
+        return page.read[linear & PageOffsetMask];
+    }
+
+    void write8(std::uint32_t linear, std::uint8_t value)
+    {
+        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        if (page.device != nullptr) [[unlikely]] {
+            page.device->write8(linear & AddressMask, value);
+            return;
+        }
+        page.write[linear & PageOffsetMask] = value;
+    }
+
+    std::uint32_t read32(std::uint32_t linear) const;
+
+    // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
+    void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
+    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+
+    // Inspection without side effects, for tests, scan-out and front ends.
+    std::uint8_t peek8(std::uint32_t linear) const;
+
+private:
+    struct Page {
+        std::uint8_t* read = nullptr;
+        std::uint8_t* write = nullptr;
+        MemoryDevice* device = nullptr;
+    };
+
+    std::array<Page, PageCount> pages_{};
+    std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
+    std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
+};
+
+}  // namespace pc
