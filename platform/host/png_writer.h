@@ -1,0 +1,33 @@
+#pragma once
+// PNG files of the emulated picture, written with libpng.
+//
+// A 256-colour picture is written as an 8-bit indexed PNG whose palette is the DAC's (6-bit
+// levels scaled to 8 bits), so the file keeps every pixel's palette index. A text screen is
+// written as 8-bit RGB. Every file carries a pHYs chunk with the pixel aspect, so that viewers
+// show the picture at the shape a VGA monitor gave it.
+//
+// A file is written under a temporary name beside the target and renamed when complete, so a
+// failed write (a full disk) never leaves a file that looks whole. Failures throw HostError
+// with "png: cannot write PATH: REASON".
+
+#include <cstdint>
+#include <string>
+
+#include "host_error.h"
+#include "vga_dac.h"
+
+namespace host {
+
+// Width to height of one pixel: 5:6 for 320 x 200 shown at 4:3.
+struct PixelAspect {
+    int x = 1;
+    int y = 1;
+};
+
+void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect);
+
+// rgb holds width x height pixels as 0x00RRGGBB.
+void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);
+
+}  // namespace host
