@@ -64,6 +64,7 @@ void Memory::unmap(std::uint32_t first, std::uint32_t last)
 
 std::uint32_t Memory::read32(std::uint32_t linear) const
 {
+    ++accesses_;
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
     if ((linear & PageOffsetMask) <= PageBytes - 4) {
@@ -91,6 +92,7 @@ std::uint8_t Memory::peek8(std::uint32_t linear) const
 
 void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 {
+    ++accesses_;
     while (count > 0) {
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
@@ -106,6 +108,7 @@ void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 
 void Memory::copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
 {
+    ++accesses_;
     while (count > 0) {
         destination &= AddressMask;
         source &= AddressMask;

@@ -48,6 +48,7 @@ public:
 
     std::uint8_t read8(std::uint32_t linear) const
     {
+        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         if (page.device != nullptr) [[unlikely]]
             return page.device->read8(linear & AddressMask);
@@ -56,6 +57,7 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
+        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         if (page.device != nullptr) [[unlikely]] {
             page.device->write8(linear & AddressMask, value);
@@ -73,6 +75,10 @@ public:
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
 
+    // Accesses made so far. A poll of the tick count or the retrace bit that follows another poll
+    // with no access in between is a busy wait, which the machine lets skip to the next change.
+    std::uint64_t accesses() const { return accesses_; }
+
 private:
     struct Page {
         std::uint8_t* read = nullptr;
@@ -81,6 +87,7 @@ private:
     };
 
     std::array<Page, PageCount> pages_{};
+    mutable std::uint64_t accesses_ = 0;
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
 };

@@ -1,0 +1,90 @@
+#pragma once
+// The parts of the PC BIOS that programs here use: the video service INT 10h (function 00h set
+// mode, 0Fh get mode), the data area's tick count and midnight flag, and the ROM with its
+// character glyphs.
+//
+// INT 10h function 00h sets modes 13h and 03h. With AL bit 7 clear it clears the display memory
+// that the mode reaches and loads that mode's palette (the default 256-colour palette for 13h,
+// the EGA colours for 03h). Other modes and functions are not emulated: the call changes nothing
+// and the first such call of each kind is reported on standard error.
+//
+// The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts timer
+// interrupts from the count for the start time of day; at 1,573,040 (1800B0h) it returns to 0
+// and the midnight flag at 0040:0070 becomes non-zero. Writes to the count are dropped.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "clock.h"
+#include "memory.h"
+
+namespace pc {
+
+constexpr std::uint32_t BiosTicksPerDay = 0x1800B0;
+constexpr std::uint32_t BiosTickCountAddress = 0x46C;
+constexpr std::uint32_t BiosMidnightFlagAddress = 0x470;
+constexpr std::uint32_t BiosVideoModeAddress = 0x449;
+constexpr std::uint32_t BiosRomFirst = 0xF0000;
+constexpr std::uint32_t BiosRomLast = 0xFFFFF;
+constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
+
+// The registers that an INT call takes and gives back (the byte halves of AX to DX).
+struct REGS {
+    struct {
+        std::uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
+    } h;
+};
+
+// What the data area page needs from the machine: the tick count, read as a poll.
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual std::uint32_t poll_tick_count() = 0;
+    virtual std::uint32_t tick_count() const = 0;
+    virtual bool midnight_passed() const = 0;
+};
+
+// Page 0 of memory: plain RAM (interrupt vectors, BIOS data) but for the tick count and flag.
+class BiosDataPage final : public MemoryDevice {
+public:
+    BiosDataPage(std::uint8_t* ram, TickSource& ticks) : ram_(ram), ticks_(ticks) {}
+    std::uint8_t read8(std::uint32_t linear) override;
+    void write8(std::uint32_t linear, std::uint8_t value) override;
+    std::uint32_t read32(std::uint32_t linear) override;
+    std::uint8_t peek8(std::uint32_t linear) const override;
+
+private:
+    std::uint8_t* ram_;
+    TickSource& ticks_;
+};
+
+class Vga;
+class Console;
+
+class Bios {
+public:
+    Bios(Memory& memory, Vga& vga, Console& console);
+    void interrupt(int number, const REGS& in, REGS& out);
+    void set_video_mode(std::uint8_t mode_and_flags);
+    const std::uint8_t* rom() const { return rom_.data(); }
+
+private:
+    void report_once(const std::string& what);
+
+    Memory& memory_;
+    Vga& vga_;
+    Console& console_;
+    std::array<std::uint8_t, BiosRomLast - BiosRomFirst + 1> rom_{};
+    std::set<std::string> reported_;
+};
+
+// The tick count at a time of day: a day has 1,573,040 ticks.
+constexpr std::uint32_t bios_ticks_for_time_of_day(Nanoseconds time_of_day_ns)
+{
+    return static_cast<std::uint32_t>(static_cast<__int128>(time_of_day_ns % NsPerDay) * BiosTicksPerDay / NsPerDay);
+}
+
+}  // namespace pc

@@ -1,0 +1,46 @@
+#pragma once
+// The DOS console's output side: text written to standard output goes to the host's stream and,
+// while the VGA is in text mode, onto the emulated 80 x 25 screen at the cursor, the way DOS
+// writes it through the BIOS teletype (a line feed starts a new line, the screen scrolls at the
+// bottom). In a graphics mode the text reaches the host stream only.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "memory.h"
+#include "vga.h"
+
+namespace pc {
+
+class Console {
+public:
+    Console(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
+
+    void set_host_output(std::FILE* stream) { host_output_ = stream; }
+    void write(std::string_view text);
+    void clear_screen();
+    void home_cursor();
+
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+    // Everything written so far, for tests.
+    const std::string& transcript() const { return transcript_; }
+    // The text of one screen row, trailing blanks removed.
+    std::string screen_row(int row) const;
+
+private:
+    void put(char c);
+    void scroll_up();
+    void show_cursor();
+
+    Memory& memory_;
+    Vga& vga_;
+    std::FILE* host_output_ = stdout;
+    std::string transcript_;
+    int row_ = 0;
+    int column_ = 0;
+};
+
+}  // namespace pc

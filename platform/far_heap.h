@@ -1,0 +1,44 @@
+#pragma once
+// The far heap: paragraph-aligned blocks out of conventional memory, as a DOS program's
+// farmalloc gets them. A block starts at offset 0 of its own segment, so one block of up to
+// 64 KB is reachable through one far pointer. The heap spans the memory that DOS and the program
+// leave free on a 640 KB machine, and runs out as that machine does: allocation failures are
+// real and return a null pointer.
+//
+// The bookkeeping is kept on the host side, out of reach of the emulated program, so a stray
+// write can never corrupt the heap. Freeing a pointer the heap did not hand out, or freeing a
+// block twice, changes nothing; such calls are counted.
+
+#include <cstdint>
+#include <map>
+
+#include "far_ptr.h"
+
+namespace pc {
+
+constexpr std::uint32_t ParagraphBytes = 16;
+constexpr std::uint32_t FarHeapMaxBlock = 0x10000;
+
+class FarHeap {
+public:
+    FarHeap(std::uint16_t first_segment, std::uint16_t end_segment);
+
+    // Null when bytes is 0, above 64 KB, or when no free run is large enough.
+    far_ptr<void> allocate(std::uint32_t bytes);
+    bool release(far_ptr<void> block);
+
+    std::uint32_t bytes_free() const;
+    std::uint32_t largest_free_block() const;
+    std::uint32_t bad_releases() const { return bad_releases_; }
+    std::size_t blocks_in_use() const { return used_.size(); }
+    std::uint32_t block_bytes(far_ptr<void> block) const;  // 0 if not a live block
+
+private:
+    std::uint32_t first_paragraph_;
+    std::uint32_t end_paragraph_;
+    std::map<std::uint32_t, std::uint32_t> used_;  // first paragraph -> paragraphs
+    std::map<std::uint32_t, std::uint32_t> requested_bytes_;
+    std::uint32_t bad_releases_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,234 @@
+#include "machine.h"
+
+#include <algorithm>
+
+#include "vga_timing.h"
+
+namespace pc {
+
+BoundMachine bound;
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      clock_(config.real_time ? std::unique_ptr<Clock>(std::make_unique<RealClock>())
+                              : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
+      heap_(config.heap_first_segment, HeapEndSegment)
+{
+    memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
+    memory_.map_device(0x00000, PageBytes - 1, &data_page_);
+    // The VGA, text screen and ROM routes were installed by their owners; the rest stays unmapped.
+    console_.set_host_output(config.console_output);
+    pit_.reset(clock_->now());
+    start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
+    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    if (config.stop_at_ns)
+        schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });
+}
+
+Machine::~Machine()
+{
+    if (bound.machine == this)
+        bound = {};
+}
+
+std::uint8_t Machine::port_in(std::uint16_t port)
+{
+    note_call();
+    std::uint8_t value = 0xFF;
+    if (port == InputStatus1Port)
+        value = poll_input_status();
+    else if (vga_.owns_port(port))
+        value = vga_.read_port(port, now());
+    if (logging_ports_)
+        port_log_.push_back({port, value, false});
+    return value;
+}
+
+void Machine::port_out(std::uint16_t port, std::uint8_t value)
+{
+    note_call();
+    if (logging_ports_)
+        port_log_.push_back({port, value, true});
+    if (vga_.owns_port(port)) {
+        // A start address written now is seen at the next sync, so let any sync already due pass.
+        sync();
+        vga_.write_port(port, value, now());
+    } else if (port == PitControlPort) {
+        pit_.write_control(value, now());
+    } else if (port == PitCounter0Port) {
+        pit_.write_counter0(value, now());
+    }
+}
+
+void Machine::interrupt(int number, const REGS& in, REGS& out)
+{
+    note_call();
+    sync();
+    bios_.interrupt(number, in, out);
+}
+
+std::uint32_t Machine::tick_count() const
+{
+    return static_cast<std::uint32_t>((start_ticks_ + pit_.interrupts_at(now())) % BiosTicksPerDay);
+}
+
+bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at(now()) >= BiosTicksPerDay; }
+
+std::uint32_t Machine::poll_tick_count()
+{
+    sync();
+    if (spinning(tick_watch_))
+        wait_until(pit_.next_interrupt_after(now()));
+    const std::uint32_t value = tick_count();
+    clock_->charge(PollCostNs);
+    tick_watch_.activity_after = activity();
+    return value;
+}
+
+std::uint8_t Machine::poll_input_status()
+{
+    sync();
+    if (spinning(status_watch_)) {
+        Nanoseconds next = vga_next_status_change(now());
+        if (!clock_->is_virtual()) {
+            // In real time only the retrace bit is worth waking for: sleeping to each change of
+            // the display-enable bit would keep the host busy.
+            const std::uint8_t retrace = vga_input_status_at(now()) & StatusVerticalRetrace;
+            while ((vga_input_status_at(next) & StatusVerticalRetrace) == retrace)
+                next = vga_next_status_change(next);
+        }
+        wait_until(next);
+    }
+    const std::uint8_t value = vga_input_status_at(now());
+    clock_->charge(PollCostNs);
+    status_watch_.activity_after = activity();
+    return value;
+}
+
+bool Machine::key_waiting()
+{
+    note_call();
+    sync();
+    if (pending_scan_)
+        return true;
+    if (keyboard_.empty() && spinning(key_watch_)) {
+        // A loop that only asks for a key: move on to when one can come.
+        if (clock_->is_virtual()) {
+            if (scheduled_keys_ == 0 && !config_.stop_at_ns)
+                throw MachineStopped(StopReason::no_more_keys);
+            wait_until(now() + ns_from_ms(1));
+        } else {
+            wait_until(now() + ns_from_ms(2));
+        }
+    }
+    key_watch_.activity_after = activity();
+    return !keyboard_.empty();
+}
+
+int Machine::read_key()
+{
+    note_call();
+    if (pending_scan_) {
+        const int scan = *pending_scan_;
+        pending_scan_.reset();
+        return scan;
+    }
+    for (;;) {
+        sync();
+        if (auto key = keyboard_.pop()) {
+            if (key->ascii == 0)
+                pending_scan_ = key->scan;
+            return key->ascii;
+        }
+        if (clock_->is_virtual() && scheduled_keys_ == 0 && !config_.stop_at_ns)
+            throw MachineStopped(StopReason::no_more_keys);
+        wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
+    }
+}
+
+void Machine::delay_ms(std::uint32_t ms)
+{
+    note_call();
+    wait_until(now() + ns_from_ms(ms));
+}
+
+void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
+{
+    scheduled_.push(Scheduled{time_ns, schedule_order_++, std::move(action)});
+}
+
+void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
+{
+    ++scheduled_keys_;
+    schedule(time_ns, [this, key] {
+        --scheduled_keys_;
+        keyboard_.push(key);
+    });
+}
+
+void Machine::remove_frame_listener(FrameListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void Machine::post_key(KeyStroke key)
+{
+    std::lock_guard lock(inbox_mutex_);
+    inbox_keys_.push_back(key);
+    inbox_waiting_ = true;
+}
+
+void Machine::request_stop() { stop_requested_ = true; }
+
+void Machine::take_inbox()
+{
+    if (stop_requested_)
+        throw MachineStopped(StopReason::requested);
+    if (!inbox_waiting_)
+        return;
+    std::lock_guard lock(inbox_mutex_);
+    for (const KeyStroke& key : inbox_keys_)
+        keyboard_.push(key);
+    inbox_keys_.clear();
+    inbox_waiting_ = false;
+}
+
+void Machine::run_frame_sync()
+{
+    vga_.latch_start_address();
+    const std::int64_t frame = frames_++;
+    for (FrameListener* listener : listeners_)
+        listener->on_frame(*this, frame, now());
+}
+
+void Machine::wait_until(Nanoseconds time_ns)
+{
+    for (;;) {
+        take_inbox();
+        const Nanoseconds next_sync = vga_sync_start_of_frame(frames_);
+        const Nanoseconds next_event = scheduled_.empty() ? next_sync : std::min(next_sync, scheduled_.top().time_ns);
+        if (next_event > time_ns)
+            break;
+        clock_->wait_until(next_event);
+        if (next_event == next_sync) {
+            run_frame_sync();
+        } else {
+            Scheduled due = scheduled_.top();
+            scheduled_.pop();
+            due.action();
+        }
+    }
+    clock_->wait_until(time_ns);
+}
+
+MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
+{
+    bound.machine = &machine;
+    bound.memory = &machine.memory();
+}
+
+MachineBinding::~MachineBinding() { bound = previous_; }
+
+Machine& bound_machine() { return *bound.machine; }
+
+}  // namespace pc

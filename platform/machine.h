@@ -1,0 +1,207 @@
+#pragma once
+// The emulated PC: memory with its address map, the VGA, the BIOS, the timer, the keyboard and
+// the DOS console, on one clock, wired together.
+//
+// The address map (linear addresses):
+//   00000-00FFF  RAM, with the BIOS tick count and midnight flag computed when read
+//   01000-9FFFF  RAM: DOS and the program below the far heap, the heap above
+//   A0000-AFFFF  display memory, chain-4 or Map Mask (the VGA installs the route)
+//   B0000-B7FFF  unmapped: reads give FFh, writes are dropped
+//   B8000-BFFFF  the text screen
+//   C0000-EFFFF  unmapped
+//   F0000-FFFFF  BIOS ROM with the character glyphs at F000:FA6E; writes are dropped
+//
+// Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
+// of each frame (the CRTC start address is latched and frame listeners see the picture), events
+// scheduled by the front end (scripted keys, snapshots) and the end of the run. A poll of the tick
+// count or of input status 1 that follows another poll of the same register with no other
+// memory or port access in between is a busy wait: the machine moves the clock on to the moment
+// the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
+// host little. Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "bios.h"
+#include "bound_machine.h"
+#include "clock.h"
+#include "console.h"
+#include "far_heap.h"
+#include "keyboard.h"
+#include "memory.h"
+#include "pit.h"
+#include "vga.h"
+
+namespace pc {
+
+constexpr std::uint32_t ConventionalLast = 0x9FFFF;
+constexpr std::uint16_t DefaultHeapFirstSegment = 0x2000;  // DOS and the program take the first 128 KB
+constexpr std::uint16_t HeapEndSegment = 0xA000;
+constexpr Nanoseconds PollCostNs = ns_from_us(1);
+
+struct MachineConfig {
+    bool real_time = false;
+    Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
+    std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
+    std::FILE* console_output = stdout;       // where the DOS console's standard output goes
+    std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
+};
+
+enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys };
+
+// Thrown out of whatever the program is doing when the run must end (the window was closed, the
+// time limit passed, a headless program waits for a key that will never come).
+class MachineStopped : public std::exception {
+public:
+    explicit MachineStopped(StopReason reason) : reason_(reason) {}
+    StopReason reason() const { return reason_; }
+    const char* what() const noexcept override { return "the emulated machine was stopped"; }
+
+private:
+    StopReason reason_;
+};
+
+class Machine;
+
+// Sees each frame at its vertical sync, on the thread that runs the program.
+class FrameListener {
+public:
+    virtual ~FrameListener() = default;
+    virtual void on_frame(const Machine& machine, std::int64_t frame, Nanoseconds time_ns) = 0;
+};
+
+struct PortAccess {
+    std::uint16_t port;
+    std::uint8_t value;
+    bool write;
+    bool operator==(const PortAccess&) const = default;
+};
+
+class Machine final : private TickSource {
+public:
+    explicit Machine(const MachineConfig& config = {});
+    ~Machine() override;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // What the program's DOS-style calls reach.
+    std::uint8_t port_in(std::uint16_t port);
+    void port_out(std::uint16_t port, std::uint8_t value);
+    void interrupt(int number, const REGS& in, REGS& out);
+    bool key_waiting();
+    int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
+    void delay_ms(std::uint32_t ms);
+    void write_console(std::string_view text) { note_call(); console_.write(text); }
+    void clear_console() { note_call(); console_.clear_screen(); }
+    FarHeap& heap() { return heap_; }
+
+    // Time.
+    Nanoseconds now() const { return clock_->now(); }
+    bool virtual_time() const { return clock_->is_virtual(); }
+    void wait_until(Nanoseconds time_ns);
+    void sync() { wait_until(clock_->now()); }
+    void schedule(Nanoseconds time_ns, std::function<void()> action);
+    bool has_scheduled_keys() const { return scheduled_keys_ > 0; }
+    void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
+    void remove_frame_listener(FrameListener* listener);
+    std::int64_t frames_synced() const { return frames_; }
+
+    // From any thread: the window's keys and its close.
+    void post_key(KeyStroke key);
+    void request_stop();
+
+    // Inspection: reads without side effects.
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+    Vga& vga() { return vga_; }
+    const Vga& vga() const { return vga_; }
+    Console& console() { return console_; }
+    const Console& console() const { return console_; }
+    Keyboard& keyboard() { return keyboard_; }
+    const Pit& pit() const { return pit_; }
+    std::uint32_t tick_count() const override;
+    bool midnight_passed() const override;
+    Picture scan_out() const { return vga_.scan_out(); }
+    void start_port_log() { port_log_.clear(), logging_ports_ = true; }
+    const std::vector<PortAccess>& port_log() const { return port_log_; }
+    std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
+
+private:
+    struct Scheduled {
+        Nanoseconds time_ns;
+        std::uint64_t order;
+        std::function<void()> action;
+        bool operator>(const Scheduled& other) const
+        {
+            return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
+        }
+    };
+    // Spin detection for one polled register.
+    struct PollWatch {
+        std::uint64_t activity_after = ~std::uint64_t{0};
+    };
+
+    std::uint32_t poll_tick_count() override;
+    std::uint8_t poll_input_status();
+    std::uint64_t activity() const { return memory_.accesses() + calls_; }
+    void note_call() { ++calls_; }
+    bool spinning(PollWatch& watch) const { return activity() == watch.activity_after + 1; }
+    void take_inbox();
+    void run_frame_sync();
+
+    MachineConfig config_;
+    std::unique_ptr<Clock> clock_;
+    Memory memory_;
+    std::vector<std::uint8_t> ram_ = std::vector<std::uint8_t>(ConventionalLast + 1);
+    Vga vga_{memory_};
+    Console console_{memory_, vga_};
+    Bios bios_{memory_, vga_, console_};
+    BiosDataPage data_page_{ram_.data(), *this};
+    Pit pit_;
+    Keyboard keyboard_;
+    FarHeap heap_;
+    std::uint32_t start_ticks_ = 0;
+    std::uint64_t calls_ = 0;
+    PollWatch tick_watch_;
+    PollWatch status_watch_;
+    PollWatch key_watch_;
+    std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
+    std::int64_t frames_ = 0;
+    std::vector<FrameListener*> listeners_;
+    std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
+    std::uint64_t schedule_order_ = 0;
+    int scheduled_keys_ = 0;
+    bool logging_ports_ = false;
+    std::vector<PortAccess> port_log_;
+
+    std::mutex inbox_mutex_;
+    std::vector<KeyStroke> inbox_keys_;
+    std::atomic<bool> inbox_waiting_{false};
+    std::atomic<bool> stop_requested_{false};
+};
+
+// Binds a machine as the one the DOS-style free functions reach, for the binding's lifetime.
+class MachineBinding {
+public:
+    explicit MachineBinding(Machine& machine);
+    ~MachineBinding();
+    MachineBinding(const MachineBinding&) = delete;
+    MachineBinding& operator=(const MachineBinding&) = delete;
+
+private:
+    BoundMachine previous_;
+};
+
+Machine& bound_machine();
+
+}  // namespace pc

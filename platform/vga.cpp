@@ -1,0 +1,211 @@
+#include "vga.h"
+
+#include <algorithm>
+
+#include "vga_timing.h"
+
+namespace pc {
+
+namespace {
+
+// Register values that the BIOS loads for the two modes it sets (IBM VGA mode tables).
+struct ModeRegisters {
+    std::uint8_t misc_output;
+    std::array<std::uint8_t, 5> sequencer;
+    std::array<std::uint8_t, 9> graphics;
+    std::array<std::uint8_t, 25> crtc;
+};
+
+constexpr ModeRegisters Mode13h = {
+    0x63,
+    {0x03, 0x01, 0x0F, 0x00, 0x0E},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
+};
+
+constexpr ModeRegisters Mode03h = {
+    0x67,
+    {0x03, 0x00, 0x03, 0x00, 0x02},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
+    {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
+};
+
+}  // namespace
+
+Vga::Vga(Memory& memory) : memory_(memory)
+{
+    memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true);
+    load_mode_03h_registers();
+    map_window();
+}
+
+void Vga::map_window()
+{
+    // Chained memory is one run of bytes in the interleaved store; unchained memory needs the
+    // Map Mask on every store, so it goes through a device.
+    if (chained())
+        memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.data(), true);
+    else
+        memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
+}
+
+void Vga::load_mode_13h_registers()
+{
+    misc_output_ = Mode13h.misc_output;
+    for (unsigned i = 0; i < Mode13h.sequencer.size(); ++i)
+        sequencer_[i] = Mode13h.sequencer[i];
+    for (unsigned i = 0; i < Mode13h.graphics.size(); ++i)
+        graphics_[i] = Mode13h.graphics[i];
+    for (unsigned i = 0; i < Mode13h.crtc.size(); ++i)
+        crtc_[i] = Mode13h.crtc[i];
+    plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
+    latched_start_ = start_address();
+    map_window();
+}
+
+void Vga::load_mode_03h_registers()
+{
+    misc_output_ = Mode03h.misc_output;
+    for (unsigned i = 0; i < Mode03h.sequencer.size(); ++i)
+        sequencer_[i] = Mode03h.sequencer[i];
+    for (unsigned i = 0; i < Mode03h.graphics.size(); ++i)
+        graphics_[i] = Mode03h.graphics[i];
+    for (unsigned i = 0; i < Mode03h.crtc.size(); ++i)
+        crtc_[i] = Mode03h.crtc[i];
+    plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
+    latched_start_ = start_address();
+    map_window();
+}
+
+void Vga::clear_chained_memory()
+{
+    // Mode 13h reaches every fourth byte of each plane: exactly the first 64 KB of the store.
+    std::fill_n(vram_.begin(), VgaPlaneBytes, std::uint8_t{0});
+}
+
+void Vga::clear_text_memory()
+{
+    for (std::size_t i = 0; i < text_.size(); i += 2) {
+        text_[i] = ' ';
+        text_[i + 1] = 0x07;  // light grey on black
+    }
+}
+
+std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
+{
+    switch (port) {
+    case SequencerIndexPort:
+        return sequencer_.index();
+    case SequencerDataPort:
+        return sequencer_.read();
+    case GraphicsIndexPort:
+        return graphics_.index();
+    case GraphicsDataPort:
+        return graphics_.read();
+    case CrtcIndexPort:
+        return crtc_.index();
+    case CrtcDataPort:
+        return crtc_.read();
+    case InputStatus1Port:
+        return vga_input_status_at(now_ns);
+    case DacPixelMaskPort:
+        return dac_.pixel_mask();
+    case DacReadIndexPort:
+        return dac_.read_state();
+    case DacWriteIndexPort:
+        return dac_.read_write_index();
+    case DacDataPort:
+        return dac_.read_data();
+    case 0x3CC:
+        return misc_output_;
+    default:
+        return 0xFF;
+    }
+}
+
+void Vga::write_port(std::uint16_t port, std::uint8_t value, Nanoseconds)
+{
+    switch (port) {
+    case SequencerIndexPort:
+        sequencer_.select(value);
+        return;
+    case SequencerDataPort:
+        write_sequencer(value);
+        return;
+    case GraphicsIndexPort:
+        graphics_.select(value);
+        return;
+    case GraphicsDataPort:
+        graphics_.write(value);
+        return;
+    case CrtcIndexPort:
+        crtc_.select(value);
+        return;
+    case CrtcDataPort:
+        crtc_.write(value);
+        return;
+    case DacPixelMaskPort:
+        dac_.write_pixel_mask(value);
+        return;
+    case DacReadIndexPort:
+        dac_.write_read_index(value);
+        return;
+    case DacWriteIndexPort:
+        dac_.write_write_index(value);
+        return;
+    case DacDataPort:
+        dac_.write_data(value);
+        return;
+    case 0x3C2:
+        misc_output_ = value;
+        return;
+    default:
+        return;  // attribute controller and the rest: not modelled
+    }
+}
+
+void Vga::write_sequencer(std::uint8_t value)
+{
+    const bool was_chained = chained();
+    sequencer_.write(value);
+    if (sequencer_.index() == SeqMapMask)
+        plane_write_mask_ = value & 0x0F;
+    if (sequencer_.index() == SeqMemoryMode && chained() != was_chained)
+        map_window();
+}
+
+void Vga::UnchainedWindow::write8(std::uint32_t linear, std::uint8_t value)
+{
+    const std::uint32_t offset = linear - VgaWindowFirst;
+    const std::uint32_t base = vram_index(0, offset);
+    const unsigned mask = vga_.plane_write_mask_;
+    for (unsigned plane = 0; plane < 4; ++plane)
+        if (mask & (1u << plane))
+            vga_.vram_[base + plane] = value;
+}
+
+void Vga::UnchainedWindow::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
+{
+    const unsigned mask = vga_.plane_write_mask_;
+    std::uint8_t* vram = vga_.vram_.data();
+    for (std::uint32_t offset = linear - VgaWindowFirst, end = offset + count; offset < end; ++offset) {
+        std::uint8_t* at = vram + vram_index(0, offset);
+        if (mask == 0x0F) {
+            at[0] = at[1] = at[2] = at[3] = value;
+        } else {
+            for (unsigned plane = 0; plane < 4; ++plane)
+                if (mask & (1u << plane))
+                    at[plane] = value;
+        }
+    }
+}
+
+std::uint8_t Vga::UnchainedWindow::peek8(std::uint32_t linear) const
+{
+    const unsigned plane = vga_.graphics_[GcReadMapSelect] & 3;
+    return vga_.vram_[vram_index(plane, linear - VgaWindowFirst)];
+}
+
+}  // namespace pc

@@ -1,0 +1,175 @@
+#pragma once
+// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
+// and CRT controller register files, the DAC, input status 1, and the scan-out of the current
+// state to a picture.
+//
+// Display memory as the CPU sees it through A000:0000-FFFF:
+//   chain-4 on (sequencer 04h bit 3): address A reaches plane A AND 3 at plane offset A AND NOT 3,
+//     the IBM VGA's own mapping; Map Mask and Read Map Select are ignored.
+//   chain-4 off: a store at A reaches every plane whose Map Mask bit is set, at offset A; a load
+//     comes from the plane named by Read Map Select (graphics controller 04h).
+// The planes are stored interleaved so that chain-4 addresses are one run of bytes: the byte of
+// plane p at offset o lives at ((o AND 3) << 16) + (o AND NOT 3) + p. Chained memory is then
+// plain memory to the address map, and the four bytes that one scan-out fetch takes are adjacent.
+//
+// Text mode keeps its characters and attributes in a store of its own at B800:0000 (a real
+// adapter interleaves them into planes 0 and 1 by odd/even addressing); the glyphs come from the
+// emulated ROM font, doubled to 8 x 16 in a 9 x 16 cell.
+//
+// Not modelled: the graphics controller's write modes, set/reset, bit mask and latches; odd/even
+// and word addressing of the A000 window; the attribute controller (its mode 13h and text mode
+// settings are assumed); line compare, panning and cursor blinking; modes other than 13h, 03h and
+// the unchained 256-colour mode built from 13h.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "clock.h"
+#include "memory.h"
+#include "picture.h"
+#include "vga_dac.h"
+
+namespace pc {
+
+constexpr std::uint16_t SequencerIndexPort = 0x3C4;
+constexpr std::uint16_t SequencerDataPort = 0x3C5;
+constexpr std::uint16_t GraphicsIndexPort = 0x3CE;
+constexpr std::uint16_t GraphicsDataPort = 0x3CF;
+constexpr std::uint16_t CrtcIndexPort = 0x3D4;
+constexpr std::uint16_t CrtcDataPort = 0x3D5;
+constexpr std::uint16_t InputStatus1Port = 0x3DA;
+
+// Sequencer registers.
+constexpr std::uint8_t SeqMapMask = 0x02;
+constexpr std::uint8_t SeqMemoryMode = 0x04;
+constexpr std::uint8_t SeqMemoryModeChain4 = 0x08;
+// Graphics controller registers.
+constexpr std::uint8_t GcReadMapSelect = 0x04;
+constexpr std::uint8_t GcGraphicsMode = 0x05;
+constexpr std::uint8_t GcGraphicsMode256Colour = 0x40;
+constexpr std::uint8_t GcMiscellaneous = 0x06;
+constexpr std::uint8_t GcMiscGraphics = 0x01;  // clear: alphanumeric (text) mode
+// CRT controller registers.
+constexpr std::uint8_t CrtcHorizontalDisplayEnd = 0x01;
+constexpr std::uint8_t CrtcMaximumScanLine = 0x09;
+constexpr std::uint8_t CrtcMaxScanLineMask = 0x1F;  // scan lines per row, minus one
+constexpr std::uint8_t CrtcDoubleScan = 0x80;
+constexpr std::uint8_t CrtcCursorStart = 0x0A;
+constexpr std::uint8_t CrtcCursorEnd = 0x0B;
+constexpr std::uint8_t CrtcStartAddressHigh = 0x0C;
+constexpr std::uint8_t CrtcStartAddressLow = 0x0D;
+constexpr std::uint8_t CrtcCursorLocationHigh = 0x0E;
+constexpr std::uint8_t CrtcCursorLocationLow = 0x0F;
+constexpr std::uint8_t CrtcOffset = 0x13;
+constexpr std::uint8_t CrtcUnderlineLocation = 0x14;
+constexpr std::uint8_t CrtcDoublewordMode = 0x40;
+constexpr std::uint8_t CrtcModeControl = 0x17;
+constexpr std::uint8_t CrtcByteMode = 0x40;
+
+constexpr std::uint32_t VgaPlaneBytes = 0x10000;
+constexpr std::uint32_t VgaWindowFirst = 0xA0000;
+constexpr std::uint32_t VgaWindowLast = 0xAFFFF;
+constexpr std::uint32_t TextWindowFirst = 0xB8000;
+constexpr std::uint32_t TextWindowLast = 0xBFFFF;
+constexpr int TextColumns = 80;
+constexpr int TextRows = 25;
+
+// A register file: an index register and the registers it selects.
+template <std::size_t Count>
+class RegisterFile {
+public:
+    void select(std::uint8_t index) { index_ = index; }
+    std::uint8_t index() const { return index_; }
+    std::uint8_t read() const { return index_ < Count ? values_[index_] : 0xFF; }
+    void write(std::uint8_t value)
+    {
+        if (index_ < Count)
+            values_[index_] = value;
+    }
+    std::uint8_t operator[](std::size_t index) const { return values_[index]; }
+    std::uint8_t& operator[](std::size_t index) { return values_[index]; }
+
+private:
+    std::uint8_t index_ = 0;
+    std::array<std::uint8_t, Count> values_{};
+};
+
+class Vga {
+public:
+    explicit Vga(Memory& memory);
+    Vga(const Vga&) = delete;
+    Vga& operator=(const Vga&) = delete;
+
+    bool owns_port(std::uint16_t port) const { return port >= 0x3C0 && port <= 0x3DF; }
+    std::uint8_t read_port(std::uint16_t port, Nanoseconds now_ns);
+    void write_port(std::uint16_t port, std::uint8_t value, Nanoseconds now_ns);
+
+    // What the BIOS mode set loads (the registers, and the clears it asks for).
+    void load_mode_13h_registers();
+    void load_mode_03h_registers();
+    void clear_chained_memory();
+    void clear_text_memory();
+    VgaDac& dac() { return dac_; }
+
+    // The BIOS moves the text cursor without touching the CRTC index the program sees.
+    void set_cursor_location(std::uint16_t cell)
+    {
+        crtc_[CrtcCursorLocationHigh] = static_cast<std::uint8_t>(cell >> 8);
+        crtc_[CrtcCursorLocationLow] = static_cast<std::uint8_t>(cell);
+    }
+
+    // The CRTC start address is read once a frame, when vertical sync begins.
+    void latch_start_address() { latched_start_ = start_address(); }
+
+    // Inspection.
+    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane, offset)]; }
+    const RegisterFile<5>& sequencer() const { return sequencer_; }
+    const RegisterFile<9>& graphics() const { return graphics_; }
+    const RegisterFile<25>& crtc() const { return crtc_; }
+    const VgaDac& dac() const { return dac_; }
+    std::uint16_t start_address() const { return static_cast<std::uint16_t>((crtc_[CrtcStartAddressHigh] << 8) | crtc_[CrtcStartAddressLow]); }
+    std::uint16_t latched_start_address() const { return latched_start_; }
+    bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
+    const std::uint8_t* text_memory() const { return text_.data(); }
+    Picture scan_out() const;
+    void scan_out(Picture& picture) const;
+
+    static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
+    {
+        return ((offset & 3) << 16) + (offset & 0xFFFC) + plane;
+    }
+
+private:
+    // The A000 window with chain-4 off.
+    class UnchainedWindow final : public MemoryDevice {
+    public:
+        explicit UnchainedWindow(Vga& vga) : vga_(vga) {}
+        std::uint8_t read8(std::uint32_t linear) override { return peek8(linear); }
+        void write8(std::uint32_t linear, std::uint8_t value) override;
+        void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count) override;
+        std::uint8_t peek8(std::uint32_t linear) const override;
+
+    private:
+        Vga& vga_;
+    };
+
+    void write_sequencer(std::uint8_t value);
+    void map_window();
+    void scan_out_256(Picture& picture) const;
+    void scan_out_text(Picture& picture) const;
+
+    Memory& memory_;
+    std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * VgaPlaneBytes);
+    std::array<std::uint8_t, TextWindowLast - TextWindowFirst + 1> text_{};
+    RegisterFile<5> sequencer_;
+    RegisterFile<9> graphics_;
+    RegisterFile<25> crtc_;
+    VgaDac dac_;
+    std::uint8_t misc_output_ = 0x63;
+    std::uint16_t latched_start_ = 0;
+    std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the unchained path
+    UnchainedWindow unchained_{*this};
+};
+
+}  // namespace pc
