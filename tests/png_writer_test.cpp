@@ -1,0 +1,308 @@
+#include "png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PNG as libpng reads it back, without any transformation.
+struct Decoded {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bit_depth = 0;
+    int color_type = -1;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;  // rows one after the other
+    bool has_phys = false;
+    png_uint_32 x_ppu = 0;
+    png_uint_32 y_ppu = 0;
+    int phys_unit = -1;
+};
+
+// Called after setjmp and holds no object with a destructor, so a libpng error may skip it.
+void copy_out(png_structp png, png_infop info, Decoded& out)
+{
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    out.width = png_get_image_width(png, info);
+    out.height = png_get_image_height(png, info);
+    out.bit_depth = png_get_bit_depth(png, info);
+    out.color_type = png_get_color_type(png, info);
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colors, &count) != 0)
+        out.palette.assign(colors, colors + count);
+    out.has_phys = png_get_pHYs(png, info, &out.x_ppu, &out.y_ppu, &out.phys_unit) != 0;
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    out.pixels.resize(row_bytes * out.height);
+    for (png_uint_32 y = 0; y < out.height; ++y)
+        std::copy(rows[y], rows[y] + row_bytes, out.pixels.data() + y * row_bytes);
+}
+
+bool read_into(std::FILE* file, Decoded& out)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    copy_out(png, info, out);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+Decoded read_png(const std::string& path)
+{
+    Decoded out;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return out;
+    }
+    const bool ok = read_into(file, out);
+    std::fclose(file);
+    EXPECT_TRUE(ok) << path << " is not a readable PNG";
+    return out;
+}
+
+std::set<std::string> names_in(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PngWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/png_writer_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A 320 x 200 picture that uses every index in every row, shifted per row so that rows differ.
+    static std::vector<std::uint8_t> index_picture()
+    {
+        std::vector<std::uint8_t> pixels(320 * 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(x * 7 + y * 3);
+        return pixels;
+    }
+
+    // Busy enough that it cannot compress to a few bytes.
+    static std::vector<std::uint8_t> noise_picture()
+    {
+        std::vector<std::uint8_t> pixels(320 * 200);
+        std::uint32_t state = 12345;
+        for (auto& p : pixels) {
+            state = state * 1664525u + 1013904223u;
+            p = static_cast<std::uint8_t>(state >> 24);
+        }
+        return pixels;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PngWriterTest, IndexedKeepsEveryIndexThePaletteAndTheAspect)
+{
+    pc::DacPalette palette{};
+    for (unsigned i = 0; i < palette.size(); ++i)
+        palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i >> 2) & 63),
+                      static_cast<std::uint8_t>(63 - (i & 63))};
+    palette[0] = {0, 63, 32};
+    palette[255] = {63, 32, 0};
+    const auto pixels = index_picture();
+
+    write_png_indexed(path("frame.png"), 320, 200, pixels.data(), palette, {5, 6});
+
+    const Decoded png = read_png(path("frame.png"));
+    EXPECT_EQ(png.width, 320u);
+    EXPECT_EQ(png.height, 200u);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.bit_depth, 8);
+    EXPECT_EQ(png.pixels, pixels);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (unsigned i = 0; i < 256; ++i) {
+        EXPECT_EQ(png.palette[i].red, pc::dac_level_to_8bit(palette[i].red)) << i;
+        EXPECT_EQ(png.palette[i].green, pc::dac_level_to_8bit(palette[i].green)) << i;
+        EXPECT_EQ(png.palette[i].blue, pc::dac_level_to_8bit(palette[i].blue)) << i;
+    }
+    // Full scale maps to full scale, and a level in the middle rounds.
+    EXPECT_EQ(png.palette[0].red, 0);
+    EXPECT_EQ(png.palette[0].green, 255);
+    EXPECT_EQ(png.palette[0].blue, 130);
+    EXPECT_EQ(png.palette[255].red, 255);
+    EXPECT_EQ(png.palette[255].green, 130);
+    EXPECT_EQ(png.palette[255].blue, 0);
+    // A pixel 5 wide and 6 high: pHYs aspect is y density over x density.
+    EXPECT_TRUE(png.has_phys);
+    EXPECT_EQ(png.x_ppu, 6u);
+    EXPECT_EQ(png.y_ppu, 5u);
+    EXPECT_EQ(png.phys_unit, PNG_RESOLUTION_UNKNOWN);
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+}
+
+TEST_F(PngWriterTest, RgbReadsBackExactly)
+{
+    // An odd, non-square size catches a swapped width and height or a wrong row length.
+    constexpr int width = 5;
+    constexpr int height = 3;
+    const std::vector<std::uint32_t> rgb = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,  //
+                                            0x123456, 0x654321, 0xABCDEF, 0x010203, 0xFEFDFC,  //
+                                            0x808080, 0x7F7F7F, 0x00A8A8, 0xA85400, 0x5454FC};
+    write_png_rgb(path("text.png"), width, height, rgb.data(), {9, 8});
+
+    const Decoded png = read_png(path("text.png"));
+    EXPECT_EQ(png.width, 5u);
+    EXPECT_EQ(png.height, 3u);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(png.bit_depth, 8);
+    EXPECT_TRUE(png.palette.empty());
+    ASSERT_EQ(png.pixels.size(), rgb.size() * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const std::uint8_t* p = &png.pixels[i * 3];
+        const std::uint32_t read = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        EXPECT_EQ(read, rgb[i]) << "pixel " << i;
+    }
+    EXPECT_TRUE(png.has_phys);
+    EXPECT_EQ(png.x_ppu, 8u);
+    EXPECT_EQ(png.y_ppu, 9u);
+}
+
+TEST_F(PngWriterTest, ReplacesAnExistingFile)
+{
+    const auto pixels = index_picture();
+    std::ofstream(path("frame.png")) << "old";
+    write_png_indexed(path("frame.png"), 320, 200, pixels.data(), pc::vga_default_palette(), {5, 6});
+    EXPECT_EQ(read_png(path("frame.png")).pixels, pixels);
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+}
+
+// The message names the path, and nothing is left in the directory.
+void expect_failure(const std::string& target, const std::string& reason, const auto& write)
+{
+    try {
+        write();
+        ADD_FAILURE() << "writing " << target << " did not fail";
+    } catch (const HostError& e) {
+        EXPECT_EQ(std::string(e.what()), "png: cannot write " + target + ": " + reason);
+    }
+}
+
+TEST_F(PngWriterTest, FailuresLeaveNothingBehind)
+{
+    const auto pixels = index_picture();
+    const std::vector<std::uint32_t> rgb(320 * 200, 0x00A8A8);
+    const auto& palette = pc::vga_default_palette();
+
+    const std::string missing = path("missing/frame.png");
+    expect_failure(missing, "No such file or directory",
+                   [&] { write_png_indexed(missing, 320, 200, pixels.data(), palette, {5, 6}); });
+    expect_failure(missing, "No such file or directory",
+                   [&] { write_png_rgb(missing, 320, 200, rgb.data(), {5, 6}); });
+    EXPECT_TRUE(names_in(dir_).empty());
+
+    // The picture is encoded in full, and only the rename over a directory fails.
+    fs::create_directory(path("taken"));
+    const std::string taken = path("taken");
+    expect_failure(taken, "Is a directory",
+                   [&] { write_png_indexed(taken, 320, 200, pixels.data(), palette, {5, 6}); });
+    expect_failure(taken, "Is a directory", [&] { write_png_rgb(taken, 320, 200, rgb.data(), {5, 6}); });
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"taken"});
+    EXPECT_TRUE(fs::is_empty(taken));
+}
+
+TEST_F(PngWriterTest, RejectsPicturesThatCannotBeWritten)
+{
+    // Wider than libpng accepts: the error comes back from inside libpng.
+    const std::vector<std::uint8_t> pixels(2'000'000);
+    const auto& palette = pc::vga_default_palette();
+    const std::string target = path("frame.png");
+    expect_failure(target, "invalid size 0x4",
+                   [&] { write_png_indexed(target, 0, 4, pixels.data(), palette, {5, 6}); });
+    expect_failure(target, "invalid size 4x-1",
+                   [&] { write_png_indexed(target, 4, -1, pixels.data(), palette, {5, 6}); });
+    expect_failure(target, "invalid pixel aspect 0:6",
+                   [&] { write_png_indexed(target, 4, 4, pixels.data(), palette, {0, 6}); });
+    expect_failure(target, "Invalid IHDR data",
+                   [&] { write_png_indexed(target, 2'000'000, 1, pixels.data(), palette, {5, 6}); });
+    EXPECT_TRUE(names_in(dir_).empty());
+}
+
+// A file size limit makes the disk "full" part way through the file, as ENOSPC would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool set() const { return set_; }
+
+private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+    bool set_ = false;
+};
+
+TEST_F(PngWriterTest, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
+{
+    const auto first = index_picture();
+    const auto second = noise_picture();
+    const auto& palette = pc::vga_default_palette();
+    const std::string target = path("frame.png");
+    write_png_indexed(target, 320, 200, first.data(), palette, {5, 6});
+    const std::string before = contents(target);
+    ASSERT_GT(before.size(), 0u);
+
+    {
+        // Big enough for the signature and header, far too small for the noisy rows.
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.set());
+        expect_failure(target, "File too large",
+                       [&] { write_png_indexed(target, 320, 200, second.data(), palette, {5, 6}); });
+    }
+    EXPECT_EQ(contents(target), before);
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+}
+
+}  // namespace
+}  // namespace host
