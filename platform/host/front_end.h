@@ -1,0 +1,19 @@
+#pragma once
+// The front ends: what shows the emulated machine to a user and feeds its keyboard.
+
+#include "machine.h"
+#include "options.h"
+#include "runner.h"
+
+namespace host {
+
+// Runs main on a machine on virtual time with no display. Returns the exit status.
+int run_headless(const RunOptions& options, const ProgramMain& main);
+
+// Schedules what the options ask of every front end (scripted keys, snapshots).
+void schedule_options(pc::Machine& machine, const RunOptions& options);
+
+// A line on standard error that says why a run ended early, or nothing.
+void report_stop(const pc::MachineStopped& stop, const RunOptions& options);
+
+}  // namespace host

@@ -1,0 +1,101 @@
+#include "key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "host_error.h"
+
+namespace host {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    pc::KeyStroke key;
+};
+
+// ASCII and scan codes as the BIOS queues them.
+constexpr NamedKey NamedKeys[] = {
+    {"esc", {27, 0x01}},   {"enter", {13, 0x1C}},  {"space", {32, 0x39}}, {"tab", {9, 0x0F}},
+    {"backspace", {8, 0x0E}}, {"up", {0, pc::ScanUp}}, {"down", {0, pc::ScanDown}},
+    {"left", {0, pc::ScanLeft}}, {"right", {0, pc::ScanRight}}, {"f1", {0, 0x3B}}, {"f2", {0, 0x3C}},
+    {"f3", {0, 0x3D}}, {"f4", {0, 0x3E}}, {"f5", {0, 0x3F}}, {"f6", {0, 0x40}}, {"f7", {0, 0x41}},
+    {"f8", {0, 0x42}}, {"f9", {0, 0x43}}, {"f10", {0, 0x44}},
+};
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+bool key_from_name(std::string_view name, pc::KeyStroke& key)
+{
+    if (name.size() == 1 && std::isprint(static_cast<unsigned char>(name[0]))) {
+        key = {static_cast<std::uint8_t>(name[0]), 0};
+        return true;
+    }
+    const std::string wanted = lower(name);
+    for (const NamedKey& named : NamedKeys) {
+        if (named.name == wanted) {
+            key = named.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
+{
+    double scale = 1e9;
+    std::string_view number = text;
+    if (number.ends_with("ms")) {
+        scale = 1e6;
+        number.remove_suffix(2);
+    } else if (number.ends_with("s")) {
+        number.remove_suffix(1);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value) ||
+        value < 0 || value > 1e6)
+        throw HostError(std::string(option) + ": '" + std::string(text) +
+                        "' is not a time (write it as 12.5s, 250ms or 12.5)");
+    return static_cast<pc::Nanoseconds>(std::llround(value * scale));
+}
+
+std::vector<ScriptedKey> parse_key_script(std::string_view script)
+{
+    std::vector<ScriptedKey> keys;
+    while (!script.empty()) {
+        const std::size_t comma = script.find(',');
+        const std::string_view entry = script.substr(0, comma);
+        script = comma == std::string_view::npos ? std::string_view() : script.substr(comma + 1);
+
+        const std::size_t at = entry.rfind('@');
+        if (at == std::string_view::npos || at == 0 || at + 1 == entry.size())
+            throw HostError("--keys: '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
+        ScriptedKey scripted;
+        if (!key_from_name(entry.substr(0, at), scripted.key))
+            throw HostError("--keys: unknown key '" + std::string(entry.substr(0, at)) +
+                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or one character)");
+        const std::string_view when = entry.substr(at + 1);
+        if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
+            const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
+            if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
+                throw HostError("--keys: '" + std::string(when) + "' is not a frame number");
+            scripted.is_frame = true;
+        } else {
+            scripted.time_ns = parse_duration(when, "--keys");
+        }
+        keys.push_back(scripted);
+    }
+    return keys;
+}
+
+}  // namespace host

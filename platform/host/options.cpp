@@ -1,0 +1,152 @@
+#include "options.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+#include "host_error.h"
+
+namespace host {
+
+namespace {
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view argument;  // empty: a flag
+    std::string_view help;
+    std::function<void(RunOptions&, std::string_view)> apply;
+};
+
+pc::Nanoseconds parse_time_of_day(std::string_view text)
+{
+    int parts[3] = {0, 0, 0};
+    double seconds = 0;
+    const std::string error = "--start-time: '" + std::string(text) + "' is not a time of day (HH:MM or HH:MM:SS.s)";
+    std::string_view rest = text;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view field = rest.substr(0, colon);
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), parts[i]);
+        if (field.empty() || ec != std::errc() || end != field.data() + field.size())
+            throw HostError(error);
+        if (colon == std::string_view::npos) {
+            if (i == 0)
+                throw HostError(error);
+            rest = {};
+            break;
+        }
+        rest = rest.substr(colon + 1);
+    }
+    if (!rest.empty()) {
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), seconds);
+        if (ec != std::errc() || end != rest.data() + rest.size())
+            throw HostError(error);
+    }
+    if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || seconds < 0 || seconds >= 60)
+        throw HostError(error);
+    return (static_cast<pc::Nanoseconds>(parts[0]) * 3600 + parts[1] * 60) * 1'000'000'000 +
+           static_cast<pc::Nanoseconds>(seconds * 1e9);
+}
+
+const std::vector<OptionSpec>& option_table()
+{
+    static const std::vector<OptionSpec> table = {
+        {"--help", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
+        {"--version", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
+        {"--headless", "", "run without a window, on virtual time (the default when there is no display)",
+         [](RunOptions& o, std::string_view) { o.headless = true; }},
+        {"--keys", "SCRIPT",
+         "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
+         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
+         [](RunOptions& o, std::string_view v) {
+             for (const ScriptedKey& key : parse_key_script(v))
+                 o.keys.push_back(key);
+         }},
+        {"--png", "FILE", "when the program ends, save the screen as a PNG picture",
+         [](RunOptions& o, std::string_view v) { o.png_at_end = std::string(v); }},
+        {"--snapshot", "TIME=FILE", "save the screen as a PNG picture at an emulated time (may be repeated)",
+         [](RunOptions& o, std::string_view v) {
+             const std::size_t equals = v.find('=');
+             if (equals == std::string_view::npos || equals + 1 == v.size())
+                 throw HostError("--snapshot: '" + std::string(v) + "' is not TIME=FILE (for example 12.5s=shot.png)");
+             o.snapshots.push_back({parse_duration(v.substr(0, equals), "--snapshot"), std::string(v.substr(equals + 1))});
+         }},
+        {"--start-time", "HH:MM[:SS]",
+         "the time of day at which the machine starts, for the BIOS tick count (default: the host's clock in a "
+         "window, 12:00 headless)",
+         [](RunOptions& o, std::string_view v) { o.time_of_day_ns = parse_time_of_day(v); }},
+        {"--run-for", "TIME", "end the run after this much emulated time (headless default: 600s)",
+         [](RunOptions& o, std::string_view v) { o.run_for_ns = parse_duration(v, "--run-for"); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+RunOptions parse_options(int argc, char** argv)
+{
+    RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool has_value = false;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            has_value = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : option_table())
+            if (candidate.name == arg)
+                spec = &candidate;
+        if (spec == nullptr)
+            throw HostError("unknown option '" + std::string(argv[i]) + "'");
+        if (spec->argument.empty()) {
+            if (has_value)
+                throw HostError(std::string(arg) + " takes no value");
+        } else if (!has_value) {
+            if (i + 1 >= argc)
+                throw HostError(std::string(arg) + " needs a value: " + std::string(spec->argument));
+            value = argv[++i];
+        }
+        spec->apply(options, value);
+    }
+    return options;
+}
+
+std::string usage_text(const ProgramInfo& program)
+{
+    std::string text = "Usage: " + program.name + " [OPTION]...\n" + program.summary +
+                       "\n\nOptions of the emulated PC and its front end:\n";
+    for (const OptionSpec& spec : option_table()) {
+        std::string left = "  " + std::string(spec.name);
+        if (!spec.argument.empty())
+            left += " " + std::string(spec.argument);
+        text += left;
+        text += left.size() < 24 ? std::string(24 - left.size(), ' ') : "\n" + std::string(24, ' ');
+        // Wrap the help at 100 columns.
+        std::string_view help = spec.help;
+        std::size_t column = 24;
+        while (!help.empty()) {
+            std::size_t space = help.find(' ');
+            std::string_view word = help.substr(0, space);
+            if (column + word.size() > 100 && column > 24) {
+                text += "\n" + std::string(24, ' ');
+                column = 24;
+            }
+            text += word;
+            column += word.size();
+            help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+            if (!help.empty()) {
+                text += ' ';
+                ++column;
+            }
+        }
+        text += '\n';
+    }
+    text += "\nExit status: 0 when the program ran, 1 on a host fault (a file that cannot be written), "
+            "2 on bad options.\n";
+    return text;
+}
+
+}  // namespace host

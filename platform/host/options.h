@@ -1,0 +1,41 @@
+#pragma once
+// The options of the emulated machine and its front ends, parsed before the program starts.
+// Each option is documented beside its parsing in options.cpp; --help is printed from that table.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "key_script.h"
+
+namespace host {
+
+struct Snapshot {
+    pc::Nanoseconds time_ns = 0;
+    std::string path;
+};
+
+struct RunOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::vector<ScriptedKey> keys;
+    std::string png_at_end;
+    std::vector<Snapshot> snapshots;
+    std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless
+    std::optional<pc::Nanoseconds> run_for_ns;
+};
+
+// What a program tells the runner about itself, for --help and --version.
+struct ProgramInfo {
+    std::string name;     // the command's name
+    std::string summary;  // one line on what it is
+};
+
+// Throws HostError with a message naming the option on bad input.
+RunOptions parse_options(int argc, char** argv);
+std::string usage_text(const ProgramInfo& program);
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#include "runner.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "front_end.h"
+#include "host_error.h"
+
+namespace host {
+
+int run_dos_program(int argc, char** argv, const ProgramInfo& program, const ProgramMain& main)
+{
+    RunOptions options;
+    try {
+        options = parse_options(argc, argv);
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), error.what(), usage_text(program).c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage_text(program).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", program.name.c_str(), ORBILO_VERSION);
+        return 0;
+    }
+    try {
+        return run_headless(options, main);
+    } catch (const HostError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace host
