@@ -78,9 +78,10 @@ public:
     constexpr far_ptr() = default;
     constexpr far_ptr(std::nullptr_t) {}
     constexpr far_ptr(std::uint16_t segment, std::uint16_t offset) : segment_(segment), offset_(offset) {}
-    // Casting between far pointer types keeps the address, as (type far *)p does in C.
+    // Casting between far pointer types keeps the address, as (type far *)p does in C; any far
+    // pointer converts to a void one without a cast.
     template <typename U>
-    constexpr explicit far_ptr(far_ptr<U> other) : segment_(other.segment()), offset_(other.offset())
+    constexpr explicit(!std::is_void_v<T>) far_ptr(far_ptr<U> other) : segment_(other.segment()), offset_(other.offset())
     {}
 
     constexpr std::uint16_t segment() const { return segment_; }

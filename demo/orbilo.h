@@ -1,0 +1,44 @@
+#pragma once
+// ORBILO: the demo. main switches to mode 13h, plays four scenes (a swinging ellipse of dots, a
+// colour-ring tunnel, sine curves with palette fades, a greetings dot scroller), tests for ESC at
+// fixed points, flashes the screen, returns to text mode and prints two closing lines.
+
+#include <cstdint>
+
+#include "libs.h"
+
+namespace orbilo {
+
+// The variables that the stages share with main and hand on to one another.
+typedef struct scene_state_typ {
+    std::int16_t x = -84;  // ellipse: centre offset; greetings: window column
+    std::int16_t y = 0;    // ellipse: centre offset; greetings: window row
+    float d2 = 0.0f;       // ellipse: vertical factor
+    float delta = 0.66f;   // tunnel rings: vertical factor; never changed
+    float rad1 = 1.4f;     // sine curves: vertical factors
+    float rad2 = 1.3f;
+    float rad3 = 1.2f;
+    std::int16_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;  // counters; each stage sets what it reads first
+    std::int16_t index = 0;                       // palette register counter; ring wipe centre
+    std::int16_t radius = 0;                      // tunnel: ring radius within a frame
+    unsigned char tmp = 0;                        // tunnel: value entering col[1]
+    unsigned char col[256] = {};                  // tunnel: ring colours, entries 1 to 30
+    RGB_color color = {0, 0, 0};                  // running colour of the palette routines
+    std::int16_t chk = 0;                         // greetings: frame counter
+    std::int16_t a = 0;                           // the key read at the last ESC test that found one
+} scene_state, *scene_state_ptr;
+
+void main(void);
+
+// The driver's steps.
+bool Poll_Escape(scene_state_ptr s);
+void Flash_Screen(void);
+void Draw_Rec(std::int16_t vux, std::int16_t vuy, std::int16_t hnx, std::int16_t hny, std::int16_t col);
+
+// The four stages.
+void Play_Ellipse(scene_state_ptr s);
+void Play_Tunnel(scene_state_ptr s);
+bool Play_Sines(scene_state_ptr s);  // true when ESC was read during its frames
+void Play_Greetings(scene_state_ptr s);
+
+}  // namespace orbilo

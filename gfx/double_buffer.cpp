@@ -1,0 +1,98 @@
+// The double buffer: one off-screen frame of 320-byte rows in the far heap, shown with one
+// word-wide block move; the word copy; and pixel and text routines that draw into it.
+
+#include <cstring>
+
+#include "libs.h"
+
+far_ptr<unsigned char> double_buffer = nullptr;
+std::uint16_t double_buffer_height = 200;
+std::uint16_t double_buffer_size = 32000;
+
+std::int16_t Create_Double_Buffer(std::int16_t num_lines)
+{
+    // From 204 rows on the 16-bit size no longer describes the block: such requests, and rows
+    // of 0 or fewer, are refused like a failed allocation, and nothing is allocated.
+    if (num_lines < 1 || num_lines > 203) {
+        double_buffer = nullptr;
+        dos_printf("\nCouldn't allocate double buffer.");
+        return 0;
+    }
+    const std::uint16_t bytes = static_cast<std::uint16_t>((num_lines + 1) * 320);
+    double_buffer = (far_ptr<unsigned char>)farmalloc(bytes);
+    if (double_buffer == nullptr) {
+        dos_printf("\nCouldn't allocate double buffer.");
+        return 0;
+    }
+    double_buffer_height = static_cast<std::uint16_t>(num_lines);
+    double_buffer_size = static_cast<std::uint16_t>(static_cast<std::uint16_t>(num_lines * 320) / 2);
+    _fmemset(double_buffer, 0, static_cast<std::uint16_t>(num_lines * 320));
+    return 1;
+}
+
+void Delete_Double_Buffer(void)
+{
+    // The pointer is cleared, so a second delete does nothing.
+    if (double_buffer) {
+        farfree(double_buffer);
+        double_buffer = nullptr;
+    }
+}
+
+void Fill_Double_Buffer(std::int16_t color)
+{
+    const std::uint16_t byte = static_cast<unsigned char>(color);
+    rep_stosw(double_buffer, static_cast<std::uint16_t>((byte << 8) | byte), double_buffer_size);
+}
+
+void Display_Double_Buffer(far_ptr<unsigned char> buffer, std::int16_t y)
+{
+    const std::uint16_t row = static_cast<std::uint16_t>(y);
+    rep_movsw(video_buffer + static_cast<std::uint16_t>((row << 8) + (row << 6)), buffer, double_buffer_size);
+}
+
+void fwordcpy(far_ptr<void> destination, far_ptr<void> source, std::int16_t num_words)
+{
+    rep_movsw(destination, source, static_cast<std::uint16_t>(num_words));
+}
+
+void Write_Pixel_DB(std::int16_t x, std::int16_t y, std::int16_t color)
+{
+    const std::uint16_t row = static_cast<std::uint16_t>(y);
+    double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))] =
+        static_cast<unsigned char>(color);
+}
+
+std::int16_t Read_Pixel_DB(std::int16_t x, std::int16_t y)
+{
+    const std::uint16_t row = static_cast<std::uint16_t>(y);
+    return static_cast<unsigned char>(
+        double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))]);
+}
+
+void Print_Char_DB(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent)
+{
+    far_ptr<unsigned char> work_char = rom_char_set + static_cast<std::int16_t>(static_cast<signed char>(c) * 8);
+    const std::uint16_t row = static_cast<std::uint16_t>(yc);
+    std::uint16_t offset = static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(xc));
+
+    for (int y = 0; y < 8; y++) {
+        unsigned char bit_mask = 0x80;
+        for (int x = 0; x < 8; x++) {
+            if (*work_char & bit_mask)
+                double_buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
+            else if (!transparent)
+                double_buffer[static_cast<std::uint16_t>(offset + x)] = 0;
+            bit_mask = static_cast<unsigned char>(bit_mask >> 1);
+        }
+        offset = static_cast<std::uint16_t>(offset + 320);
+        work_char++;
+    }
+}
+
+void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent)
+{
+    const std::int16_t length = static_cast<std::int16_t>(std::strlen(string));
+    for (std::int16_t index = 0; index < length; index++)
+        Print_Char_DB(static_cast<std::int16_t>(x + (index << 3)), y, string[index], color, transparent);
+}
