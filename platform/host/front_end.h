@@ -10,6 +10,9 @@ namespace host {
 // Runs main on a machine on virtual time with no display. Returns the exit status.
 int run_headless(const RunOptions& options, const ProgramMain& main);
 
+// The machine of a headless run: virtual time, starting at noon unless --start-time says otherwise.
+pc::MachineConfig headless_machine_config(const RunOptions& options);
+
 // Schedules what the options ask of every front end (scripted keys, snapshots).
 void schedule_options(pc::Machine& machine, const RunOptions& options);
 

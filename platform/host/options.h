@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "frame_rate.h"
 #include "key_script.h"
 
 namespace host {
@@ -26,12 +27,20 @@ struct RunOptions {
     std::vector<Snapshot> snapshots;
     std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless
     std::optional<pc::Nanoseconds> run_for_ns;
+    // Recording (headless, on virtual time).
+    std::string record_path;
+    std::optional<FrameRate> fps;
+    std::string frame_hashes_path;
+    std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
 };
 
 // What a program tells the runner about itself, for --help and --version.
 struct ProgramInfo {
     std::string name;     // the command's name
     std::string summary;  // one line on what it is
+    // How long the program runs on its own, in emulated time, when that is known: the progress
+    // bar of a recording shows its share of it.
+    std::optional<pc::Nanoseconds> expected_duration_ns = std::nullopt;
 };
 
 // Throws HostError with a message naming the option on bad input.
