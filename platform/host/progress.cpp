@@ -10,6 +10,7 @@ namespace {
 
 constexpr auto RedrawEvery = std::chrono::milliseconds(100);
 constexpr int BarWidth = 30;
+constexpr double EstimateAfterSeconds = 0.5;
 
 std::string minutes_and_seconds(double seconds)
 {
@@ -35,34 +36,39 @@ void ProgressBar::update(pc::Nanoseconds done_ns)
     if (drawn_ && now - last_draw_ < RedrawEvery)
         return;
     last_draw_ = now;
-    draw(done_ns);
+    draw(done_ns, false);
 }
 
 void ProgressBar::finish()
 {
     if (!enabled_ || !drawn_)
         return;
-    draw(done_ns_);
+    draw(done_ns_, true);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     drawn_ = false;
 }
 
-void ProgressBar::draw(pc::Nanoseconds done_ns)
+void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
 {
     const double done_s = pc::seconds_from_ns(done_ns);
     const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::string line = "\rrecording ";
     if (total_ns_) {
         const double total_s = pc::seconds_from_ns(*total_ns_);
-        const double share = std::clamp(done_s / total_s, 0.0, 1.0);
+        // A run may end before its estimate (a key, or a shorter run than expected).
+        const double share = finished ? 1.0 : std::clamp(done_s / total_s, 0.0, 1.0);
         const int filled = static_cast<int>(share * BarWidth);
         line += "[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] ";
         char text[96];
-        std::snprintf(text, sizeof text, "%3d%%  %.1f of %.1f s", static_cast<int>(share * 100), done_s, total_s);
+        std::snprintf(text, sizeof text, "%3d%%  %.1f of %.1f s", static_cast<int>(share * 100), done_s,
+                      finished ? done_s : total_s);
         line += text;
-        // The rate so far, applied to what is left; a run that outlasts the estimate has no estimate.
-        if (done_s > 0 && done_s < total_s)
+        // The rate so far, applied to what is left, once there is a rate worth the name; a run
+        // that outlasts its estimate has no estimate.
+        if (finished)
+            line += "  took " + minutes_and_seconds(elapsed_s);
+        else if (elapsed_s >= EstimateAfterSeconds && done_s < total_s)
             line += "  " + minutes_and_seconds(elapsed_s * (total_s - done_s) / done_s) + " left";
         else
             line += "  --:-- left";

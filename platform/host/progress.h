@@ -17,11 +17,11 @@ public:
     // Shows nothing unless enabled (the front end passes isatty(STDERR_FILENO)).
     ProgressBar(bool enabled, std::optional<pc::Nanoseconds> total_ns);
     void update(pc::Nanoseconds done_ns);
-    // Draws the last state and ends the line.
+    // Draws the finished state and ends the line.
     void finish();
 
 private:
-    void draw(pc::Nanoseconds done_ns);
+    void draw(pc::Nanoseconds done_ns, bool finished);
 
     bool enabled_;
     std::optional<pc::Nanoseconds> total_ns_;
