@@ -111,15 +111,18 @@ bool Machine::key_waiting()
     sync();
     if (pending_scan_)
         return true;
-    if (keyboard_.empty() && spinning(key_watch_)) {
-        // A loop that only asks for a key: move on to when one can come.
+    if (keyboard_.empty() && spinning(key_watch_) && ++key_spins_ >= KeySpinsBeforeWaiting) {
+        // A loop that only asks for a key: move on to when one can come. On virtual time only
+        // a scripted key can come; with none left, the program would wait for ever.
         if (clock_->is_virtual()) {
-            if (scheduled_keys_ == 0 && !config_.stop_at_ns)
+            if (scheduled_keys_ == 0)
                 throw MachineStopped(StopReason::no_more_keys);
             wait_until(now() + ns_from_ms(1));
         } else {
             wait_until(now() + ns_from_ms(2));
         }
+    } else if (!spinning(key_watch_)) {
+        key_spins_ = 0;
     }
     key_watch_.activity_after = activity();
     return !keyboard_.empty();
@@ -140,7 +143,7 @@ int Machine::read_key()
                 pending_scan_ = key->scan;
             return key->ascii;
         }
-        if (clock_->is_virtual() && scheduled_keys_ == 0 && !config_.stop_at_ns)
+        if (clock_->is_virtual() && scheduled_keys_ == 0)
             throw MachineStopped(StopReason::no_more_keys);
         wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
     }

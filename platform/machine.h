@@ -175,6 +175,10 @@ private:
     PollWatch tick_watch_;
     PollWatch status_watch_;
     PollWatch key_watch_;
+    // Key tests with nothing in between are also how a driver checks for ESC at test points
+    // that follow each other; only a longer run of them is taken for a wait.
+    static constexpr int KeySpinsBeforeWaiting = 8;
+    int key_spins_ = 0;
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::int64_t frames_ = 0;
     std::vector<FrameListener*> listeners_;
