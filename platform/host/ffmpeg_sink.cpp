@@ -40,7 +40,8 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::s
                                  "-f", "gif"});
         break;
     }
-    args.insert(args.end(), {"-y", output});
+    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file.
+    args.insert(args.end(), {"-fflags", "+bitexact", "-y", output});
     return args;
 }
 

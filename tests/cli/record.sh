@@ -109,6 +109,8 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         gif) want="width=640 height=480 sample_aspect_ratio=1:1 nb_read_frames=$video_frames " ;;
         esac
         check "$container: '$probe' is '$want'" test "$probe" = "$want"
+        "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1
+        check "$container: the same command gives the same file" cmp -s "v.$container" "again.$container"
     done
     check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
 fi
