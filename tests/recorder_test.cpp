@@ -209,6 +209,34 @@ TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)
         ASSERT_EQ(text_y[i], 16) << "luma " << i;
 }
 
+TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
+{
+    // The writer re-renders only what changed since its last frame; each frame must still be
+    // what the picture alone gives.
+    std::vector<std::uint8_t> bytes;
+    bool finished = false;
+    host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::VgaFrameRate);
+    const std::size_t header = bytes.size();
+    pc::Picture picture = test_picture_13h();
+    std::vector<pc::Picture> shown;
+    shown.push_back(picture);
+    picture.indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
+    shown.push_back(picture);
+    picture.palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
+    shown.push_back(picture);
+    picture.indexes[199 * 320 + 319] ^= 1;  // the last pixel
+    shown.push_back(picture);
+    for (const pc::Picture& p : shown)
+        writer.write(p, 1);
+    ASSERT_EQ(bytes.size(), header + shown.size() * (6 + host::VideoFrameBytes));
+    std::vector<std::uint8_t> fresh(host::VideoFrameBytes);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        host::render_yuv420(shown[i], fresh.data());
+        EXPECT_EQ(std::memcmp(bytes.data() + header + i * (6 + host::VideoFrameBytes) + 6, fresh.data(), fresh.size()), 0);
+    }
+}
+
 TEST(AtomicFile, AppearsOnlyWhenFinished)
 {
     const fs::path dir = fs::temp_directory_path() / ("orbilo-atomic-" + std::to_string(::getpid()));

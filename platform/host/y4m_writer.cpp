@@ -39,7 +39,7 @@ void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)
     // Most emulated frames repeat the one before (a scene that waits a timer tick shows about
     // four), so the conversion is done once per change.
     if (!same_as_last(picture)) {
-        render_yuv420(picture, frame_.data() + FrameMarkerBytes);
+        render_yuv420(picture, frame_.data() + FrameMarkerBytes, have_last_ ? &last_ : nullptr);
         last_ = picture;
         have_last_ = true;
     }

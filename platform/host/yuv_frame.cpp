@@ -36,21 +36,33 @@ Planes planes_of(std::uint8_t* base)
     return {base, base + VideoWidth * VideoHeight, base + VideoWidth * VideoHeight + ChromaWidth * ChromaHeight};
 }
 
-// Mode 13h: each source pixel is one 2 x 2 block and one chroma sample.
-void render_doubled(const std::uint8_t* indexes, const std::array<Yuv, 256>& lookup, Planes out)
+// Mode 13h: each source pixel is one 2 x 2 block and one chroma sample. One packed table load a
+// pixel, through restrict pointers (a byte store may alias anything otherwise): this path runs
+// for most frames of a recording. Rows equal to those of previous (same palette) are left as
+// they are in the frame.
+void render_doubled(const std::uint8_t* __restrict indexes, const std::uint8_t* previous,
+                    const std::array<Yuv, 256>& lookup, Planes out)
 {
+    std::array<std::uint32_t, 256> packed;  // luma twice, then Cb, then Cr
+    for (std::size_t i = 0; i < 256; ++i)
+        packed[i] = lookup[i].y * 0x0101u | std::uint32_t{lookup[i].cb} << 16 | std::uint32_t{lookup[i].cr} << 24;
+    const std::uint32_t* __restrict table = packed.data();
     for (int row = 0; row < ChromaHeight; ++row) {
-        const std::uint8_t* in = indexes + row * ChromaWidth;
-        std::uint8_t* y = out.y + 2 * row * VideoWidth;
-        std::uint8_t* cb = out.cb + row * ChromaWidth;
-        std::uint8_t* cr = out.cr + row * ChromaWidth;
+        const std::uint8_t* __restrict in = indexes + row * ChromaWidth;
+        if (previous != nullptr && std::memcmp(in, previous + row * ChromaWidth, ChromaWidth) == 0)
+            continue;
+        std::uint16_t doubled[ChromaWidth];
+        std::uint8_t* __restrict cb = out.cb + row * ChromaWidth;
+        std::uint8_t* __restrict cr = out.cr + row * ChromaWidth;
         for (int x = 0; x < ChromaWidth; ++x) {
-            const Yuv& c = lookup[in[x]];
-            y[2 * x] = y[2 * x + 1] = c.y;
-            cb[x] = c.cb;
-            cr[x] = c.cr;
+            const std::uint32_t v = table[in[x]];
+            doubled[x] = static_cast<std::uint16_t>(v);
+            cb[x] = static_cast<std::uint8_t>(v >> 16);
+            cr[x] = static_cast<std::uint8_t>(v >> 24);
         }
-        std::memcpy(y + VideoWidth, y, VideoWidth);
+        std::uint8_t* y = out.y + 2 * row * VideoWidth;
+        std::memcpy(y, doubled, VideoWidth);
+        std::memcpy(y + VideoWidth, doubled, VideoWidth);
     }
 }
 
@@ -85,7 +97,7 @@ void render_scaled(int width, int height, Sample sample, Planes out)
 
 }  // namespace
 
-void render_yuv420(const pc::Picture& picture, std::uint8_t* frame)
+void render_yuv420(const pc::Picture& picture, std::uint8_t* frame, const pc::Picture* previous)
 {
     const Planes out = planes_of(frame);
     if (picture.width <= 0 || picture.height <= 0) {
@@ -101,7 +113,10 @@ void render_yuv420(const pc::Picture& picture, std::uint8_t* frame)
                                (std::uint32_t{pc::dac_level_to_8bit(c.green)} << 8) | pc::dac_level_to_8bit(c.blue));
         }
         if (picture.width == ChromaWidth && picture.height == ChromaHeight) {
-            render_doubled(picture.indexes.data(), lookup, out);
+            const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
+                                         previous->width == picture.width && previous->height == picture.height &&
+                                         previous->palette == picture.palette;
+            render_doubled(picture.indexes.data(), rows_comparable ? previous->indexes.data() : nullptr, lookup, out);
             return;
         }
         const std::uint8_t* indexes = picture.indexes.data();

@@ -20,7 +20,8 @@ constexpr int VideoAspectX = 5;  // a pixel's width to height on a 4:3 screen
 constexpr int VideoAspectY = 6;
 constexpr std::size_t VideoFrameBytes = VideoWidth * VideoHeight * 3 / 2;
 
-// Writes VideoFrameBytes bytes to frame.
-void render_yuv420(const pc::Picture& picture, std::uint8_t* frame);
+// Writes VideoFrameBytes bytes to frame. When previous is the picture that frame already holds,
+// what did not change may be left as it is.
+void render_yuv420(const pc::Picture& picture, std::uint8_t* frame, const pc::Picture* previous = nullptr);
 
 }  // namespace host
