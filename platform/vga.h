@@ -123,7 +123,7 @@ public:
     void latch_start_address() { latched_start_ = start_address(); }
 
     // Inspection.
-    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane, offset)]; }
+    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane & 3, offset)]; }
     const RegisterFile<5>& sequencer() const { return sequencer_; }
     const RegisterFile<9>& graphics() const { return graphics_; }
     const RegisterFile<25>& crtc() const { return crtc_; }
