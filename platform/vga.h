@@ -160,7 +160,7 @@ private:
     void scan_out_text(Picture& picture) const;
 
     Memory& memory_;
-    std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * VgaPlaneBytes);
+    PageStore vram_ = PageStore(4 * VgaPlaneBytes);
     std::array<std::uint8_t, TextWindowLast - TextWindowFirst + 1> text_{};
     RegisterFile<5> sequencer_;
     RegisterFile<9> graphics_;
