@@ -165,9 +165,10 @@ void Screen_Transition(std::int16_t effect);
 //                           is left where it was.
 //   Fill_Screen_Z           all four planes of the working page; leaves the Map Mask at 0Fh.
 //   Write_Pixel_Z           leaves the Map Mask at the pixel's plane.
-//   Set_Visual_Page_Mode_Z  0 or 1; any other value writes no register. The adapter takes the
-//                           new start address at its next vertical sync, so call it after
-//                           Wait_For_Vertical_Retrace to flip once a frame.
+//   Set_Visual_Page_Mode_Z  0 or 1; any other value writes no register; no wait. The adapter
+//                           takes the new start address at its next vertical sync: call
+//                           Wait_For_Vertical_Retrace after the flip, before drawing into the
+//                           page that was shown until then.
 //   Set_Working_Page_Mode_Z 0 is page 0, any other value page 1.
 // A BIOS mode set ends mode Z but keeps video_buffer: call Set_Working_Page_Mode_Z(0) first.
 

@@ -16,6 +16,10 @@
 // adapter interleaves them into planes 0 and 1 by odd/even addressing); the glyphs come from the
 // emulated ROM font, doubled to 8 x 16 in a 9 x 16 cell.
 //
+// The picture is taken whole at each vertical sync, from the start address latched there: what
+// a program changes while the rows are being shown appears in the next frame, never in a part of
+// the current one (a real adapter would show a torn frame when the shown page is drawn into).
+//
 // Not modelled: the graphics controller's write modes, set/reset, bit mask and latches; odd/even
 // and word addressing of the A000 window; the attribute controller (its mode 13h and text mode
 // settings are assumed); line compare, panning and cursor blinking; modes other than 13h, 03h and

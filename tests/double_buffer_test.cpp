@@ -13,6 +13,13 @@ namespace {
 
 const std::string FailureMessage = "\nCouldn't allocate double buffer.";
 
+// Takes every block the far heap can still give.
+void exhaust(pc::FarHeap& heap)
+{
+    while (heap.largest_free_block() > 0)
+        ASSERT_TRUE(heap.allocate(heap.largest_free_block()));
+}
+
 // A second machine, bound while it lives, for cases that each need an unused heap and console.
 struct FreshMachine {
     pc::Machine machine{MachineTest::quiet_config()};
@@ -32,12 +39,6 @@ struct DoubleBufferTest : MachineTest {
 
     std::uint8_t db(std::uint16_t offset) const { return ram(double_buffer.linear() + offset); }
 
-    // Takes every block the far heap can still give.
-    void exhaust_heap()
-    {
-        while (machine.heap().largest_free_block() > 0)
-            ASSERT_TRUE(farmalloc(machine.heap().largest_free_block()));
-    }
 };
 
 TEST_F(DoubleBufferTest, CreationSizesTheBlockWithASpareRowThatIsNotCleared)
@@ -122,10 +123,8 @@ TEST_F(DoubleBufferTest, AFailedCreationReportsAndKeepsTheSizes)
         // An earlier buffer of 100 rows, deleted: its sizes must survive the failure.
         ASSERT_EQ(Create_Double_Buffer(100), 1);
         Delete_Double_Buffer();
-        if (c.exhaust) {
-            while (fresh.machine.heap().largest_free_block() > 0)
-                ASSERT_TRUE(farmalloc(fresh.machine.heap().largest_free_block()));
-        }
+        if (c.exhaust)
+            exhaust(fresh.machine.heap());
         const std::size_t blocks = fresh.machine.heap().blocks_in_use();
 
         EXPECT_EQ(Create_Double_Buffer(c.rows), 0);
@@ -138,7 +137,7 @@ TEST_F(DoubleBufferTest, AFailedCreationReportsAndKeepsTheSizes)
         double_buffer_size = 32000;
     }
     // And with no creation before, the initial sizes stay.
-    exhaust_heap();
+    exhaust(machine.heap());
     EXPECT_EQ(Create_Double_Buffer(200), 0);
     EXPECT_EQ(double_buffer_height, 200);
     EXPECT_EQ(double_buffer_size, 32000);

@@ -213,6 +213,35 @@ TEST_F(ModeZTest, WritePixelZSelectsOnePlaneAndStoresTheLowByte)
     }
 }
 
+TEST_F(ModeZTest, BlockFillsFollowTheMapMaskAtAnyAlignment)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t mask;
+        std::uint16_t first;
+        std::uint16_t count;
+    };
+    const Case cases[] = {
+        {"all planes, ragged at both ends", 0x0F, 3, 7},
+        {"all planes, across a 4 KB page", 0x0F, 0x0FFE, 11},
+        {"planes 0 and 2", 0x05, 1, 9},
+        {"no plane", 0x00, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set_Mode_Z();
+        outpw(0x3C4, static_cast<std::uint16_t>((c.mask << 8) | 0x02));
+        _fmemset(video_buffer + c.first, 0xC3, c.count);
+        for (int offset = c.first - 1; offset <= c.first + c.count; ++offset) {
+            const bool inside = offset >= c.first && offset < c.first + c.count;
+            for (unsigned plane = 0; plane < 4; ++plane)
+                EXPECT_EQ(machine.vga().plane_byte(plane, static_cast<std::uint16_t>(offset)),
+                          inside && (c.mask >> plane & 1) ? 0xC3 : 0x00)
+                    << "offset " << offset << " plane " << plane;
+        }
+    }
+}
+
 TEST_F(ModeZTest, AModeThirteenPictureShowsScatteredAfterLeavingChainFour)
 {
     SGM(0x13);
