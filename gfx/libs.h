@@ -182,11 +182,12 @@ void Set_Working_Page_Mode_Z(std::int16_t page);
 // Double buffer: one off-screen frame of 320-byte rows in the far heap, shown with one word copy.
 //
 //   Create_Double_Buffer    num_lines 1 to 203; the block holds one spare row more, which is not
-//                           cleared, filled or shown. On failure it prints "\nCouldn't allocate
-//                           double buffer.", leaves double_buffer null (a buffer created before is
-//                           not freed) and keeps the height and size. A num_lines outside 1 to
-//                           203 (from 204 rows on the 16-bit size no longer describes the block)
-//                           is refused the same way, without asking the heap.
+//                           cleared, filled or shown. A buffer created before is not freed:
+//                           delete it first. On failure it prints "\nCouldn't allocate double
+//                           buffer.", leaves double_buffer null and keeps the height and size.
+//                           A num_lines outside 1 to 203 (from 204 rows on the 16-bit size no
+//                           longer describes the block) is refused the same way, without asking
+//                           the heap.
 //   Delete_Double_Buffer    frees the block and sets double_buffer to null, so a second call does
 //                           nothing; the height and size stay as they were.
 //   Display_Double_Buffer   copies double_buffer_size words of any 320-wide block to video_buffer
