@@ -173,7 +173,7 @@ private:
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
     Memory memory_;
-    std::vector<std::uint8_t> ram_ = std::vector<std::uint8_t>(ConventionalLast + 1);
+    PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_};
