@@ -77,8 +77,13 @@ bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at
 std::uint32_t Machine::poll_tick_count()
 {
     sync();
-    if (spinning(tick_watch_))
+    if (!spinning(tick_watch_)) {
+        tick_watch_.repeated = false;
+    } else if (!tick_watch_.repeated) {
+        tick_watch_.repeated = true;  // the first re-read sees the count as it stands
+    } else {
         wait_until(pit_.next_interrupt_after(now()));
+    }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
     tick_watch_.activity_after = activity();
