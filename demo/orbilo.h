@@ -41,4 +41,15 @@ void Play_Tunnel(scene_state_ptr s);
 bool Play_Sines(scene_state_ptr s);  // true when ESC was read during its frames
 void Play_Greetings(scene_state_ptr s);
 
+// The scenes' drawing and palette routines.
+std::int16_t To_Int(double value);
+void Sineme(std::int16_t mx, std::int16_t my, unsigned char color, std::int16_t rad, float delta1, std::int16_t Z,
+            std::int16_t plus, std::int16_t sp);
+void Draw_Tunnel(scene_state_ptr s, std::int16_t mx, std::int16_t my, bool rotate);
+void Sines(std::int16_t x, std::int16_t y, std::int16_t xp1, std::int16_t xp2, std::int16_t rad, float delta1,
+           std::int16_t color);
+void Draw_Sine(float delta1, float delta2, float delta3);
+void Blacken_Palette(scene_state_ptr s);
+void Set_Blue_Palette(scene_state_ptr s);
+
 }  // namespace orbilo
