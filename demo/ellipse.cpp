@@ -6,20 +6,18 @@
 
 namespace orbilo {
 
-// A float-to-int conversion as the scenes make it: toward zero. A result beyond 16 bits keeps
-// its low 16 bits, as a conversion through a long does; one beyond 32 bits (or not a number),
-// where a plain C++ cast would be undefined, is pinned to the nearest long first.
-std::int16_t To_Int(double value)
+static degree_table Work_Out_Degrees(void)
 {
-    std::int32_t wide = 0;
-    if (value >= 2147483647.0)
-        wide = INT32_MAX;
-    else if (value <= -2147483648.0)
-        wide = INT32_MIN;
-    else if (value == value)
-        wide = static_cast<std::int32_t>(value);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wide)));
+    degree_table table;
+    for (int ang = 0; ang < 360; ang++) {
+        const double theta = ang * 3.141592654 / 180.0;
+        table.sine[ang] = std::sin(theta);
+        table.cosine[ang] = std::cos(theta);
+    }
+    return table;
 }
+
+const degree_table degrees = Work_Out_Degrees();
 
 void Sineme(std::int16_t mx, std::int16_t my, unsigned char color, std::int16_t rad, float delta1, std::int16_t Z,
             std::int16_t plus, std::int16_t sp)
@@ -28,9 +26,9 @@ void Sineme(std::int16_t mx, std::int16_t my, unsigned char color, std::int16_t 
     if (plus <= 0)
         return;
     for (std::int16_t ang = 0; ang < 360; ang = static_cast<std::int16_t>(ang + plus)) {
-        const double theta = ang * 3.141592654 / 180.0;
-        const std::int16_t x = To_Int(rad * std::cos(theta));
-        const std::int16_t y = To_Int(-rad * std::sin(theta) * delta1);
+        // -rad times the sine, then times delta1, in double.
+        const std::int16_t x = To_Int(rad * degrees.cosine[ang]);
+        const std::int16_t y = To_Int(-rad * degrees.sine[ang] * delta1);
         if (sp == 1) {
             // The bounds are on the offsets from the centre, not on the final place.
             if (x < -159 || x > 159 || y < -99 || y > 99)

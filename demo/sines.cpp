@@ -3,8 +3,6 @@
 // the palette blinks black once more, a wandering tunnel of black rings punches holes into the
 // picture, and the palette fades toward black.
 
-#include <cmath>
-
 #include "orbilo.h"
 
 namespace orbilo {
@@ -19,14 +17,13 @@ void Sines(std::int16_t x, std::int16_t y, std::int16_t xp1, std::int16_t, std::
     std::int16_t i = 0;
     std::int16_t angel = 0;
     while (i != 360) {
-        const double theta = angel * 3.141592654 / 180.0;
         if (angel < 180) {
-            x = To_Int(-rad * std::cos(theta));
-            y = To_Int(-rad * std::sin(theta) * delta1);
+            x = To_Int(-rad * degrees.cosine[angel]);
+            y = To_Int(-rad * degrees.sine[angel] * delta1);
             Write_Pixel(static_cast<std::int16_t>(x - xp1), static_cast<std::int16_t>(y + 100), color, 0);
         } else {
-            x = To_Int(rad * std::cos(theta));
-            y = To_Int(-rad * std::sin(theta) * delta1);
+            x = To_Int(rad * degrees.cosine[angel]);
+            y = To_Int(-rad * degrees.sine[angel] * delta1);
             Write_Pixel(static_cast<std::int16_t>(x + xp1), static_cast<std::int16_t>(y + 100), color, 0);
         }
         if (color != 0) {
