@@ -152,6 +152,9 @@ void Timer_Program(std::int16_t timer, std::uint16_t rate);
 // ---------------------------------------------------------------------------------------------
 // Screen transitions
 
+// effect is one of the TRANSITION_ codes; any other value (2 and negative ones included) returns
+// at once and changes nothing. The fades change only registers, the wipes and the dissolve only
+// display memory.
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------

@@ -104,6 +104,7 @@ public:
     // the machine lets skip to the next change. Each access sets every watcher's bit with one
     // store of a constant, so the hot path gains no load and no dependency from it.
     static constexpr std::uint8_t AllWatchers = 0xFF;
+    void note_activity() const { touched_ = AllWatchers; }
     bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
     void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
