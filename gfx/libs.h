@@ -152,10 +152,28 @@ void Timer_Program(std::int16_t timer, std::uint16_t rate);
 // ---------------------------------------------------------------------------------------------
 // Screen transitions
 
+// effect is one of the TRANSITION_ codes; any other value (2 and negative ones included) returns
+// at once and changes nothing. The fades change only registers, the wipes and the dissolve only
+// display memory.
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------
-// Mode Z
+// Mode Z: 320 x 400 in 256 colours, unchained, two pages.
+//
+// Pixel (x, y) is plane x AND 3, byte y x 80 + x / 4 from the working page (video_buffer).
+// Page 0 is plane offsets 0000h-7CFFh (page_0_buffer, start address 0000h), page 1 8000h-FCFFh
+// (page_1_buffer, start address 8000h). The page shown and the page drawn to are set apart:
+//   Set_Mode_Z              mode 13h, then unchained with one scan line a row; clears the working
+//                           page in all planes (the other page is not cleared); video_buffer
+//                           is left where it was.
+//   Fill_Screen_Z           all four planes of the working page; leaves the Map Mask at 0Fh.
+//   Write_Pixel_Z           leaves the Map Mask at the pixel's plane.
+//   Set_Visual_Page_Mode_Z  0 or 1; any other value writes no register; no wait. The adapter
+//                           takes the new start address at its next vertical sync: call
+//                           Wait_For_Vertical_Retrace after the flip, before drawing into the
+//                           page that was shown until then.
+//   Set_Working_Page_Mode_Z 0 is page 0, any other value page 1.
+// A BIOS mode set ends mode Z but keeps video_buffer: call Set_Working_Page_Mode_Z(0) first.
 
 void Set_Mode_Z(void);
 void Fill_Screen_Z(std::int16_t color);
@@ -164,7 +182,23 @@ void Set_Visual_Page_Mode_Z(std::int16_t page);
 void Set_Working_Page_Mode_Z(std::int16_t page);
 
 // ---------------------------------------------------------------------------------------------
-// Double buffer
+// Double buffer: one off-screen frame of 320-byte rows in the far heap, shown with one word copy.
+//
+//   Create_Double_Buffer    num_lines 1 to 203; the block holds one spare row more, which is not
+//                           cleared, filled or shown. A buffer created before is not freed:
+//                           delete it first. On failure it prints "\nCouldn't allocate double
+//                           buffer.", leaves double_buffer null and keeps the height and size.
+//                           A num_lines outside 1 to 203 (from 204 rows on the 16-bit size no
+//                           longer describes the block) is refused the same way, without asking
+//                           the heap.
+//   Delete_Double_Buffer    frees the block and sets double_buffer to null, so a second call does
+//                           nothing; the height and size stay as they were.
+//   Display_Double_Buffer   copies double_buffer_size words of any 320-wide block to video_buffer
+//                           at row y; no wait for the retrace, no clipping.
+//   fwordcpy                num_words is an unsigned count; 0 copies nothing; no overlap handling.
+//   While no buffer exists, Fill_Double_Buffer and the _DB pixel and text routines do nothing and
+//   Read_Pixel_DB gives 0, rather than write through a null pointer into the interrupt vectors.
+//   Character codes 128 to 255 draw the ROM's no-glyph box, as Print_Char does.
 
 std::int16_t Create_Double_Buffer(std::int16_t num_lines);
 void Delete_Double_Buffer(void);

@@ -42,15 +42,22 @@ public:
 };
 
 // Page 0 of memory: plain RAM (interrupt vectors, BIOS data) but for the tick count and flag.
+// It is mapped quiet and tells the memory of every access but the polls of the tick count.
 class BiosDataPage final : public MemoryDevice {
 public:
-    BiosDataPage(std::uint8_t* ram, TickSource& ticks) : ram_(ram), ticks_(ticks) {}
+    BiosDataPage(const Memory& memory, std::uint8_t* ram, TickSource& ticks) : memory_(memory), ram_(ram), ticks_(ticks) {}
     std::uint8_t read8(std::uint32_t linear) override;
     void write8(std::uint32_t linear, std::uint8_t value) override;
     std::uint32_t read32(std::uint32_t linear) override;
     std::uint8_t peek8(std::uint32_t linear) const override;
 
 private:
+    static bool in_tick_count(std::uint32_t linear)
+    {
+        return linear >= BiosTickCountAddress && linear < BiosTickCountAddress + 4;
+    }
+
+    const Memory& memory_;
     std::uint8_t* ram_;
     TickSource& ticks_;
 };

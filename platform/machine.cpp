@@ -78,8 +78,13 @@ std::uint32_t Machine::poll_tick_count()
 {
     note_call();
     sync();
-    if (spinning(tick_watch_))
+    if (!spinning(tick_watch_)) {
+        tick_watch_.repeated = false;
+    } else if (!tick_watch_.repeated) {
+        tick_watch_.repeated = true;  // the first re-read sees the count as it stands
+    } else {
         wait_until(pit_.next_interrupt_after(now()));
+    }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
     end_poll(tick_watch_);

@@ -17,7 +17,10 @@
 // count or of input status 1 that follows another poll of the same register with no other
 // memory or port access in between is a busy wait: the machine moves the clock on to the moment
 // the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
+// host little. For the tick count this starts at the second such repeat: a loop's first re-read
+// comes a microsecond after its first read and sees the same count, so a wait for 0 ticks ends
+// at once instead of at the next tick. Every poll costs a microsecond of virtual time, as an ISA
+// I/O read does.
 
 #include <atomic>
 #include <cstdint>
@@ -151,6 +154,7 @@ private:
     struct PollWatch {
         std::uint8_t bit;
         std::uint64_t calls_after = ~std::uint64_t{0};
+        bool repeated = false;  // the last poll already followed another one
     };
 
     std::uint32_t poll_tick_count() override;
@@ -173,11 +177,11 @@ private:
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
     Memory memory_;
-    std::vector<std::uint8_t> ram_ = std::vector<std::uint8_t>(ConventionalLast + 1);
+    PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_};
-    BiosDataPage data_page_{ram_.data(), *this};
+    BiosDataPage data_page_{memory_, ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
     FarHeap heap_;

@@ -9,7 +9,10 @@
 // Linear addresses wrap at 1 MiB, as on an 8086 (or a later CPU with the A20 line off).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace pc {
 
@@ -19,6 +22,23 @@ constexpr unsigned PageShift = 12;
 constexpr std::uint32_t PageBytes = 1u << PageShift;
 constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
 constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
+
+// Backing stores of plain pages start on a host page too. A block move between two emulated
+// addresses then has the same offset within 4 KB on the host as in the emulated address space;
+// stores placed by the host allocator alone can sit a few bytes apart modulo 4 KB, which makes
+// the CPU's string moves between them many times slower (false 4 KB aliasing).
+template <typename T>
+struct PageAlignedAllocator {
+    using value_type = T;
+    PageAlignedAllocator() = default;
+    template <typename U>
+    PageAlignedAllocator(const PageAlignedAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PageBytes})); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{PageBytes}); }
+    template <typename U>
+    bool operator==(const PageAlignedAllocator<U>&) const { return true; }
+};
+using PageStore = std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>>;
 
 // A device behind one or more pages. It gets the linear address of every access.
 class MemoryDevice {
@@ -84,6 +104,7 @@ public:
     // the machine lets skip to the next change. Each access sets every watcher's bit with one
     // store of a constant, so the hot path gains no load and no dependency from it.
     static constexpr std::uint8_t AllWatchers = 0xFF;
+    void note_activity() const { touched_ = AllWatchers; }
     bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
     void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
