@@ -14,10 +14,12 @@
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
 // scheduled by the front end (scripted keys, snapshots) and the end of the run. A poll of the tick
-// count or of input status 1 that follows another poll of the same register with no other
+// count or of input status 1 that follows two other polls of the same register with no other
 // memory or port access in between is a busy wait: the machine moves the clock on to the moment
 // the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
+// host little. Two back-to-back polls are not yet a wait: a loop whose condition already holds
+// reads twice (once before, once in its test) and must return at once, as on a real PC.
+// Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
 
 #include <atomic>
 #include <cstdint>
@@ -149,13 +151,18 @@ private:
     // Spin detection for one polled register.
     struct PollWatch {
         std::uint64_t activity_after = ~std::uint64_t{0};
+        int back_to_back = 0;  // polls in a row with nothing else in between
     };
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
     std::uint64_t activity() const { return memory_.accesses() + calls_; }
     void note_call() { ++calls_; }
-    bool spinning(PollWatch& watch) const { return activity() == watch.activity_after + 1; }
+    bool spinning(PollWatch& watch) const
+    {
+        watch.back_to_back = activity() == watch.activity_after + 1 ? watch.back_to_back + 1 : 0;
+        return watch.back_to_back >= 2;
+    }
     void take_inbox();
     void run_frame_sync();
 
