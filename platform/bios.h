@@ -20,6 +20,7 @@
 
 #include "clock.h"
 #include "memory.h"
+#include "regs.h"
 
 namespace pc {
 
@@ -30,13 +31,6 @@ constexpr std::uint32_t BiosVideoModeAddress = 0x449;
 constexpr std::uint32_t BiosRomFirst = 0xF0000;
 constexpr std::uint32_t BiosRomLast = 0xFFFFF;
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
-
-// The registers that an INT call takes and gives back (the byte halves of AX to DX).
-struct REGS {
-    struct {
-        std::uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
-    } h;
-};
 
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {

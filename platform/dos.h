@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "bios.h"
 #include "far_ptr.h"
+#include "regs.h"
 
 using pc::far_ptr;
 using pc::REGS;

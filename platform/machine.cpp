@@ -15,7 +15,7 @@ Machine::Machine(const MachineConfig& config)
       heap_(config.heap_first_segment, HeapEndSegment)
 {
     memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
-    memory_.map_device(0x00000, PageBytes - 1, &data_page_);
+    memory_.map_device(0x00000, PageBytes - 1, &data_page_, true);
     // The VGA, text screen and ROM routes were installed by their owners; the rest stays unmapped.
     console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
@@ -76,19 +76,20 @@ bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at
 
 std::uint32_t Machine::poll_tick_count()
 {
+    note_call();
     sync();
-    if (spinning(tick_watch_))
+    if (busy_waiting(tick_watch_))
         wait_until(pit_.next_interrupt_after(now()));
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
-    tick_watch_.activity_after = activity();
+    end_poll(tick_watch_);
     return value;
 }
 
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    if (spinning(status_watch_)) {
+    if (busy_waiting(status_watch_)) {
         Nanoseconds next = vga_next_status_change(now());
         if (!clock_->is_virtual()) {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
@@ -101,7 +102,7 @@ std::uint8_t Machine::poll_input_status()
     }
     const std::uint8_t value = vga_input_status_at(now());
     clock_->charge(PollCostNs);
-    status_watch_.activity_after = activity();
+    end_poll(status_watch_);
     return value;
 }
 
@@ -111,17 +112,20 @@ bool Machine::key_waiting()
     sync();
     if (pending_scan_)
         return true;
-    if (keyboard_.empty() && spinning(key_watch_)) {
-        // A loop that only asks for a key: move on to when one can come.
+    if (keyboard_.empty() && spinning(key_watch_) && ++key_spins_ >= KeySpinsBeforeWaiting) {
+        // A loop that only asks for a key: move on to when one can come. On virtual time only
+        // a scripted key can come; with none left, the program would wait for ever.
         if (clock_->is_virtual()) {
-            if (scheduled_keys_ == 0 && !config_.stop_at_ns)
+            if (scheduled_keys_ == 0)
                 throw MachineStopped(StopReason::no_more_keys);
             wait_until(now() + ns_from_ms(1));
         } else {
             wait_until(now() + ns_from_ms(2));
         }
+    } else if (!spinning(key_watch_)) {
+        key_spins_ = 0;
     }
-    key_watch_.activity_after = activity();
+    end_poll(key_watch_);
     return !keyboard_.empty();
 }
 
@@ -140,7 +144,7 @@ int Machine::read_key()
                 pending_scan_ = key->scan;
             return key->ascii;
         }
-        if (clock_->is_virtual() && scheduled_keys_ == 0 && !config_.stop_at_ns)
+        if (clock_->is_virtual() && scheduled_keys_ == 0)
             throw MachineStopped(StopReason::no_more_keys);
         wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
     }

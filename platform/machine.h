@@ -148,20 +148,33 @@ private:
             return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
         }
     };
-    // Spin detection for one polled register.
+    // Spin detection for one polled register: the platform calls made up to its last poll, and
+    // its bit in the memory's touched flags.
     struct PollWatch {
-        std::uint64_t activity_after = ~std::uint64_t{0};
-        int back_to_back = 0;  // polls in a row with nothing else in between
+        std::uint8_t bit;
+        std::uint64_t calls_after = ~std::uint64_t{0};
+        int back_to_back = 0;  // polls in a row that followed one another directly
     };
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
-    std::uint64_t activity() const { return memory_.accesses() + calls_; }
     void note_call() { ++calls_; }
-    bool spinning(PollWatch& watch) const
+    // A poll follows the last one directly when the last call into the machine was this
+    // register's own poll and the program has touched no memory since.
+    bool spinning(const PollWatch& watch) const
     {
-        watch.back_to_back = activity() == watch.activity_after + 1 ? watch.back_to_back + 1 : 0;
+        return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
+    }
+    // A poll of the tick count or input status is a busy wait from the third in a row on.
+    bool busy_waiting(PollWatch& watch) const
+    {
+        watch.back_to_back = spinning(watch) ? watch.back_to_back + 1 : 0;
         return watch.back_to_back >= 2;
+    }
+    void end_poll(PollWatch& watch)
+    {
+        watch.calls_after = calls_;
+        memory_.clear_touched(watch.bit);
     }
     void take_inbox();
     void run_frame_sync();
@@ -179,9 +192,13 @@ private:
     FarHeap heap_;
     std::uint32_t start_ticks_ = 0;
     std::uint64_t calls_ = 0;
-    PollWatch tick_watch_;
-    PollWatch status_watch_;
-    PollWatch key_watch_;
+    PollWatch tick_watch_{0x01};
+    PollWatch status_watch_{0x02};
+    PollWatch key_watch_{0x04};
+    // Key tests with nothing in between are also how a driver checks for ESC at test points
+    // that follow each other; only a longer run of them is taken for a wait.
+    static constexpr int KeySpinsBeforeWaiting = 8;
+    int key_spins_ = 0;
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::int64_t frames_ = 0;
     std::vector<FrameListener*> listeners_;

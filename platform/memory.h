@@ -43,26 +43,30 @@ public:
     // The address map is built from these calls; first and last are linear addresses on page
     // boundaries (last is the final byte of the range).
     void map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable);
-    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device);
+    // A quiet device's accesses are not activity: the polled BIOS tick count lives on one.
+    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet = false);
     void unmap(std::uint32_t first, std::uint32_t last);
 
     std::uint8_t read8(std::uint32_t linear) const
     {
-        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
-        if (page.device != nullptr) [[unlikely]]
+        if (page.device != nullptr) [[unlikely]] {
+            note_access(page);
             return page.device->read8(linear & AddressMask);
+        }
+        touched_ = AllWatchers;
         return page.read[linear & PageOffsetMask];
     }
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         if (page.device != nullptr) [[unlikely]] {
+            note_access(page);
             page.device->write8(linear & AddressMask, value);
             return;
         }
+        touched_ = AllWatchers;
         page.write[linear & PageOffsetMask] = value;
     }
 
@@ -75,19 +79,30 @@ public:
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
 
-    // Accesses made so far. A poll of the tick count or the retrace bit that follows another poll
-    // with no access in between is a busy wait, which the machine lets skip to the next change.
-    std::uint64_t accesses() const { return accesses_; }
+    // Whether the program touched memory since a watcher last looked. A poll of the tick count or
+    // the retrace bit that follows another poll with no access in between is a busy wait, which
+    // the machine lets skip to the next change. Each access sets every watcher's bit with one
+    // store of a constant, so the hot path gains no load and no dependency from it.
+    static constexpr std::uint8_t AllWatchers = 0xFF;
+    bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
+    void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
 private:
     struct Page {
         std::uint8_t* read = nullptr;
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
+        bool quiet = false;
     };
 
+    void note_access(const Page& page) const
+    {
+        if (!page.quiet)
+            touched_ = AllWatchers;
+    }
+
     std::array<Page, PageCount> pages_{};
-    mutable std::uint64_t accesses_ = 0;
+    mutable std::uint8_t touched_ = AllWatchers;
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
 };

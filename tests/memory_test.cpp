@@ -1,0 +1,140 @@
+// The emulated address space: far pointers, the address map, block moves and the far heap.
+
+#include <gtest/gtest.h>
+
+#include "dos.h"
+#include "machine_fixture.h"
+
+namespace {
+
+using Memory = MachineTest;
+
+TEST_F(Memory, FarPointerArithmeticWrapsTheOffsetOnly)
+{
+    const far_ptr<unsigned char> p = MK_FP<unsigned char>(0x3000, 0xFFFE);
+    EXPECT_EQ((p + 3).segment(), 0x3000);
+    EXPECT_EQ((p + 3).offset(), 0x0001);
+    EXPECT_EQ((p - 0xFFFF).offset(), 0xFFFF);
+    EXPECT_EQ((MK_FP<std::uint16_t>(0x3000, 0xFFFE) + 1).offset(), 0x0000);  // words step by two
+    p[3] = 0x5A;
+    EXPECT_EQ(ram(0x30001), 0x5A);  // not 0x40001: the segment never changes
+    EXPECT_EQ(ram(0x40001), 0x00);
+}
+
+TEST_F(Memory, WideAccessesAreLittleEndianAndWrapBytewise)
+{
+    far_ptr<std::uint16_t> word = MK_FP<std::uint16_t>(0x3000, 0xFFFF);
+    *word = 0xBEEF;
+    EXPECT_EQ(ram(0x3FFFF), 0xEF);
+    EXPECT_EQ(ram(0x30000), 0xBE);  // the high byte wrapped to offset 0 of the same segment
+    EXPECT_EQ(static_cast<std::uint16_t>(*word), 0xBEEF);
+}
+
+TEST_F(Memory, TheAddressMapRoutesEveryRange)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t linear;
+        bool keeps_writes;
+        std::uint8_t unwritten;
+    };
+    const Case cases[] = {
+        {"conventional memory", 0x12345, true, 0x00},
+        {"top of conventional memory", 0x9FFFF, true, 0x00},
+        {"unmapped between the windows", 0xB0010, false, 0xFF},
+        {"unmapped adapter ROM space", 0xC8000, false, 0xFF},
+        {"BIOS ROM", 0xF0010, false, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ram(c.linear), c.unwritten);
+        machine.memory().write8(c.linear, 0x77);
+        EXPECT_EQ(ram(c.linear), c.keeps_writes ? 0x77 : c.unwritten);
+    }
+    // Addresses past 1 MiB wrap to the bottom, as with the A20 line off.
+    *MK_FP<unsigned char>(0xFFFF, 0x0015) = 0x66;
+    EXPECT_EQ(ram(0x00005), 0x66);
+}
+
+TEST_F(Memory, ChainedDisplayMemoryFollowsChainFour)
+{
+    // Mode 13h: CPU address A reaches plane A AND 3 at offset A AND NOT 3.
+    REGS regs;
+    regs.h.ah = 0, regs.h.al = 0x13;
+    int86(0x10, &regs, &regs);
+    far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+    for (std::uint16_t a : {0, 1, 2, 3, 4, 7, 1001, 65535}) {
+        screen[a] = static_cast<unsigned char>(a * 7 + 1);
+        SCOPED_TRACE(a);
+        EXPECT_EQ(machine.vga().plane_byte(a & 3, a & 0xFFFC), static_cast<unsigned char>(a * 7 + 1));
+    }
+    EXPECT_EQ(machine.vga().plane_byte(0, 1), 0);  // offsets between chained bytes stay untouched
+    EXPECT_EQ(machine.vga().plane_byte(1, 1), 0);
+}
+
+TEST_F(Memory, BlockMovesWrapWithinTheirSegment)
+{
+    _fmemset(MK_FP<void>(0x3000, 0xFFFE), 0xAB, 4);
+    EXPECT_EQ(ram(0x3FFFE), 0xAB);
+    EXPECT_EQ(ram(0x3FFFF), 0xAB);
+    EXPECT_EQ(ram(0x30000), 0xAB);
+    EXPECT_EQ(ram(0x30001), 0xAB);
+    EXPECT_EQ(ram(0x40000), 0x00);
+
+    for (int i = 0; i < 8; ++i)
+        *MK_FP<unsigned char>(0x5000, static_cast<std::uint16_t>(i)) = static_cast<unsigned char>(i + 1);
+    _fmemcpy(MK_FP<void>(0x3000, 0xFFFC), MK_FP<void>(0x5000, 0), 8);
+    EXPECT_EQ(ram(0x3FFFC), 1);
+    EXPECT_EQ(ram(0x3FFFF), 4);
+    EXPECT_EQ(ram(0x30000), 5);
+    EXPECT_EQ(ram(0x30003), 8);
+
+    // A copy runs upward: an overlap ahead of the source repeats what was copied.
+    _fmemcpy(MK_FP<void>(0x5000, 1), MK_FP<void>(0x5000, 0), 4);
+    for (std::uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(ram(0x50000 + i), 1) << i;
+
+    rep_stosw(MK_FP<void>(0x6000, 0), 0x1234, 3);
+    EXPECT_EQ(ram(0x60000), 0x34);
+    EXPECT_EQ(ram(0x60001), 0x12);
+    EXPECT_EQ(ram(0x60005), 0x12);
+    EXPECT_EQ(ram(0x60006), 0x00);
+}
+
+TEST_F(Memory, FarHeapRunsOutLikeA640KMachine)
+{
+    const std::uint32_t free_at_start = machine.heap().bytes_free();
+    EXPECT_EQ(free_at_start, (0xA000u - 0x2000u) * 16);
+    std::vector<far_ptr<void>> blocks;
+    for (;;) {
+        far_ptr<void> block = farmalloc(64000);
+        if (!block)
+            break;
+        EXPECT_EQ(block.offset(), 0);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(blocks.size(), free_at_start / 64000);
+    EXPECT_FALSE(farmalloc(0));
+    EXPECT_FALSE(farmalloc(0x10001));  // no block is larger than one segment
+
+    // A freed block is served again; a bad or repeated free changes nothing.
+    farfree(blocks[2]);
+    farfree(blocks[2]);
+    farfree(MK_FP<void>(0x2345, 0x10));
+    EXPECT_EQ(machine.heap().bad_releases(), 2u);
+    EXPECT_EQ(farmalloc(64000), blocks[2]);
+    EXPECT_FALSE(farmalloc(64000));
+}
+
+TEST_F(Memory, TheRomHoldsTheFontTable)
+{
+    const far_ptr<unsigned char> font = MK_FP<unsigned char>(0xF000, 0xFA6E);
+    int ink = 0;
+    for (int row = 0; row < 8; ++row)
+        ink += font['A' * 8 + row] != 0;
+    EXPECT_GT(ink, 4);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(font[' ' * 8 + row], 0);
+}
+
+}  // namespace

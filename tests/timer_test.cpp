@@ -1,0 +1,69 @@
+// The PIT's counter 0 and the BIOS tick count it drives, on virtual time.
+
+#include <gtest/gtest.h>
+
+#include "dos.h"
+#include "machine_fixture.h"
+
+namespace {
+
+using Timer = MachineTest;
+
+TEST_F(Timer, TicksAtTheBiosRate)
+{
+    const std::uint32_t start = machine.tick_count();
+    machine.wait_until(pc::ns_from_ms(10'000));
+    EXPECT_EQ(machine.tick_count() - start, 182u);  // 10 s x 18.2065 ticks a second
+    EXPECT_EQ(machine.pit().reload(), 65536u);
+}
+
+TEST_F(Timer, ANewReloadValueChangesTheRateFromThatMoment)
+{
+    machine.wait_until(pc::ns_from_ms(1000));
+    const std::uint32_t before = machine.tick_count();
+    outp(0x43, 0x3C);
+    outp(0x40, 0x9C);  // 1193182 / 11932 = 100 interrupts a second
+    outp(0x40, 0x2E);
+    EXPECT_EQ(machine.tick_count(), before);
+    machine.wait_until(pc::ns_from_ms(2005));
+    EXPECT_EQ(machine.tick_count() - before, 100u);
+    outp(0x43, 0x3C);
+    outp(0x40, 0);
+    outp(0x40, 0);  // 0 counts 65,536: the BIOS rate again
+    EXPECT_EQ(machine.pit().reload(), 65536u);
+}
+
+TEST_F(Timer, TheTickCountIsOneThirtyTwoBitRead)
+{
+    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0, 0x46C);
+    machine.wait_until(pc::ns_from_ms(5000));
+    EXPECT_EQ(static_cast<std::uint32_t>(static_cast<std::int32_t>(*clock)), machine.tick_count());
+}
+
+TEST(TimerMidnight, TheCountReturnsToZeroAndSetsTheFlag)
+{
+    pc::MachineConfig config = MachineTest::quiet_config();
+    config.time_of_day_ns = (23LL * 3600 + 59 * 60 + 59) * 1'000'000'000;  // 23:59:59
+    pc::Machine machine(config);
+    EXPECT_EQ(machine.tick_count(), pc::bios_ticks_for_time_of_day(config.time_of_day_ns));
+    EXPECT_GT(machine.tick_count(), pc::BiosTicksPerDay - 20);
+    EXPECT_EQ(machine.ram_byte(0x470), 0);
+    machine.wait_until(pc::ns_from_ms(2000));
+    EXPECT_LT(machine.tick_count(), 20u);
+    EXPECT_NE(machine.ram_byte(0x470), 0);
+}
+
+TEST_F(Timer, SpinningOnTheCountSkipsToTheNextTick)
+{
+    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0, 0x46C);
+    const std::int32_t start = *clock;
+    int reads = 0;
+    while (*clock == start)
+        ++reads;
+    // Two reads in a row may be a wait that is already over (Time_Delay(0)); the third waits.
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(machine.tick_count(), static_cast<std::uint32_t>(start) + 1);
+    EXPECT_NEAR(pc::seconds_from_ns(machine.now()), 1.0 / 18.2065, 1e-4);
+}
+
+}  // namespace

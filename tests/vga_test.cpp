@@ -1,0 +1,133 @@
+// The emulated VGA's DAC, default palette, input status and scan-out.
+
+#include <gtest/gtest.h>
+
+#include "dos.h"
+#include "machine_fixture.h"
+#include "vga_timing.h"
+
+namespace {
+
+using Vga = MachineTest;
+
+void set_mode(std::uint8_t mode)
+{
+    REGS regs;
+    regs.h.ah = 0, regs.h.al = mode;
+    int86(0x10, &regs, &regs);
+}
+
+TEST_F(Vga, DacKeepsSixBitsOfEveryLevel)
+{
+    for (int level = 0; level < 256; ++level) {
+        outp(0x3C8, 200);
+        outp(0x3C9, static_cast<std::uint8_t>(level));
+        outp(0x3C9, 0);
+        outp(0x3C9, 0);
+        outp(0x3C7, 200);
+        ASSERT_EQ(inp(0x3C9), level & 0x3F) << level;
+    }
+}
+
+TEST_F(Vga, DacIndexStepsAfterThreeComponentsAndRestartsOnAnIndexWrite)
+{
+    outp(0x3C8, 10);
+    for (std::uint8_t v : {1, 2, 3, 4, 5, 6})
+        outp(0x3C9, v);
+    EXPECT_EQ(machine.vga().dac().colors()[10], (pc::DacColor{1, 2, 3}));
+    EXPECT_EQ(machine.vga().dac().colors()[11], (pc::DacColor{4, 5, 6}));
+    outp(0x3C8, 12);
+    outp(0x3C9, 9);
+    outp(0x3C8, 12);  // restarts the red-green-blue count
+    outp(0x3C9, 7), outp(0x3C9, 8), outp(0x3C9, 9);
+    EXPECT_EQ(machine.vga().dac().colors()[12], (pc::DacColor{7, 8, 9}));
+    outp(0x3C7, 10);
+    for (std::uint8_t v : {1, 2, 3, 4, 5, 6})
+        EXPECT_EQ(inp(0x3C9), v);
+}
+
+TEST_F(Vga, DefaultPaletteHasTheColoursTheScenesUse)
+{
+    set_mode(0x13);
+    const pc::DacPalette& p = machine.vga().dac().colors();
+    struct Case {
+        const char* what;
+        int index;
+        pc::DacColor color;
+    };
+    const Case cases[] = {
+        {"black", 0, {0, 0, 0}},        {"blue", 1, {0, 0, 42}},          {"brown", 6, {42, 21, 0}},
+        {"light blue", 9, {21, 21, 63}}, {"white", 15, {63, 63, 63}},      {"mid grey", 25, {32, 32, 32}},
+        {"light grey", 30, {56, 56, 56}}, {"grey-ramp white", 31, {63, 63, 63}}, {"hue blue", 32, {0, 0, 63}},
+        {"hue magenta", 36, {63, 0, 63}}, {"hue red", 40, {63, 0, 0}},     {"hue yellow", 44, {63, 63, 0}},
+        {"hue green", 48, {0, 63, 0}},   {"hue cyan", 52, {0, 63, 63}},    {"last hue", 55, {0, 16, 63}},
+        {"pale blue", 56, {31, 31, 63}}, {"dark block", 104, {0, 0, 28}},  {"darkest pale", 247, {11, 12, 16}},
+        {"black tail", 248, {0, 0, 0}},  {"last register", 255, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(p[c.index], c.color);
+    }
+}
+
+TEST_F(Vga, InputStatusFollowsThe70HzFrame)
+{
+    EXPECT_NEAR(pc::VgaFrameHz, 70.086, 0.001);
+    const pc::Nanoseconds sync = pc::vga_sync_start_of_frame(0);
+    EXPECT_EQ(pc::vga_input_status_at(0) & pc::StatusDisplayDisabled, 0);
+    EXPECT_EQ(pc::vga_input_status_at(sync - 1), pc::StatusDisplayDisabled);
+    EXPECT_EQ(pc::vga_input_status_at(sync), pc::StatusDisplayDisabled | pc::StatusVerticalRetrace);
+    // Two lines of sync: about 64 microseconds.
+    const pc::Nanoseconds sync_end = pc::vga_time_of_dot(414 * 800);
+    EXPECT_NEAR(static_cast<double>(sync_end - sync), 63555.0, 50.0);
+    EXPECT_EQ(pc::vga_input_status_at(sync_end), pc::StatusDisplayDisabled);
+    EXPECT_EQ(pc::vga_sync_start_of_frame(70) - sync, pc::vga_time_of_dot(70 * 359200 + 412 * 800) - sync);
+}
+
+TEST_F(Vga, Mode13hScansOutRowsOfTheWindow)
+{
+    set_mode(0x13);
+    far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+    screen[0] = 4;
+    screen[319] = 5;
+    screen[320 * 199 + 160] = 6;
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::mode_13h);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    EXPECT_EQ(picture.aspect_x * 6, picture.aspect_y * 5);
+    EXPECT_EQ(picture.indexes[0], 4);
+    EXPECT_EQ(picture.indexes[319], 5);
+    EXPECT_EQ(picture.indexes[320 * 199 + 160], 6);
+    const std::vector<std::uint32_t> rgb = picture.to_rgb32();
+    EXPECT_EQ(rgb[0], 0xAA0000u);  // index 4 is (42, 0, 0)
+}
+
+TEST_F(Vga, TextModeShowsCellsInTheRomGlyphs)
+{
+    set_mode(0x03);
+    *MK_FP<unsigned char>(0xB800, 0) = 'A';
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::text_80x25);
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 400);
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 9; ++x)
+            lit += picture.rgb[y * 720 + x] != 0;
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(picture.text_cells[0], 'A');
+    EXPECT_EQ(picture.text_cells[1], 0x07);
+    EXPECT_EQ(picture.text_cells[2], ' ');
+}
+
+TEST_F(Vga, UnsupportedModeChangesNothing)
+{
+    set_mode(0x13);
+    *MK_FP<unsigned char>(0xA000, 5) = 9;
+    set_mode(0x12);
+    EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::mode_13h);
+    EXPECT_EQ(window(5), 9);
+}
+
+}  // namespace
