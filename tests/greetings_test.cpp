@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,10 +114,10 @@ struct GreetingsTest : MachineTest {
         orbilo::syp = 0;
     }
 
-    Bytes screen() const
+    Bytes screen(int bytes_wanted = ScreenBytes) const
     {
-        Bytes bytes(ScreenBytes);
-        for (int i = 0; i < ScreenBytes; ++i)
+        Bytes bytes(bytes_wanted);
+        for (int i = 0; i < bytes_wanted; ++i)
             bytes[i] = window(static_cast<std::uint16_t>(i));
         return bytes;
     }
@@ -133,13 +134,15 @@ struct GreetingsTest : MachineTest {
     void look()
     {
         const int chk = s.chk;
-        if (!first_seen.contains(chk)) {
-            first_seen[chk] = {screen(), machine.vga().dac().colors()[2]};
+        if (chk != last_chk_) {
+            last_chk_ = chk;
+            if (watch_first.contains(chk))
+                first_seen[chk] = {screen(), machine.vga().dac().colors()[2]};
             if (at_first_)
                 at_first_(chk);
         }
-        if (watch_hidden.contains(chk))
-            last_hidden[chk] = hidden_part(screen());
+        if (watch_last.contains(chk))
+            last_hidden[chk] = screen(HiddenBytes);
         machine.schedule(machine.now() + pc::ns_from_ms(1), [this] { look(); });
     }
 
@@ -148,10 +151,12 @@ struct GreetingsTest : MachineTest {
     orbilo::scene_state s;
     std::map<int, Seen> first_seen;
     std::map<int, Bytes> last_hidden;  // the hidden rows as the frame left them for its dots
-    std::map<int, bool> watch_hidden;  // frames whose hidden rows are kept
+    std::set<int> watch_first;  // frames whose first look is kept
+    std::set<int> watch_last;   // frames whose hidden rows are kept as last seen
 
 private:
     std::function<void(int)> at_first_;
+    int last_chk_ = -1;
 };
 
 TEST(GreetingLines, AreTheTextsAsGiven)
@@ -169,6 +174,7 @@ TEST_F(GreetingsTest, FirstFramesPlaceTheDotsAndEscapeEndsTheStageAtAFrameStart)
     // light its first dot, its last and that of column 5, row 3; it is taken away again in
     // frame 2, which must then erase the first dot.
     const Point planted[] = {{0, 0}, {60, 7}, {5, 3}};
+    watch_first = {1, 2};
     play([&](int chk) {
         if (chk == 1) {
             for (const Point& p : planted)
@@ -224,15 +230,15 @@ TEST_F(GreetingsTest, FirstFramesPlaceTheDotsAndEscapeEndsTheStageAtAFrameStart)
 
 TEST_F(GreetingsTest, LinesFollowOneAnotherAndTheStageEndsAfter1849Frames)
 {
-    for (int chk : {300, 301, 1540, 1541})
-        watch_hidden[chk] = true;
+    watch_first = {301, 302, 1541, 1542};
+    watch_last = {300, 301, 1540, 1541};
     // In frame 300 the window runs 40 columns past the row's end. Ink put at the start of rows
     // 1 and 8 must show there, ink at the start of row 0 must not.
     const Point planted[] = {{0, 0}, {0, 1}, {39, 8}};
     Bytes before_planting;
     play([&](int chk) {
         if (chk == 300) {
-            before_planting = hidden_part(screen());
+            before_planting = screen(HiddenBytes);
             for (const Point& p : planted)
                 Write_Pixel(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 2, 0);
         }
