@@ -89,7 +89,7 @@ std::uint32_t Machine::poll_tick_count()
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    if (busy_waiting(status_watch_)) {
+    if (spinning(status_watch_)) {
         Nanoseconds next = vga_next_status_change(now());
         if (!clock_->is_virtual()) {
             // In real time only the retrace bit is worth waking for: sleeping to each change of

@@ -14,12 +14,13 @@
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
 // scheduled by the front end (scripted keys, snapshots) and the end of the run. A poll of the tick
-// count or of input status 1 that follows two other polls of the same register with no other
+// count or of input status 1 that follows another poll of the same register with no other
 // memory or port access in between is a busy wait: the machine moves the clock on to the moment
 // the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. Two back-to-back polls are not yet a wait: a loop whose condition already holds
-// reads twice (once before, once in its test) and must return at once, as on a real PC.
-// Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
+// host little. For the tick count this starts at the second such repeat: a tick wait reads the
+// count once before its loop and once in its test, and a wait for 0 ticks must end there, as on
+// a real PC, not at the next tick. Every poll costs a microsecond of virtual time, as an ISA I/O
+// read does.
 
 #include <atomic>
 #include <cstdint>
@@ -165,7 +166,7 @@ private:
     {
         return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
     }
-    // A poll of the tick count or input status is a busy wait from the third in a row on.
+    // A tick count poll is a busy wait from the third in a row on.
     bool busy_waiting(PollWatch& watch) const
     {
         watch.back_to_back = spinning(watch) ? watch.back_to_back + 1 : 0;
