@@ -138,6 +138,12 @@ void Write_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr
 
 // ---------------------------------------------------------------------------------------------
 // ROM-font text
+//
+// An 8 x 8 cell from the glyph of c at rom_char_set + c x 8, its top-left pixel at (xc, yc), with
+// no clipping: past column 319 a cell runs on into the next rows. Ink takes color's low byte;
+// the rest is written 0 unless transparent is nonzero. c is signed, so codes 128 to 255 read the
+// 1 KB of ROM below the table, where this machine keeps a hollow box for every one of them.
+// Print_String draws its characters 8 pixels apart, every byte (a line feed too) as its glyph.
 
 void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent);
 void Print_String(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent);
