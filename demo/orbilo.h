@@ -83,4 +83,13 @@ void Draw_Sine(float delta1, float delta2, float delta3);
 void Blacken_Palette(scene_state_ptr s);
 void Set_Blue_Palette(scene_state_ptr s);
 
+// The greetings scroller's own state, given its values when the stage starts; sxp and syp (the
+// wobble angles) start at 0 with the program and are set back to 0 after every frame.
+extern std::int16_t ymax, y1, x1, l1, l2, del, c1, c2a, c2b, c4, sxp, sx, cc, syp, sy;
+// The six hidden lines of greetings; 40 characters of each are typed.
+extern const char greeting_lines[6][42];
+// Types the first n characters of word from (x, y), 9 pixels apart, in color over what is there,
+// waiting del clicks after each.
+void PS(std::int16_t x, std::int16_t y, const char* word, std::int16_t n, std::int16_t color, std::int16_t del);
+
 }  // namespace orbilo

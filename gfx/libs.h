@@ -138,6 +138,12 @@ void Write_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr
 
 // ---------------------------------------------------------------------------------------------
 // ROM-font text
+//
+// An 8 x 8 cell from the glyph of c at rom_char_set + c x 8, its top-left pixel at (xc, yc), with
+// no clipping: past column 319 a cell runs on into the next rows. Ink takes color's low byte;
+// the rest is written 0 unless transparent is nonzero. c is signed, so codes 128 to 255 read the
+// 1 KB of ROM below the table, where this machine keeps a hollow box for every one of them.
+// Print_String draws its characters 8 pixels apart, every byte (a line feed too) as its glyph.
 
 void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent);
 void Print_String(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent);
@@ -221,6 +227,29 @@ void PCX_Copy_To_Buffer(pcx_picture_ptr image, far_ptr<unsigned char> buffer);
 
 // ---------------------------------------------------------------------------------------------
 // Sprites
+//
+// Frames are cut from a 320 x 200 sheet of width x height cells with one-pixel gaps: cell
+// (cx, cy) starts at column (width + 1) x cx + 1, row (height + 1) x cy + 1. Every block (the
+// background and each frame) holds width x height + 1 bytes, sized in 16-bit signed arithmetic.
+// The clipped routines clip to 320 columns by double_buffer_height rows, one edge per axis, and
+// record the visible part in x_clip, y_clip, width_clip, height_clip for Sprite_Erase_Clip.
+// Sprite_Draw_Clip leaves a sprite with visible 0 undrawn; Sprite_Under_Clip or Sprite_Init shows
+// it again.
+//
+// Choices of this library:
+//   - A size that the heap cannot serve, or whose 16-bit computation wraps past 65,535, leaves
+//     the block null. No routine writes through a null block: a save or restore without a
+//     background, or a draw without a frame, copies nothing (the clipped routines still clip and
+//     set visible and the clip fields).
+//   - PCX_Get_Sprite ignores a slot outside 0 to 31; the draw routines draw nothing when
+//     curr_frame is outside 0 to 31 or names an empty slot. A second cut into a slot does not
+//     free the first block; num_frames counts the cuts.
+//   - Sprite_Init sets the clip rectangle empty (all four fields 0), so a Sprite_Erase_Clip
+//     before any clipped save or draw restores nothing.
+//   - Sprite_Delete sets every pointer it frees to null, so a second delete frees nothing.
+//   - Sprites_Collide returns 1 when the two rectangles (x, y, width, height) share at least one
+//     pixel and 0 otherwise; rectangles that only touch along an edge do not collide. (The
+//     routine once returned 0 for every pair.)
 
 void PCX_Get_Sprite(pcx_picture_ptr image, sprite_ptr sprite, std::int16_t sprite_frame, std::int16_t cell_x,
                     std::int16_t cell_y);
@@ -237,6 +266,21 @@ std::int16_t Sprites_Collide(sprite_ptr sprite_1, sprite_ptr sprite_2);
 
 // ---------------------------------------------------------------------------------------------
 // Bitmaps and scrolling layers
+//
+// A bitmap's block holds width x height + 1 bytes and a layer's width x height + 2, computed in
+// 16-bit signed arithmetic: a bitmap holds at most 32,766 pixels (200 x 200 fails), a layer at
+// most 32,765 (320 x 102, 640 x 51; 320 x 103 fails). Failures return 0, leave buffer null and
+// print nothing; Layer_Create stores width and height only on success, Bitmap_Allocate never.
+// Layer_Draw shows layer column (source_x + c) modulo the layer's width at destination column c,
+// as at most two runs a row.
+//
+// Choices of this library:
+//   - Sizes whose 16-bit computation wraps past 65,535 (65,536 pixels and more for a bitmap,
+//     65,534 and more for a layer) are refused with 0 and a null buffer, like the others.
+//   - Bitmap_Delete and Layer_Delete set buffer to null, so a second delete frees nothing; with a
+//     null buffer Bitmap_Get, Bitmap_Put, Layer_Build and Layer_Draw copy nothing.
+//   - Layer_Draw draws nothing for a layer narrower than 320, and takes a source_x outside 0 to
+//     the layer's width modulo the width, so every run stays inside the layer row.
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height);
 void Bitmap_Delete(bitmap_ptr the_bitmap);

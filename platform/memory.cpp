@@ -106,7 +106,7 @@ void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
     }
 }
 
-void Memory::copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+void Memory::copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
 {
     touched_ = AllWatchers;
     while (count > 0) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -94,7 +95,26 @@ public:
 
     // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
     void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
-    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+    {
+        // The common case, a row of pixels, stays within one page of plain memory at both ends
+        // and does not overlap itself: one host copy.
+        destination &= AddressMask;
+        source &= AddressMask;
+        const Page& to = pages_[destination >> PageShift];
+        const Page& from = pages_[source >> PageShift];
+        if ((destination & PageOffsetMask) + count <= PageBytes && (source & PageOffsetMask) + count <= PageBytes &&
+            to.device == nullptr && from.device == nullptr) {
+            std::uint8_t* out = to.write + (destination & PageOffsetMask);
+            const std::uint8_t* in = from.read + (source & PageOffsetMask);
+            if (out + count <= in || in + count <= out) {
+                touched_ = AllWatchers;
+                std::memmove(out, in, count);
+                return;
+            }
+        }
+        copy_runs(destination, source, count);
+    }
 
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
@@ -115,6 +135,8 @@ private:
         MemoryDevice* device = nullptr;
         bool quiet = false;
     };
+
+    void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
 
     void note_access(const Page& page) const
     {
