@@ -114,6 +114,18 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     done
     check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
 fi
+# An encoder that stops reading at once, and one that reads everything and then fails: either
+# way exit 1, a clear error, and no video left behind.
+mkdir quits fails out
+printf '#!/bin/sh\nexit 3\n' >quits/ffmpeg
+printf '#!/bin/sh\ncat >/dev/null\nexit 1\n' >fails/ffmpeg
+chmod +x quits/ffmpeg fails/ffmpeg
+for stand_in in quits fails; do
+    PATH=$work/$stand_in:$PATH "$orbilo" --headless --run-for 2s --record out/v.mp4 >/dev/null 2>err.txt
+    check "ffmpeg $stand_in: exit 1" test $? -eq 1
+    check "ffmpeg $stand_in: message ($(cat err.txt))" grep -q 'record: cannot write out/v.mp4: ffmpeg' err.txt
+    check "ffmpeg $stand_in: nothing left behind ($(ls out | tr '\n' ' '))" test -z "$(ls out)"
+done
 PATH=/nonexistent "$orbilo" --headless --run-for 0.3s --record v.mp4 >out.txt 2>err.txt
 check "no ffmpeg: exit 1" test $? -eq 1
 check "no ffmpeg: names the Debian package" grep -q 'Debian package ffmpeg' err.txt
