@@ -3,6 +3,7 @@
 // as 64,000 one-byte pixels (and the one further byte that the decoding loop always stores).
 
 #include <cstdio>
+#include <cstring>
 
 #include "libs.h"
 
@@ -10,11 +11,22 @@ namespace {
 
 constexpr std::uint16_t PCX_BLOCK_BYTES = 64001;  // 320 x 200 pixels and the byte after them
 constexpr std::int32_t PCX_LAST_INDEX = 64000;    // the loop stores while the count is at most this
+constexpr std::int32_t PCX_RUN_SLACK = 62;        // a run of 63 begun at the last index passes it by 62
+
+// Decoded pixels, and room for the part of a last run that would carry past the block.
+unsigned char decoded[PCX_BLOCK_BYTES + PCX_RUN_SLACK];
+
+// One byte from the stream. The stream is locked once for the whole load, so each read is the
+// buffered stream's inline fast path rather than a locked call.
+inline int Read_Int(std::FILE* fp)
+{
+    return getc_unlocked(fp);
+}
 
 // The end of the file (and a read error) reads as 255, as the stream's EOF stored in a byte.
 inline unsigned char Read_Byte(std::FILE* fp)
 {
-    return static_cast<unsigned char>(std::fgetc(fp));
+    return static_cast<unsigned char>(Read_Int(fp));
 }
 
 // A palette component: the file's byte divided by 4 for the DAC's six bits. A read at the end of
@@ -22,7 +34,7 @@ inline unsigned char Read_Byte(std::FILE* fp)
 // DAC, which keeps six bits, shows 63.
 inline unsigned char Read_Component(std::FILE* fp)
 {
-    const int data = std::fgetc(fp);
+    const int data = Read_Int(fp);
     return data == EOF ? 255 : static_cast<unsigned char>(data >> 2);
 }
 
@@ -46,8 +58,10 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
     // the record changes. (An empty file gives EOF without an error and loads as 255s.)
     int first = EOF;
     if (fp) {
-        first = std::fgetc(fp);
+        flockfile(fp);
+        first = Read_Int(fp);
         if (first == EOF && std::ferror(fp)) {
+            funlockfile(fp);
             std::fclose(fp);
             fp = nullptr;
         }
@@ -63,28 +77,26 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
         header[index] = Read_Byte(fp);
 
     // The decoder knows no rows: a run goes on into the next row, and the loop ends only once
-    // more than 64,000 bytes are stored. A run that would carry past the block (any file but a
-    // standard 320 x 200 one may end with such a run) is cut at the block's end, but still
-    // counts in full. A record whose PCX_Init failed has no block: the file is read just the
-    // same, but no pixel is stored anywhere.
-    const far_ptr<unsigned char> buffer = image->buffer;
+    // more than 64,000 bytes are stored. The bytes are decoded into the program's own data and
+    // moved into the block in one copy, which costs far less than a routed store per byte. A
+    // run that would carry past the block (any file but a standard 320 x 200 one may end with
+    // one) lands in the slack behind the decoded bytes, counts in full, and is never copied:
+    // nothing outside the 64,001-byte block is written. A record whose PCX_Init failed has no
+    // block: the file is read just the same, and no pixel is stored anywhere.
     std::int32_t count = 0;
     while (count <= PCX_LAST_INDEX) {
         const unsigned char data = Read_Byte(fp);
         if (data >= 192) {
             const std::int32_t num_bytes = data - 192;
             const unsigned char value = Read_Byte(fp);
-            const std::int32_t room = PCX_BLOCK_BYTES - count;
-            if (buffer && num_bytes > 0)
-                _fmemset(buffer + static_cast<std::uint16_t>(count), value,
-                         static_cast<std::uint32_t>(num_bytes < room ? num_bytes : room));
+            std::memset(decoded + count, value, static_cast<std::size_t>(num_bytes));
             count += num_bytes;
         } else {
-            if (buffer)
-                buffer[static_cast<std::uint16_t>(count)] = data;
-            count++;
+            decoded[count++] = data;
         }
     }
+    if (image->buffer)
+        _fmemcpy(image->buffer, decoded, PCX_BLOCK_BYTES);
 
     // The palette is found by its distance from the end alone. In a file shorter than that the
     // seek fails, and the reads go on from where decoding left the stream: at its end, since
@@ -95,6 +107,7 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
         image->palette[index].green = Read_Component(fp);
         image->palette[index].blue = Read_Component(fp);
     }
+    funlockfile(fp);
     std::fclose(fp);
 
     if (load_palette) {

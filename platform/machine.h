@@ -40,6 +40,7 @@
 #include "memory.h"
 #include "pit.h"
 #include "vga.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 
@@ -162,7 +163,7 @@ private:
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
     Memory memory_;
-    std::vector<std::uint8_t> ram_ = std::vector<std::uint8_t>(ConventionalLast + 1);
+    ZeroedBytes ram_ = ZeroedBytes(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_};

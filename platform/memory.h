@@ -71,6 +71,8 @@ public:
     // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
     void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
     void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+    // Bytes from the host side (the program's own data) into the address space, routed as stores.
+    void write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count);
 
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;

@@ -29,6 +29,7 @@
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 
@@ -160,7 +161,7 @@ private:
     void scan_out_text(Picture& picture) const;
 
     Memory& memory_;
-    std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * VgaPlaneBytes);
+    ZeroedBytes vram_ = ZeroedBytes(4 * VgaPlaneBytes);
     std::array<std::uint8_t, TextWindowLast - TextWindowFirst + 1> text_{};
     RegisterFile<5> sequencer_;
     RegisterFile<9> graphics_;
