@@ -218,6 +218,28 @@ void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const c
 
 // ---------------------------------------------------------------------------------------------
 // PCX pictures
+//
+// 320 x 200 pictures of 256 colours. The header is kept byte for byte and never examined: every
+// file is decoded as 320 x 200 one-byte pixels by the run-length rule (a byte of C0h or more is
+// a count of its value minus 192 for the byte after it; any other byte is one pixel; runs cross
+// rows), and the loop stores until more than 64,000 bytes are in, so byte 64000 of the block
+// takes the byte after the picture (12 in a standard file). The palette is the file's last 768
+// bytes divided by 4. Reads go through a buffered stream a byte at a time; the end of the file
+// reads as 255, so a file that ends early fills the rest of the picture with 255 and its
+// palette components read at the end hold 255 (the DAC shows them as 63). The result is 1
+// whenever the file opened, whatever it held.
+//
+// Choices where the rule says nothing:
+//   - A run that would carry past the 64,001-byte block is cut at the block's end; its bytes are
+//     still counted, so the load ends as it would have. Nothing outside the block is written.
+//   - A record whose PCX_Init failed (buffer null): the file is read into the header and the
+//     palette as usual (and the palette loaded if asked), no pixel is stored anywhere, and the
+//     result is 1.
+//   - A name that opens but cannot be read from its first byte (a directory, on Linux) is a file
+//     that cannot be opened: the message, the result 0, the record untouched.
+//   - A file shorter than 768 bytes: the seek to its palette fails, and the palette reads go on
+//     at the end of the file, where decoding left the stream, so every component holds 255.
+//   - The file name is printed as data in the message, never used as a format.
 
 std::int16_t PCX_Init(pcx_picture_ptr image);
 std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t load_palette);
