@@ -118,22 +118,46 @@ extern std::uint16_t sprite_height;           // 16
 
 // ---------------------------------------------------------------------------------------------
 // Mode 13h frame buffer and pixel primitives
+//
+// 320 x 200, one palette index a byte; pixel (x, y) is byte y x 320 + x from video_buffer, formed
+// in 16 bits: nothing is clipped, an x past 319 runs into the next row, a y off the screen wraps
+// through the 64 KB window, of which bytes 64,000 to 65,535 are never shown.
 
+// BIOS mode set (INT 10h, AH = 0, AL = mode): 13h clears display memory and loads the default
+// palette; 03h is 80 x 25 text. Other modes are not emulated and change nothing.
 void SGM(std::int16_t mode);
+// Stores color's low byte at (x, y); tst nonzero takes x and y from the screen centre (160, 100).
 void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst);
+// The byte at (x, y) as 0 to 255; tst as for Write_Pixel.
 std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst);
+// From the smaller to the larger end, both included, as one block fill.
 void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color);
+// From the smaller to the larger end, both included.
 void Line_V(std::int16_t y1, std::int16_t y2, std::int16_t x, std::int16_t color);
+// Filled, both corners included; x1 and y1 must be the smaller: with y2 < y1, or x2 < x1, nothing
+// is drawn (this library also draws nothing for the negative widths below x1 - 1).
 void Draw_Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t color);
+// All 64,000 screen bytes, two a store; the hidden bytes of the window stay as they were.
 void Fill_Screen(std::int16_t color);
+// Returns at the start of the next vertical retrace (one under way is let pass); no time-out.
 void Wait_For_Vertical_Retrace(void);
 
 // ---------------------------------------------------------------------------------------------
 // Palette registers
+//
+// The DAC's 256 registers of red, green and blue, 6 bits each: a value above 63 keeps its low
+// 6 bits. A register number's low byte reaches the adapter. Each call sends its own index.
 
+// Loads register index with color.
 void Write_Color_Reg(std::int16_t index, RGB_color_ptr color);
+// Fills color from register index and returns the pointer it was given.
 RGB_color_ptr Read_Color_Reg(std::int16_t index, RGB_color_ptr color);
+// Copies registers start_reg to end_reg into colors[] of the record, then sets its start_reg and
+// end_reg to the arguments (also when the range is empty). Registers outside 0 to 255 are
+// skipped, so a bad range never writes past the record.
 void Read_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr the_palette);
+// Loads registers start_reg to end_reg from colors[] of the same numbers; the record's own
+// start_reg and end_reg are not consulted. Registers outside 0 to 255 are skipped.
 void Write_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr the_palette);
 
 // ---------------------------------------------------------------------------------------------
@@ -150,9 +174,18 @@ void Print_String(std::int16_t x, std::int16_t y, std::int16_t color, const char
 
 // ---------------------------------------------------------------------------------------------
 // Timing
+//
+// A click is one step of the BIOS tick count at 0000:046C: about 55 ms at the BIOS rate, shorter
+// after Timer_Program. The count returns to 0 at midnight.
 
+// Busy-waits until the count has moved at least clicks steps from its value at the call; 0 or
+// less returns after one test. A wait across midnight ends at the reset.
 void Time_Delay(std::int16_t clicks);
+// The tick count, read in one 32-bit access.
 std::int32_t Timer_Query(void);
+// Programs timer counter 0 (timer is its data port, 40h) with reload value rate (0 counts
+// 65,536, the BIOS rate): the count then advances 1,193,182 / rate times a second. Never undone
+// by the library.
 void Timer_Program(std::int16_t timer, std::uint16_t rate);
 
 // ---------------------------------------------------------------------------------------------
@@ -160,7 +193,14 @@ void Timer_Program(std::int16_t timer, std::uint16_t rate);
 
 // effect is one of the TRANSITION_ codes; any other value (2 and negative ones included) returns
 // at once and changes nothing. The fades change only registers, the wipes and the dissolve only
-// display memory.
+// display memory:
+//   TRANSITION_FADE_BLACK    registers 1 to 254, 20 passes a tick apart: a component above 4
+//                            loses 3, the others go to 0
+//   TRANSITION_FADE_WHITE    registers 0 to 254, 20 passes a tick apart: each component gains 4
+//                            up to 63
+//   TRANSITION_WIPE_COLUMNS  columns to 0 from both edges, four a retrace, 80 frames
+//   TRANSITION_WIPE_ROWS     rows to 0 from top and bottom, four a retrace, 50 frames
+//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +258,28 @@ void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const c
 
 // ---------------------------------------------------------------------------------------------
 // PCX pictures
+//
+// 320 x 200 pictures of 256 colours. The header is kept byte for byte and never examined: every
+// file is decoded as 320 x 200 one-byte pixels by the run-length rule (a byte of C0h or more is
+// a count of its value minus 192 for the byte after it; any other byte is one pixel; runs cross
+// rows), and the loop stores until more than 64,000 bytes are in, so byte 64000 of the block
+// takes the byte after the picture (12 in a standard file). The palette is the file's last 768
+// bytes divided by 4. Reads go through a buffered stream a byte at a time; the end of the file
+// reads as 255, so a file that ends early fills the rest of the picture with 255 and its
+// palette components read at the end hold 255 (the DAC shows them as 63). The result is 1
+// whenever the file opened, whatever it held.
+//
+// Choices where the rule says nothing:
+//   - A run that would carry past the 64,001-byte block is cut at the block's end; its bytes are
+//     still counted, so the load ends as it would have. Nothing outside the block is written.
+//   - A record whose PCX_Init failed (buffer null): the file is read into the header and the
+//     palette as usual (and the palette loaded if asked), no pixel is stored anywhere, and the
+//     result is 1.
+//   - A name that opens but cannot be read from its first byte (a directory, on Linux) is a file
+//     that cannot be opened: the message, the result 0, the record untouched.
+//   - A file shorter than 768 bytes: the seek to its palette fails, and the palette reads go on
+//     at the end of the file, where decoding left the stream, so every component holds 255.
+//   - The file name is printed as data in the message, never used as a format.
 
 std::int16_t PCX_Init(pcx_picture_ptr image);
 std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t load_palette);

@@ -84,6 +84,16 @@ void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t cou
     copy_wrapping(destination, source, count);
 }
 
+void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count)
+{
+    pc::Memory& memory = machine().memory();
+    const auto* from = static_cast<const std::uint8_t*>(source);
+    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run, std::uint16_t) {
+        memory.write_from(linear, from, run);
+        from += run;
+    });
+}
+
 void rep_stosw(far_ptr<void> destination, std::uint16_t value, std::uint32_t count)
 {
     const auto low = static_cast<std::uint8_t>(value);

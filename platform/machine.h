@@ -43,6 +43,7 @@
 #include "memory.h"
 #include "pit.h"
 #include "vga.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 

@@ -137,4 +137,23 @@ void Memory::copy_runs(std::uint32_t destination, std::uint32_t source, std::uin
     }
 }
 
+void Memory::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
+{
+    touched_ = AllWatchers;
+    while (count > 0) {
+        destination &= AddressMask;
+        const std::uint32_t run = std::min(count, PageBytes - (destination & PageOffsetMask));
+        const Page& to = pages_[destination >> PageShift];
+        if (to.device == nullptr) {
+            std::memcpy(to.write + (destination & PageOffsetMask), source, run);
+        } else {
+            for (std::uint32_t i = 0; i < run; ++i)
+                to.device->write8(destination + i, source[i]);
+        }
+        destination += run;
+        source += run;
+        count -= run;
+    }
+}
+
 }  // namespace pc

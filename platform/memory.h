@@ -15,6 +15,8 @@
 #include <new>
 #include <vector>
 
+#include "zeroed_allocator.h"
+
 namespace pc {
 
 constexpr std::uint32_t AddressSpaceBytes = 1u << 20;
@@ -24,22 +26,6 @@ constexpr std::uint32_t PageBytes = 1u << PageShift;
 constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
 constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
 
-// Backing stores of plain pages start on a host page too. A block move between two emulated
-// addresses then has the same offset within 4 KB on the host as in the emulated address space;
-// stores placed by the host allocator alone can sit a few bytes apart modulo 4 KB, which makes
-// the CPU's string moves between them many times slower (false 4 KB aliasing).
-template <typename T>
-struct PageAlignedAllocator {
-    using value_type = T;
-    PageAlignedAllocator() = default;
-    template <typename U>
-    PageAlignedAllocator(const PageAlignedAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PageBytes})); }
-    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{PageBytes}); }
-    template <typename U>
-    bool operator==(const PageAlignedAllocator<U>&) const { return true; }
-};
-using PageStore = std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>>;
 
 // A device behind one or more pages. It gets the linear address of every access.
 class MemoryDevice {
@@ -115,6 +101,8 @@ public:
         }
         copy_runs(destination, source, count);
     }
+    // Bytes from the host side (the program's own data) into the address space, routed as stores.
+    void write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count);
 
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;

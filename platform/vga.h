@@ -33,6 +33,7 @@
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 

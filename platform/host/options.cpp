@@ -170,4 +170,12 @@ std::string usage_text(const ProgramInfo& program)
     return text;
 }
 
+bool option_takes_value(std::string_view option)
+{
+    for (const OptionSpec& spec : option_table())
+        if (spec.name == option)
+            return !spec.argument.empty();
+    return false;
+}
+
 }  // namespace host

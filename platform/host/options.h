@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clock.h"
@@ -46,5 +47,9 @@ struct ProgramInfo {
 // Throws HostError with a message naming the option on bad input.
 RunOptions parse_options(int argc, char** argv);
 std::string usage_text(const ProgramInfo& program);
+
+// Whether a front-end option (such as "--png") is followed by a value, for programs that take
+// arguments of their own among the front end's options. False for anything not an option.
+bool option_takes_value(std::string_view option);
 
 }  // namespace host
