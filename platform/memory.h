@@ -15,9 +15,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 namespace pc {
 
@@ -44,49 +41,6 @@ struct PageAlignedAllocator {
     bool operator==(const PageAlignedAllocator<U>&) const { return true; }
 };
 using PageStore = std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>>;
-
-// A copy between blocks that do not overlap. Short ones (a sprite or layer row) go inline in
-// 16-byte pieces, the last piece overlapping the one before: for a few hundred bytes the call
-// into the C library's general copy and its size dispatch cost as much as the bytes do.
-inline void copy_disjoint(std::uint8_t* out, const std::uint8_t* in, std::uint32_t count)
-{
-#if defined(__x86_64__)
-    if (count > 512) {
-        std::memcpy(out, in, count);
-    } else if (count >= 16) {
-        const auto load = [in](std::uint32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
-        const auto store = [out](std::uint32_t at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v); };
-        std::uint32_t i = 0;
-        for (; i + 64 <= count; i += 64) {
-            const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
-            store(i, a);
-            store(i + 16, b);
-            store(i + 32, c);
-            store(i + 48, d);
-        }
-        for (; i + 16 < count; i += 16)
-            store(i, load(i));
-        store(count - 16, load(count - 16));
-    } else if (count >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + count - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + count - 8, &tail, 8);
-    } else if (count >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + count - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + count - 4, &tail, 4);
-    } else {
-        for (std::uint32_t i = 0; i < count; ++i)
-            out[i] = in[i];
-    }
-#else
-    std::memcpy(out, in, count);
-#endif
-}
 
 // A device behind one or more pages. It gets the linear address of every access.
 class MemoryDevice {
@@ -152,7 +106,7 @@ public:
         const std::uint8_t* in = host_span(source, count, &Page::read);
         if (out != nullptr && in != nullptr && (out + count <= in || in + count <= out)) [[likely]] {
             touched_ = AllWatchers;
-            copy_disjoint(out, in, count);
+            std::memcpy(out, in, count);
             return;
         }
         copy_runs(destination, source, count);
