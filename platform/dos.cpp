@@ -51,10 +51,7 @@ void _fmemset(far_ptr<void> destination, int value, std::uint32_t count)
     });
 }
 
-namespace {
-
-// A copy that wraps at the end of either segment, split into runs that do not.
-[[gnu::noinline]] void copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+void pc::copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();
     std::uint16_t from = source.offset();
@@ -69,19 +66,6 @@ namespace {
             run -= piece;
         }
     });
-}
-
-}  // namespace
-
-void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
-{
-    // Most copies (a row of pixels, say) wrap in neither segment: one run, straight to memory.
-    if (count <= 0x10000u - std::max(destination.offset(), source.offset())) {
-        if (count > 0)
-            pc::bound.memory->copy(destination.linear(), source.linear(), count);
-        return;
-    }
-    copy_wrapping(destination, source, count);
 }
 
 void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count)

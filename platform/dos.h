@@ -45,7 +45,7 @@ void farfree(far_ptr<void> block);
 
 // Block moves, byte by byte from the lowest address upward; the offset wraps within the segment.
 void _fmemset(far_ptr<void> destination, int value, std::uint32_t count);
-void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
+inline void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
 // The same from the program's own data, as C's _fmemcpy takes a near source pointer made far.
 void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count);
 // The string instructions: REP STOSW stores count words, REP MOVSW copies count words.
@@ -60,3 +60,21 @@ int getch();
 void clrscr();
 [[gnu::format(printf, 1, 2)]] int dos_printf(const char* format, ...);
 void delay(std::uint32_t ms);
+
+namespace pc {
+// A block move that wraps at the end of either segment: split into runs that do not.
+void copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
+}  // namespace pc
+
+// Inline, because the ported code copies many short rows: most (a row of pixels, say) wrap in
+// neither segment and go to memory in one run.
+inline void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+{
+    const std::uint16_t highest = destination.offset() > source.offset() ? destination.offset() : source.offset();
+    if (count <= 0x10000u - highest) [[likely]] {
+        if (count > 0)
+            pc::bound.memory->copy(destination.linear(), source.linear(), count);
+        return;
+    }
+    pc::copy_wrapping(destination, source, count);
+}

@@ -83,21 +83,16 @@ public:
     void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
     void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
     {
-        // The common case, a row of pixels, stays within one page of plain memory at both ends
-        // and does not overlap itself: one host copy.
+        // The common case, a row of pixels, lies in plain memory at both ends, in one page or in
+        // two whose stores are adjacent on the host, and does not overlap itself: one host copy.
         destination &= AddressMask;
         source &= AddressMask;
-        const Page& to = pages_[destination >> PageShift];
-        const Page& from = pages_[source >> PageShift];
-        if ((destination & PageOffsetMask) + count <= PageBytes && (source & PageOffsetMask) + count <= PageBytes &&
-            to.device == nullptr && from.device == nullptr) {
-            std::uint8_t* out = to.write + (destination & PageOffsetMask);
-            const std::uint8_t* in = from.read + (source & PageOffsetMask);
-            if (out + count <= in || in + count <= out) {
-                touched_ = AllWatchers;
-                std::memmove(out, in, count);
-                return;
-            }
+        std::uint8_t* out = host_span(destination, count, &Page::write);
+        const std::uint8_t* in = host_span(source, count, &Page::read);
+        if (out != nullptr && in != nullptr && (out + count <= in || in + count <= out)) [[likely]] {
+            touched_ = AllWatchers;
+            std::memcpy(out, in, count);
+            return;
         }
         copy_runs(destination, source, count);
     }
@@ -125,6 +120,28 @@ private:
     };
 
     void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+
+    // The host bytes behind count bytes from linear on, through the page's read or write store,
+    // when they are plain memory in one page or in two whose stores are adjacent; else null.
+    // Shared stores (unmapped reads, dropped writes) are never adjacent to themselves, so a span
+    // over them goes the page by page way.
+    std::uint8_t* host_span(std::uint32_t linear, std::uint32_t count, std::uint8_t* Page::*store) const
+    {
+        const std::uint32_t index = linear >> PageShift;
+        const std::uint32_t in_page = linear & PageOffsetMask;
+        const Page& page = pages_[index];
+        if (page.device != nullptr)
+            return nullptr;
+        std::uint8_t* bytes = page.*store;
+        if (in_page + count > PageBytes) [[unlikely]] {
+            if (in_page + count > 2 * PageBytes || index + 1 >= PageCount)
+                return nullptr;
+            const Page& next = pages_[index + 1];
+            if (next.device != nullptr || next.*store != bytes + PageBytes)
+                return nullptr;
+        }
+        return bytes + in_page;
+    }
 
     void note_access(const Page& page) const
     {

@@ -29,9 +29,11 @@ struct Picture {
     // Width to height of one pixel on a 4:3 monitor (5:6 for 320 x 200).
     int aspect_x = 1;
     int aspect_y = 1;
-    std::vector<std::uint8_t> indexes;  // 256-colour kinds: width x height palette indexes
-    DacPalette palette{};               // 256-colour kinds: the DAC at scan-out
-    std::vector<std::uint32_t> rgb;     // text and unsupported kinds: 0x00RRGGBB
+    // 256-colour kinds: width x height palette indexes (empty after Vga::scan_out_rgb32).
+    std::vector<std::uint8_t> indexes;
+    DacPalette palette{};  // 256-colour kinds: the DAC at scan-out
+    // Text and unsupported kinds, and every kind after Vga::scan_out_rgb32: 0x00RRGGBB.
+    std::vector<std::uint32_t> rgb;
     std::vector<std::uint8_t> text_cells;  // text: 80 x 25 character and attribute bytes
 
     bool indexed() const { return kind == PictureKind::mode_13h || kind == PictureKind::mode_z; }

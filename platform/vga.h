@@ -139,6 +139,10 @@ public:
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
+    // The same picture for a consumer of colours only (a window, a video): a 256-colour screen
+    // goes from display memory to 0x00RRGGBB pixels in picture.rgb in one pass, without the
+    // indexes.
+    void scan_out_rgb32(Picture& picture) const;
 
     static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
     {
@@ -161,6 +165,8 @@ private:
 
     void write_sequencer(std::uint8_t value);
     void map_window();
+    template <typename Pixel, typename Row>
+    void scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row row) const;
     void scan_out_256(Picture& picture) const;
     void scan_out_text(Picture& picture) const;
 

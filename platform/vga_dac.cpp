@@ -78,11 +78,21 @@ const DacPalette& ega_text_palette()
 void VgaDac::reset()
 {
     colors_ = {};
+    rgb32_ = {};
     write_index_ = read_index_ = 0;
     component_ = 0;
     reading_ = false;
     pixel_mask_ = 0xFF;
 }
+
+void VgaDac::load(const DacPalette& palette)
+{
+    colors_ = palette;
+    for (unsigned i = 0; i < 256; ++i)
+        update_rgb32(static_cast<std::uint8_t>(i));
+}
+
+void VgaDac::update_rgb32(std::uint8_t index) { rgb32_[index] = dac_color_to_rgb32(colors_[index]); }
 
 std::uint8_t& VgaDac::component(DacColor& color, unsigned which)
 {
@@ -106,6 +116,7 @@ void VgaDac::write_write_index(std::uint8_t index)
 void VgaDac::write_data(std::uint8_t value)
 {
     component(colors_[write_index_], component_) = value & DacLevelMask;
+    update_rgb32(write_index_);
     if (++component_ == 3) {
         component_ = 0;
         ++write_index_;

@@ -32,11 +32,16 @@ const DacPalette& ega_text_palette();
 
 // 6-bit DAC level to 8-bit intensity, full scale to full scale.
 constexpr std::uint8_t dac_level_to_8bit(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
+constexpr std::uint32_t dac_color_to_rgb32(const DacColor& c)
+{
+    return (std::uint32_t{dac_level_to_8bit(c.red)} << 16) | (std::uint32_t{dac_level_to_8bit(c.green)} << 8) |
+           dac_level_to_8bit(c.blue);
+}
 
 class VgaDac {
 public:
     void reset();
-    void load(const DacPalette& palette) { colors_ = palette; }
+    void load(const DacPalette& palette);
 
     void write_pixel_mask(std::uint8_t value) { pixel_mask_ = value; }
     void write_read_index(std::uint8_t index);
@@ -48,11 +53,16 @@ public:
     std::uint8_t pixel_mask() const { return pixel_mask_; }
 
     const DacPalette& colors() const { return colors_; }
+    // The registers as 0x00RRGGBB, kept in step with every write so that a scan-out to colours
+    // converts nothing.
+    const std::array<std::uint32_t, 256>& rgb32() const { return rgb32_; }
 
 private:
     static std::uint8_t& component(DacColor& color, unsigned which);
+    void update_rgb32(std::uint8_t index);
 
     DacPalette colors_{};
+    std::array<std::uint32_t, 256> rgb32_{};
     std::uint8_t write_index_ = 0;
     std::uint8_t read_index_ = 0;
     unsigned component_ = 0;  // 0 red, 1 green, 2 blue

@@ -2,10 +2,12 @@
 // It reads state only.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
 #include "bios_font.h"
+#include "palette_lookup.h"
 #include "vga.h"
 #include "vga_timing.h"
 
@@ -17,12 +19,6 @@ constexpr int TextCellWidth = 9;
 constexpr int TextCellHeight = 16;
 // The attribute controller's text mode palette: attribute colour to DAC register.
 constexpr std::uint8_t TextColourToDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-std::uint32_t rgb_of(const DacColor& c)
-{
-    return (std::uint32_t{dac_level_to_8bit(c.red)} << 16) | (std::uint32_t{dac_level_to_8bit(c.green)} << 8) |
-           dac_level_to_8bit(c.blue);
-}
 
 }  // namespace
 
@@ -50,7 +46,11 @@ void Vga::scan_out(Picture& picture) const
     }
 }
 
-void Vga::scan_out_256(Picture& picture) const
+// The geometry of a 256-colour screen, then each row's palette indexes in turn: pixels is sized
+// to the picture, and row(out, indexes) gets a row of it and that row's width bytes of indexes,
+// straight from display memory where a row is one run of it.
+template <typename Pixel, typename Row>
+void Vga::scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row row) const
 {
     int lines_per_row = (crtc_[CrtcMaximumScanLine] & CrtcMaxScanLineMask) + 1;
     if (crtc_[CrtcMaximumScanLine] & CrtcDoubleScan)
@@ -72,29 +72,58 @@ void Vga::scan_out_256(Picture& picture) const
     picture.aspect_x = 4 * rows / common;
     picture.aspect_y = 3 * picture.width / common;
     picture.palette = dac_.colors();
-    picture.rgb.clear();
     picture.text_cells.clear();
-    picture.indexes.resize(static_cast<std::size_t>(picture.width) * rows);
+    pixels.resize(static_cast<std::size_t>(picture.width) * rows);
 
-    const std::uint8_t mask = dac_.pixel_mask();
-    std::uint8_t* out = picture.indexes.data();
-    for (int row = 0; row < rows; ++row) {
-        const unsigned counter = latched_start_ + row * pitch;
+    Pixel* out = pixels.data();
+    std::array<std::uint8_t, 256 * 4> fetched;  // the widest row: 256 fetches
+    for (int r = 0; r < rows; ++r) {
+        const unsigned counter = latched_start_ + r * pitch;
         const unsigned first = (counter * step) & 0xFFFF;
         if (step == 4 && first + picture.width <= VgaPlaneBytes) {
             // Doubleword fetches at offsets 4k read bytes 4k..4k+3 of the store: one run.
-            std::memcpy(out, vram_.data() + first, picture.width);
+            row(out, vram_.data() + first);
         } else {
             for (int fetch = 0; fetch < fetches; ++fetch) {
                 const std::uint32_t offset = ((counter + fetch) * step) & 0xFFFF;
-                std::memcpy(out + fetch * 4, vram_.data() + vram_index(0, offset), 4);
+                std::memcpy(fetched.data() + fetch * 4, vram_.data() + vram_index(0, offset), 4);
             }
+            row(out, fetched.data());
         }
+        out += picture.width;
+    }
+}
+
+void Vga::scan_out_256(Picture& picture) const
+{
+    picture.rgb.clear();
+    const std::uint8_t mask = dac_.pixel_mask();
+    scan_out_256_rows(picture, picture.indexes, [&](std::uint8_t* out, const std::uint8_t* indexes) {
+        std::memcpy(out, indexes, picture.width);
         if (mask != 0xFF)
             for (int i = 0; i < picture.width; ++i)
                 out[i] &= mask;
-        out += picture.width;
+    });
+}
+
+void Vga::scan_out_rgb32(Picture& picture) const
+{
+    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0 || (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) == 0) {
+        scan_out(picture);
+        return;
     }
+    // The pixel mask goes into the table: index i shows register i AND mask.
+    std::array<std::uint32_t, 256> masked;
+    const std::uint32_t* table = dac_.rgb32().data();
+    if (dac_.pixel_mask() != 0xFF) {
+        for (unsigned i = 0; i < 256; ++i)
+            masked[i] = dac_.rgb32()[i & dac_.pixel_mask()];
+        table = masked.data();
+    }
+    picture.indexes.clear();
+    scan_out_256_rows(picture, picture.rgb, [&](std::uint32_t* out, const std::uint8_t* indexes) {
+        look_up_rgb32(indexes, static_cast<std::size_t>(picture.width), table, out);
+    });
 }
 
 void Vga::scan_out_text(Picture& picture) const
@@ -114,7 +143,7 @@ void Vga::scan_out_text(Picture& picture) const
 
     std::uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
-        colours[i] = rgb_of(dac_.colors()[TextColourToDac[i]]);
+        colours[i] = dac_.rgb32()[TextColourToDac[i]];
     const unsigned cursor = (crtc_[CrtcCursorLocationHigh] << 8) | crtc_[CrtcCursorLocationLow];
     const bool cursor_on = (crtc_[CrtcCursorStart] & 0x20) == 0;
     const int cursor_first = crtc_[CrtcCursorStart] & 0x1F;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dos.h"
 #include "machine_fixture.h"
 
@@ -99,6 +102,55 @@ TEST_F(Memory, BlockMovesWrapWithinTheirSegment)
     EXPECT_EQ(ram(0x60001), 0x12);
     EXPECT_EQ(ram(0x60005), 0x12);
     EXPECT_EQ(ram(0x60006), 0x00);
+}
+
+// Block copies of every length class and at page edges, including edges where plain memory
+// meets memory that drops writes, reads FFh, or is a device: each byte ends as a byte-by-byte
+// copy would leave it.
+TEST_F(Memory, BlockCopiesMatchAByteLoopAtAnyLengthAndPageEdge)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t destination;
+        std::uint32_t source;
+    };
+    const Case cases[] = {
+        {"inside pages", 0x21010, 0x34020},
+        {"destination crosses a page", 0x21FF0, 0x34020},
+        {"source crosses a page", 0x21010, 0x34FF8},
+        {"both cross", 0x21F00, 0x34FC0},
+        {"into the BIOS ROM", 0xEFF00, 0x34020},
+        {"from the unmapped space", 0x21010, 0xB7F80},
+        {"from memory into the VGA window", 0x9FF00, 0x34020},
+    };
+    const std::uint32_t lengths[] = {1, 3, 4, 7, 8, 15, 16, 17, 63, 64, 65, 200, 512, 513, 5000};
+    for (const Case& c : cases) {
+        for (std::uint32_t length : lengths) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " bytes");
+            for (std::uint32_t i = 0; i < length + 32; ++i) {
+                machine.memory().write8(c.source + i, static_cast<std::uint8_t>(i * 13 + length));
+                machine.memory().write8(c.destination - 16 + i, 0x5A);
+            }
+            std::vector<std::uint8_t> expected(length + 32);
+            for (std::uint32_t i = 0; i < length + 32; ++i)
+                expected[i] = ram(c.destination - 16 + i);
+            for (std::uint32_t i = 0; i < length; ++i) {
+                const std::uint32_t at = c.destination + i;
+                const std::uint8_t before = ram(at);
+                machine.memory().write8(at, static_cast<std::uint8_t>(~before));
+                const bool keeps_writes = ram(at) != before;
+                machine.memory().write8(at, before);
+                if (keeps_writes)
+                    expected[16 + i] = ram(c.source + i);
+            }
+            _fmemcpy(MK_FP<void>(static_cast<std::uint16_t>(c.destination >> 4), c.destination & 0xF),
+                     MK_FP<void>(static_cast<std::uint16_t>(c.source >> 4), c.source & 0xF), length);
+            std::uint32_t wrong = 0;
+            for (std::uint32_t i = 0; i < length + 32; ++i)
+                wrong += ram(c.destination - 16 + i) != expected[i];
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST_F(Memory, FarHeapRunsOutLikeA640KMachine)

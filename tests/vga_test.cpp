@@ -103,6 +103,66 @@ TEST_F(Vga, Mode13hScansOutRowsOfTheWindow)
     EXPECT_EQ(rgb[0], 0xAA0000u);  // index 4 is (42, 0, 0)
 }
 
+// Colours straight from display memory must match the indexed picture's colours in every state
+// the two scan-outs handle differently: a row in one run or fetched piecewise, a pixel mask, a
+// palette changed through the ports, the text screen.
+TEST_F(Vga, ScanOutToColoursMatchesTheIndexedPicture)
+{
+    struct Case {
+        const char* what;
+        void (*setup)();
+    };
+    const Case cases[] = {
+        {"mode 13h", [] {}},
+        {"mode 13h, rows wrapping at the end of display memory",
+         [] {
+             outp(0x3D4, 0x0C);
+             outp(0x3D5, 0x3F);  // start address 3F00h: doubleword fetches from FC00h on
+         }},
+        {"mode 13h, pixel mask 0Fh", [] { outp(0x3C6, 0x0F); }},
+        {"mode 13h, colours rewritten through the DAC ports",
+         [] {
+             outp(0x3C8, 1);
+             for (int i = 0; i < 3 * 254; ++i)
+                 outp(0x3C9, static_cast<std::uint8_t>(i * 5));
+         }},
+        {"unchained, one scan line a row",
+         [] {
+             outp(0x3C4, 0x04);
+             outp(0x3C5, 0x06);  // chain-4 off
+             outp(0x3D4, 0x14);
+             outp(0x3D5, 0x00);  // doubleword mode off
+             outp(0x3D4, 0x17);
+             outp(0x3D5, 0xE3);  // byte mode
+             outp(0x3D4, 0x09);
+             outp(0x3D5, 0x40);  // no double scan
+         }},
+        {"text", [] { set_mode(0x03); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_mode(0x13);
+        far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+        for (std::uint32_t i = 0; i < 65536; ++i)
+            screen[i] = static_cast<unsigned char>(i * 7 + (i >> 9));
+        c.setup();
+        const pc::Picture indexed = machine.scan_out();
+        pc::Picture colours;
+        colours.indexes.assign(3, 1);  // left over from an earlier scan-out: must go
+        machine.scan_out_rgb32(colours);
+        EXPECT_EQ(colours.kind, indexed.kind);
+        EXPECT_EQ(colours.width, indexed.width);
+        EXPECT_EQ(colours.height, indexed.height);
+        EXPECT_EQ(colours.aspect_x, indexed.aspect_x);
+        EXPECT_EQ(colours.aspect_y, indexed.aspect_y);
+        EXPECT_TRUE(colours.indexes.empty());
+        ASSERT_EQ(colours.rgb.size(), static_cast<std::size_t>(indexed.width) * indexed.height);
+        EXPECT_TRUE(colours.rgb == indexed.to_rgb32());
+        EXPECT_TRUE(colours.to_rgb32() == colours.rgb);
+    }
+    outp(0x3C6, 0xFF);
+}
+
 TEST_F(Vga, TextModeShowsCellsInTheRomGlyphs)
 {
     set_mode(0x03);

@@ -1,0 +1,13 @@
+#pragma once
+// Palette indexes to 0x00RRGGBB pixels through a 256-entry table: the inner loop of every
+// scan-out to colours.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// out[i] = table[in[i]] for i < count. The ranges must not overlap.
+void look_up_rgb32(const std::uint8_t* in, std::size_t count, const std::uint32_t* table, std::uint32_t* out);
+
+}  // namespace pc
