@@ -62,13 +62,17 @@ void BM_Host_Copy_Layer_Rows(benchmark::State& state)
         for (int c = 0; c < LayerWidth; c++)
             strip[r * LayerWidth + c] = layer_pixel(c, r);
     std::vector<std::uint8_t> dest(64000);
-    const int left = LayerWidth - SourceX;
+    // The lengths are known only at run time, as they are to Layer_Draw (the scroll position
+    // moves from frame to frame): no copy of fixed size for the compiler to unroll.
+    int source_x = SourceX;
+    benchmark::DoNotOptimize(source_x);
+    const int left = LayerWidth - source_x;
     for (auto _ : state) {
         for (int band = 0; band < 4; band++)
             for (int r = 0; r < LayerRows; r++) {
                 std::uint8_t* to = dest.data() + (band * LayerRows + r) * 320;
                 const std::uint8_t* from = strip.data() + r * LayerWidth;
-                std::memcpy(to, from + SourceX, left);
+                std::memcpy(to, from + source_x, left);
                 std::memcpy(to + left, from, 320 - left);
             }
         benchmark::DoNotOptimize(dest.data());
@@ -103,15 +107,17 @@ void BM_Host_Transparent_Copy_16x16(benchmark::State& state)
         for (int c = 0; c < 16; c++)
             frame[r * 16 + c] = ball_pixel(c, r);
     std::vector<std::uint8_t> dest(64000);
+    int width = 16;  // a sprite's size is a run-time value of its record
+    benchmark::DoNotOptimize(width);
     for (auto _ : state) {
         std::uint8_t* to = dest.data() + 90 * 320 + 150;
         const std::uint8_t* from = frame.data();
         for (int r = 0; r < 16; r++) {
-            for (int c = 0; c < 16; c++)
+            for (int c = 0; c < width; c++)
                 if (from[c])
                     to[c] = from[c];
             to += 320;
-            from += 16;
+            from += width;
         }
         benchmark::DoNotOptimize(dest.data());
         benchmark::ClobberMemory();

@@ -68,6 +68,21 @@ void pc::copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uin
     });
 }
 
+void _fmemcpy_skip0(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+{
+    pc::Memory& memory = *pc::bound.memory;
+    std::uint16_t from = source.offset();
+    std::uint16_t to = destination.offset();
+    while (count > 0) {
+        const std::uint32_t piece = std::min<std::uint32_t>({count, 0x10000u - from, 0x10000u - to});
+        memory.copy_skipping_zeros(pc::linear_address(destination.segment(), to),
+                                   pc::linear_address(source.segment(), from), piece);
+        from = static_cast<std::uint16_t>(from + piece);
+        to = static_cast<std::uint16_t>(to + piece);
+        count -= piece;
+    }
+}
+
 void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();

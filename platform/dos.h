@@ -48,6 +48,8 @@ void _fmemset(far_ptr<void> destination, int value, std::uint32_t count);
 inline void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
 // The same from the program's own data, as C's _fmemcpy takes a near source pointer made far.
 void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count);
+// A copy that leaves the destination's byte wherever the source byte is 0; wraps like _fmemcpy.
+void _fmemcpy_skip0(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
 // The string instructions: REP STOSW stores count words, REP MOVSW copies count words.
 void rep_stosw(far_ptr<void> destination, std::uint16_t value, std::uint32_t count);
 void rep_movsw(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);

@@ -96,6 +96,25 @@ public:
         }
         copy_runs(destination, source, count);
     }
+    // A copy upward that leaves the destination's byte wherever the source byte is 0 (a sprite's
+    // transparent colour): one host loop for the common case, byte by byte otherwise.
+    void copy_skipping_zeros(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+    {
+        destination &= AddressMask;
+        source &= AddressMask;
+        std::uint8_t* out = host_span(destination, count, &Page::write);
+        const std::uint8_t* in = host_span(source, count, &Page::read);
+        touched_ = AllWatchers;
+        if (out != nullptr && in != nullptr && (out + count <= in || in + count <= out)) [[likely]] {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (in[i] != 0)
+                    out[i] = in[i];
+            return;
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const std::uint8_t value = read8(source + i); value != 0)
+                write8(destination + i, value);
+    }
     // Bytes from the host side (the program's own data) into the address space, routed as stores.
     void write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count);
 

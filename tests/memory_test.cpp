@@ -190,3 +190,38 @@ TEST_F(Memory, TheRomHoldsTheFontTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Memory, TransparentCopiesKeepTheDestinationUnderZeros)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t from_segment, from_offset, to_segment, to_offset;
+    };
+    const Case cases[] = {
+        {"within one page", 0x5000, 0x0100, 0x6000, 0x0200},
+        {"across a page edge", 0x5000, 0x0FFA, 0x6000, 0x1FFC},
+        {"across the end of the segment", 0x5000, 0xFFFA, 0x6000, 0xFFFC},
+        {"into ROM, where nothing sticks", 0x5000, 0x0100, 0xF000, 0x0100},
+    };
+    const std::uint8_t source[12] = {1, 0, 2, 3, 0, 0, 4, 5, 6, 0, 7, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const far_ptr<unsigned char> from = MK_FP<unsigned char>(c.from_segment, c.from_offset);
+        const far_ptr<unsigned char> to = MK_FP<unsigned char>(c.to_segment, c.to_offset);
+        for (int i = 0; i < 12; ++i) {
+            from[i] = source[i];
+            to[i] = 0xEE;
+        }
+        const bool rom = c.to_segment == 0xF000;
+        std::uint8_t before[12];
+        for (int i = 0; i < 12; ++i)
+            before[i] = to[i];
+        _fmemcpy_skip0(to, from, 12);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(static_cast<std::uint8_t>(to[i]), rom || source[i] == 0 ? before[i] : source[i]) << i;
+    }
+}
+
+}  // namespace
