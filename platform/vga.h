@@ -134,6 +134,10 @@ public:
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
+    // A 256-colour picture scanned out with the current registers from another start address,
+    // as if the CRTC were showing it: how a front end shows the mode Z page that is not on
+    // screen. Gives an unsupported (black) picture outside the 256-colour modes.
+    void scan_out_page(std::uint16_t start_address, Picture& picture) const;
 
     static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
     {
@@ -156,7 +160,8 @@ private:
 
     void write_sequencer(std::uint8_t value);
     void map_window();
-    void scan_out_256(Picture& picture) const;
+    void scan_out_256(std::uint16_t start_address, Picture& picture) const;
+    void scan_out_unsupported(Picture& picture) const;
     void scan_out_text(Picture& picture) const;
 
     Memory& memory_;

@@ -38,19 +38,32 @@ void Vga::scan_out(Picture& picture) const
     if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0) {
         scan_out_text(picture);
     } else if ((graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0) {
-        scan_out_256(picture);
+        scan_out_256(latched_start_, picture);
     } else {
-        picture.kind = PictureKind::unsupported;
-        picture.width = 640;
-        picture.height = 400;
-        picture.aspect_x = picture.aspect_y = 1;
-        picture.indexes.clear();
-        picture.text_cells.clear();
-        picture.rgb.assign(640 * 400, 0);
+        scan_out_unsupported(picture);
     }
 }
 
-void Vga::scan_out_256(Picture& picture) const
+void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
+{
+    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) != 0 && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0)
+        scan_out_256(start_address, picture);
+    else
+        scan_out_unsupported(picture);
+}
+
+void Vga::scan_out_unsupported(Picture& picture) const
+{
+    picture.kind = PictureKind::unsupported;
+    picture.width = 640;
+    picture.height = 400;
+    picture.aspect_x = picture.aspect_y = 1;
+    picture.indexes.clear();
+    picture.text_cells.clear();
+    picture.rgb.assign(640 * 400, 0);
+}
+
+void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
 {
     int lines_per_row = (crtc_[CrtcMaximumScanLine] & CrtcMaxScanLineMask) + 1;
     if (crtc_[CrtcMaximumScanLine] & CrtcDoubleScan)
@@ -79,7 +92,7 @@ void Vga::scan_out_256(Picture& picture) const
     const std::uint8_t mask = dac_.pixel_mask();
     std::uint8_t* out = picture.indexes.data();
     for (int row = 0; row < rows; ++row) {
-        const unsigned counter = latched_start_ + row * pitch;
+        const unsigned counter = start_address + row * pitch;
         const unsigned first = (counter * step) & 0xFFFF;
         if (step == 4 && first + picture.width <= VgaPlaneBytes) {
             // Doubleword fetches at offsets 4k read bytes 4k..4k+3 of the store: one run.

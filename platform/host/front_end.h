@@ -10,6 +10,10 @@ namespace host {
 // Runs main on a machine on virtual time with no display. Returns the exit status.
 int run_headless(const RunOptions& options, const ProgramMain& main);
 
+// Runs main on a machine on real time in an SDL2 window. Returns the exit status; throws
+// HostError, naming --headless, when no window can be opened.
+int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
 // Schedules what the options ask of every front end (scripted keys, snapshots).
 void schedule_options(pc::Machine& machine, const RunOptions& options);
 

@@ -10,6 +10,8 @@ namespace host {
 
 namespace {
 
+constexpr int MaxWindowScale = 8;
+
 struct OptionSpec {
     std::string_view name;
     std::string_view argument;  // empty: a flag
@@ -48,6 +50,16 @@ pc::Nanoseconds parse_time_of_day(std::string_view text)
            static_cast<pc::Nanoseconds>(seconds * 1e9);
 }
 
+int parse_scale(std::string_view text)
+{
+    int scale = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > MaxWindowScale)
+        throw HostError("--scale: '" + std::string(text) + "' is not a whole number from 1 to " +
+                        std::to_string(MaxWindowScale));
+    return scale;
+}
+
 const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
@@ -77,6 +89,25 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view v) { o.time_of_day_ns = parse_time_of_day(v); }},
         {"--run-for", "TIME", "end the run after this much emulated time (headless default: 600s)",
          [](RunOptions& o, std::string_view v) { o.run_for_ns = parse_duration(v, "--run-for"); }},
+        {"--scale", "N", "window: open the window N times 320 x 240 (1 to 8, default 3)",
+         [](RunOptions& o, std::string_view v) { o.window.scale = parse_scale(v); }},
+        {"--fullscreen", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
+        {"--square-pixels", "", "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor",
+         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }},
+        {"--filter", "nearest|smooth",
+         "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
+         "size; nearest scales with nearest-neighbour only, so some pixels come out wider than others",
+         [](RunOptions& o, std::string_view v) {
+             if (v == "nearest")
+                 o.window.filter = ViewFilter::nearest;
+             else if (v == "smooth")
+                 o.window.filter = ViewFilter::smooth;
+             else
+                 throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
+         }},
+        {"--stats", "", "window: at the end, print how many emulated frames were shown, shown twice or never shown",
+         [](RunOptions& o, std::string_view) { o.window.stats = true; }},
     };
     return table;
 }
@@ -144,8 +175,8 @@ std::string usage_text(const ProgramInfo& program)
         }
         text += '\n';
     }
-    text += "\nExit status: 0 when the program ran, 1 on a host fault (a file that cannot be written), "
-            "2 on bad options.\n";
+    text += "\nExit status: 0 when the program ran (or its window was closed), 1 on a host fault (a file that "
+            "cannot be written, no window to open), 2 on bad options.\n";
     return text;
 }
 

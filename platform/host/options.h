@@ -17,6 +17,20 @@ struct Snapshot {
     std::string path;
 };
 
+// How the window front end shows the picture.
+enum class ViewFilter : std::uint8_t {
+    smooth,   // whole-number nearest-neighbour scaling, then a slight linear blend to the window's size
+    nearest,  // nearest-neighbour straight to the window's size
+};
+
+struct WindowOptions {
+    int scale = 3;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
+    bool fullscreen = false;
+    bool square_pixels = false;
+    ViewFilter filter = ViewFilter::smooth;
+    bool stats = false;
+};
+
 struct RunOptions {
     bool help = false;
     bool version = false;
@@ -26,6 +40,7 @@ struct RunOptions {
     std::vector<Snapshot> snapshots;
     std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless
     std::optional<pc::Nanoseconds> run_for_ns;
+    WindowOptions window;
 };
 
 // What a program tells the runner about itself, for --help and --version.
