@@ -1,7 +1,7 @@
 #include "window_presenter.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -45,6 +45,15 @@ SdlVideo::SdlVideo()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw HostError(no_window(SDL_GetError()));
+    // With no X11 or Wayland server to reach, SDL falls back to drivers that show nothing on a
+    // desktop (offscreen, dummy): a window there would play unseen and wait for a key for ever.
+    // A driver the user names in SDL_VIDEODRIVER is theirs to choose.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != "x11" && driver != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        throw HostError(no_window("no X11 or Wayland display could be reached"));
+    }
 }
 
 SdlVideo::~SdlVideo()
