@@ -77,10 +77,12 @@ bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at
 std::uint32_t Machine::poll_tick_count()
 {
     sync();
-    if (spinning(tick_watch_))
+    const bool spin = spinning(tick_watch_);
+    if (spin && !tick_watch_.saw_change)
         wait_until(pit_.next_interrupt_after(now()));
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
+    note_poll(tick_watch_, spin, value);
     tick_watch_.activity_after = activity();
     return value;
 }
@@ -88,7 +90,8 @@ std::uint32_t Machine::poll_tick_count()
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    if (spinning(status_watch_)) {
+    const bool spin = spinning(status_watch_);
+    if (spin && !status_watch_.saw_change) {
         Nanoseconds next = vga_next_status_change(now());
         if (!clock_->is_virtual()) {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
@@ -101,6 +104,7 @@ std::uint8_t Machine::poll_input_status()
     }
     const std::uint8_t value = vga_input_status_at(now());
     clock_->charge(PollCostNs);
+    note_poll(status_watch_, spin, value);
     status_watch_.activity_after = activity();
     return value;
 }

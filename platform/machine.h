@@ -146,9 +146,13 @@ private:
             return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
         }
     };
-    // Spin detection for one polled register.
+    // Spin detection for one polled register. A poll right after one that saw the value change
+    // is the first of a new wait (a second Time_Delay called straight after the first), not a
+    // spin: skipping to the next change there would make each such wait one change too long.
     struct PollWatch {
         std::uint64_t activity_after = ~std::uint64_t{0};
+        std::uint32_t last_value = 0;
+        bool saw_change = false;
     };
 
     std::uint32_t poll_tick_count() override;
@@ -156,6 +160,12 @@ private:
     std::uint64_t activity() const { return memory_.accesses() + calls_; }
     void note_call() { ++calls_; }
     bool spinning(PollWatch& watch) const { return activity() == watch.activity_after + 1; }
+    // Notes what a spin-checked poll read; spin is what spinning() said before it.
+    static void note_poll(PollWatch& watch, bool spin, std::uint32_t value)
+    {
+        watch.saw_change = spin && value != watch.last_value;
+        watch.last_value = value;
+    }
     void take_inbox();
     void run_frame_sync();
 

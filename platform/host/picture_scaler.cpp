@@ -54,7 +54,11 @@ void PictureScaler::scale(const std::uint32_t* source, Size size, Size target, V
     const std::size_t source_pixels = static_cast<std::size_t>(size.width) * size.height;
     const bool fresh = size != size_ || target != target_ || filter != filter_;
     if (fresh) {
-        columns_ = taps(size.width, target.width, filter);
+        const std::vector<Tap> columns = taps(size.width, target.width, filter);
+        column_first_.resize(columns.size());
+        column_weight_.resize(columns.size());
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            column_first_[x] = columns[x].first, column_weight_[x] = static_cast<std::uint16_t>(columns[x].weight);
         rows_ = taps(size.height, target.height, filter);
         across_.assign(static_cast<std::size_t>(size.height) * target.width, 0);
         output_.assign(static_cast<std::size_t>(target.width) * target.height, 0);
@@ -74,8 +78,9 @@ void PictureScaler::scale(const std::uint32_t* source, Size size, Size target, V
         }
         std::uint32_t* across = &across_[row * width];
         for (std::size_t x = 0; x < width; ++x) {
-            const Tap& c = columns_[x];
-            across[x] = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
+            const std::uint32_t a = in[column_first_[x]];
+            const int weight = column_weight_[x];
+            across[x] = weight == 0 ? a : blend(a, in[column_first_[x] + 1], weight);
         }
     }
     changed_.clear();

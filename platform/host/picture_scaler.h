@@ -47,7 +47,9 @@ private:
     Size size_;
     Size target_;
     ViewFilter filter_ = ViewFilter::smooth;
-    std::vector<Tap> columns_;
+    // The column taps split for the inner loop; a blend always mixes a pixel with the next one.
+    std::vector<std::int32_t> column_first_;
+    std::vector<std::uint16_t> column_weight_;
     std::vector<Tap> rows_;
     std::vector<std::uint32_t> previous_;  // the source of the last call
     std::vector<bool> row_changed_;        // source rows that differ from previous_

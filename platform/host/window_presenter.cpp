@@ -75,13 +75,6 @@ void StreamingTexture::update(SDL_Renderer* renderer, Size size, const std::uint
     SDL_UpdateTexture(texture_.get(), nullptr, pixels, size.width * static_cast<int>(sizeof(std::uint32_t)));
 }
 
-void StreamingTexture::update_rows(int first, int end, const std::uint32_t* pixels)
-{
-    const SDL_Rect rows{0, first, size_.width, end - first};
-    const std::size_t offset = static_cast<std::size_t>(first) * size_.width;
-    SDL_UpdateTexture(texture_.get(), &rows, pixels + offset, size_.width * static_cast<int>(sizeof(std::uint32_t)));
-}
-
 WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& options) : options_(options)
 {
     Size size = initial_window_size(options.scale, options.square_pixels);
@@ -112,28 +105,26 @@ WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& 
 void WindowPresenter::open_renderer()
 {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (renderer_ && runs_on_software_rasterizer(renderer_.get())) {
-        // Copying a CPU-scaled picture is all such a renderer should do; and the window's own
-        // surface must then not go through the rasterizer either.
-        renderer_.reset();
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (renderer_ && !runs_on_software_rasterizer(renderer_.get())) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        }
+        return;
     }
-    if (!renderer_)
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_)
-        throw HostError(no_window(std::string("no renderer: ") + SDL_GetError()));
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
+    // No graphics hardware: the CPU draws the window's surface, which must then be the
+    // display's own buffer rather than one more texture of the rasterizer.
+    renderer_.reset();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_.get()) == nullptr)
+        throw HostError(no_window(std::string("no surface to draw on: ") + SDL_GetError()));
+    cpu_scaling_ = true;
 }
 
 void WindowPresenter::targets_lost()
 {
     uploaded_content_ = 0;
-    placed_ = StreamingTexture{};
     scaled_.reset();
     placed_stale_ = scaled_stale_ = true;
 }
@@ -147,44 +138,25 @@ void WindowPresenter::toggle_fullscreen()
 void WindowPresenter::upload(const ExchangedFrame& frame)
 {
     const pc::Picture& picture = frame.picture;
-    const Size size{picture.width, picture.height};
-    source_size_ = size;
-    rgb_.resize(static_cast<std::size_t>(size.width) * size.height);
-    picture.to_rgb32(rgb_.data());
-    if (!cpu_scaling_)
-        picture_.update(renderer_.get(), size, rgb_.data(), SDL_ScaleModeNearest);
+    source_size_ = {picture.width, picture.height};
     shape_ = display_shape(picture, options_.square_pixels);
-
-    const std::vector<std::uint32_t> grid = palette_grid(picture);
-    palette_.update(renderer_.get(), {PaletteGridSide, PaletteGridSide}, grid.data(), SDL_ScaleModeNearest);
+    rgb_.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    picture.to_rgb32(rgb_.data());
+    palette_rgb_ = palette_grid(picture);
     if (frame.has_hidden_page) {
         const pc::Picture& page = frame.hidden_page;
-        staging_.resize(static_cast<std::size_t>(page.width) * page.height);
-        page.to_rgb32(staging_.data());
-        hidden_page_.update(renderer_.get(), {page.width, page.height}, staging_.data(), SDL_ScaleModeLinear);
+        hidden_size_ = {page.width, page.height};
+        hidden_rgb_.resize(static_cast<std::size_t>(page.width) * page.height);
+        page.to_rgb32(hidden_rgb_.data());
+    }
+    if (!cpu_scaling_) {
+        picture_.update(renderer_.get(), source_size_, rgb_.data(), SDL_ScaleModeNearest);
+        palette_.update(renderer_.get(), {PaletteGridSide, PaletteGridSide}, palette_rgb_.data(), SDL_ScaleModeNearest);
+        if (frame.has_hidden_page)
+            hidden_page_.update(renderer_.get(), hidden_size_, hidden_rgb_.data(), SDL_ScaleModeLinear);
     }
     uploaded_content_ = frame.content;
     scaled_stale_ = placed_stale_ = true;
-}
-
-void WindowPresenter::draw_picture_on_cpu(const Rect& place)
-{
-    const Size target{place.width, place.height};
-    if (target.width <= 0 || target.height <= 0)
-        return;
-    if (placed_stale_ || placed_.size() != target) {
-        scaler_.scale(rgb_.data(), source_size_, target, options_.filter);
-        const std::vector<std::uint32_t>& scaled = scaler_.output();
-        if (placed_.size() != target) {
-            placed_.update(renderer_.get(), target, scaled.data(), SDL_ScaleModeNearest);
-        } else {
-            for (const PictureScaler::RowRun& run : scaler_.changed_rows())
-                placed_.update_rows(run.first, run.end, scaled.data());
-        }
-        placed_stale_ = false;
-    }
-    const SDL_Rect at{place.x, place.y, place.width, place.height};
-    SDL_RenderCopy(renderer_.get(), placed_.get(), nullptr, &at);
 }
 
 void WindowPresenter::draw_picture(const Rect& place)
@@ -248,36 +220,53 @@ void WindowPresenter::draw_side_view(const ExchangedFrame& frame, const ViewLayo
     SDL_RenderDrawRect(r, &page);
 }
 
+Size WindowPresenter::output_size()
+{
+    Size output;
+    if (cpu_scaling_) {
+        if (const SDL_Surface* surface = SDL_GetWindowSurface(window_.get()))
+            output = {surface->w, surface->h};
+    } else {
+        SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
+    }
+    return output;
+}
+
 void WindowPresenter::show(const ExchangedFrame& frame, bool redraw)
 {
-    SDL_Renderer* r = renderer_.get();
-    Size output;
-    SDL_GetRendererOutputSize(r, &output.width, &output.height);
-    if (!redraw && frame.content == drawn_content_ && output == drawn_output_ && side_view_ == drawn_side_view_) {
+    const Size output = output_size();
+    const bool same_view = output == drawn_output_ && side_view_ == drawn_side_view_;
+    if (!redraw && same_view && frame.content == drawn_content_) {
         wait_for_host_frame();
         return;
     }
     if (frame.content != 0 && frame.content != uploaded_content_)
         upload(frame);
     const ViewLayout layout = layout_view(shape_, output, side_view_);
+    if (cpu_scaling_)
+        present_on_cpu(frame, layout, redraw || !same_view);
+    else
+        present_on_gpu(frame, layout, output);
+    drawn_content_ = frame.content;
+    drawn_output_ = output;
+    drawn_side_view_ = side_view_;
+    wait_for_host_frame();
+}
+
+void WindowPresenter::present_on_gpu(const ExchangedFrame& frame, const ViewLayout& layout, Size output)
+{
+    SDL_Renderer* r = renderer_.get();
     // The letterbox is black; a picture that fills the window leaves none to clear.
     if (uploaded_content_ == 0 || side_view_ || layout.picture != Rect{0, 0, output.width, output.height}) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
     }
     if (uploaded_content_ != 0) {
-        if (cpu_scaling_)
-            draw_picture_on_cpu(layout.picture);
-        else
-            draw_picture(layout.picture);
+        draw_picture(layout.picture);
         if (side_view_)
             draw_side_view(frame, layout);
     }
     SDL_RenderPresent(r);
-    drawn_content_ = frame.content;
-    drawn_output_ = output;
-    drawn_side_view_ = side_view_;
-    wait_for_host_frame();
 }
 
 void WindowPresenter::wait_for_host_frame()

@@ -5,10 +5,12 @@
 // The picture is scaled in two steps, unless nearest-neighbour is asked for: by whole numbers
 // with nearest-neighbour into a texture at least as large as the picture's place in the window,
 // then linearly down to that place. Every emulated pixel then comes out the same size, to within
-// one blended output pixel at its edges, and nothing is blurred. Where the renderer has no
-// graphics hardware behind it, the CPU does the same scaling once per changed picture
-// (PictureScaler) and the renderer only copies; a software rasterizer would otherwise spend
-// several times the emulation's cost redrawing the window each host frame.
+// one blended output pixel at its edges, and nothing is blurred.
+//
+// Where no graphics hardware is behind the renderer (a virtual display, a software rasterizer),
+// drawing a window of textured pixels every host frame would cost several times the emulation.
+// There the window's own surface is drawn on the CPU instead: PictureScaler gives the same two
+// steps, only the rows that changed are scaled, copied and sent to the display.
 //
 // A host frame whose picture is the same as the last one drawn (most frames of a stage paced by
 // the 18.2 Hz tick) is not drawn again: the display keeps showing it.
@@ -50,8 +52,6 @@ public:
 class StreamingTexture {
 public:
     void update(SDL_Renderer* renderer, Size size, const std::uint32_t* pixels, SDL_ScaleMode scale_mode);
-    // Rows [first, end) of pixels, which hold the whole texture's size.
-    void update_rows(int first, int end, const std::uint32_t* pixels);
     SDL_Texture* get() const { return texture_.get(); }
     Size size() const { return size_; }
 
@@ -82,37 +82,51 @@ public:
     bool cpu_scaling() const { return cpu_scaling_; }
 
 private:
-    void upload(const ExchangedFrame& frame);
     void open_renderer();
-    void draw_picture(const Rect& place);
-    void draw_picture_on_cpu(const Rect& place);
-    void draw_side_view(const ExchangedFrame& frame, const ViewLayout& layout);
+    void upload(const ExchangedFrame& frame);
+    Size output_size();
     void wait_for_host_frame();
+
+    // With the renderer.
+    void present_on_gpu(const ExchangedFrame& frame, const ViewLayout& layout, Size output);
+    void draw_picture(const Rect& place);
+    void draw_side_view(const ExchangedFrame& frame, const ViewLayout& layout);
+
+    // On the window's surface (window_surface.cpp).
+    void present_on_cpu(const ExchangedFrame& frame, const ViewLayout& layout, bool whole);
+    void draw_side_view_on_cpu(SDL_Surface* surface, const ExchangedFrame& frame, const ViewLayout& layout,
+                               std::vector<SDL_Rect>& changed);
 
     WindowOptions options_;
     SdlWindowPtr window_;
-    SdlRendererPtr renderer_;
+    SdlRendererPtr renderer_;   // none when the CPU draws the window's surface
     bool vsync_ = false;
     bool targets_ = false;      // the renderer can draw into textures
-    bool cpu_scaling_ = false;  // no graphics hardware: PictureScaler scales
+    bool cpu_scaling_ = false;
     double refresh_hz_ = 60;
     bool side_view_ = false;
 
+    std::uint64_t uploaded_content_ = 0;
+    Size source_size_;  // of the uploaded picture, in emulated pixels
+    Size shape_;        // of the uploaded picture on screen
+    std::vector<std::uint32_t> rgb_;          // the uploaded picture
+    std::vector<std::uint32_t> hidden_rgb_;   // and its hidden page
+    Size hidden_size_;
+    std::vector<std::uint32_t> palette_rgb_;  // and the DAC, 16 x 16
+
+    // GPU.
     StreamingTexture picture_;
     StreamingTexture palette_;
     StreamingTexture hidden_page_;
     SdlTexturePtr scaled_;  // the picture scaled by whole numbers
     Size scaled_size_;
     bool scaled_stale_ = true;
-    std::uint64_t uploaded_content_ = 0;
-    Size source_size_;  // of the uploaded picture, in emulated pixels
-    Size shape_;        // of the uploaded picture on screen
-    std::vector<std::uint32_t> rgb_;  // the uploaded picture
-    std::vector<std::uint32_t> staging_;
 
+    // CPU.
     PictureScaler scaler_;
-    StreamingTexture placed_;  // CPU scaling: the picture at its place's size
+    PictureScaler hidden_scaler_;
     bool placed_stale_ = true;
+    SDL_Surface* last_surface_ = nullptr;
 
     std::uint64_t drawn_content_ = 0;
     Size drawn_output_;
