@@ -41,6 +41,8 @@ void Delete_Double_Buffer(void)
 
 void Fill_Double_Buffer(std::int16_t color)
 {
+    if (!double_buffer)
+        return;
     const std::uint16_t byte = static_cast<unsigned char>(color);
     rep_stosw(double_buffer, static_cast<std::uint16_t>((byte << 8) | byte), double_buffer_size);
 }
@@ -56,8 +58,12 @@ void fwordcpy(far_ptr<void> destination, far_ptr<void> source, std::int16_t num_
     rep_movsw(destination, source, static_cast<std::uint16_t>(num_words));
 }
 
+// Without a buffer the _DB routines and the fill do nothing (a read gives 0): a null far
+// pointer would otherwise aim them at the interrupt vectors at 0000:0000.
 void Write_Pixel_DB(std::int16_t x, std::int16_t y, std::int16_t color)
 {
+    if (!double_buffer)
+        return;
     const std::uint16_t row = static_cast<std::uint16_t>(y);
     double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))] =
         static_cast<unsigned char>(color);
@@ -65,6 +71,8 @@ void Write_Pixel_DB(std::int16_t x, std::int16_t y, std::int16_t color)
 
 std::int16_t Read_Pixel_DB(std::int16_t x, std::int16_t y)
 {
+    if (!double_buffer)
+        return 0;
     const std::uint16_t row = static_cast<std::uint16_t>(y);
     return static_cast<unsigned char>(
         double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))]);
@@ -72,6 +80,8 @@ std::int16_t Read_Pixel_DB(std::int16_t x, std::int16_t y)
 
 void Print_Char_DB(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent)
 {
+    if (!double_buffer)
+        return;
     far_ptr<unsigned char> work_char = rom_char_set + static_cast<std::int16_t>(static_cast<signed char>(c) * 8);
     const std::uint16_t row = static_cast<std::uint16_t>(yc);
     std::uint16_t offset = static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(xc));

@@ -118,44 +118,108 @@ extern std::uint16_t sprite_height;           // 16
 
 // ---------------------------------------------------------------------------------------------
 // Mode 13h frame buffer and pixel primitives
+//
+// 320 x 200, one palette index a byte; pixel (x, y) is byte y x 320 + x from video_buffer, formed
+// in 16 bits: nothing is clipped, an x past 319 runs into the next row, a y off the screen wraps
+// through the 64 KB window, of which bytes 64,000 to 65,535 are never shown.
 
+// BIOS mode set (INT 10h, AH = 0, AL = mode): 13h clears display memory and loads the default
+// palette; 03h is 80 x 25 text. Other modes are not emulated and change nothing.
 void SGM(std::int16_t mode);
+// Stores color's low byte at (x, y); tst nonzero takes x and y from the screen centre (160, 100).
 void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst);
+// The byte at (x, y) as 0 to 255; tst as for Write_Pixel.
 std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst);
+// From the smaller to the larger end, both included, as one block fill.
 void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color);
+// From the smaller to the larger end, both included.
 void Line_V(std::int16_t y1, std::int16_t y2, std::int16_t x, std::int16_t color);
+// Filled, both corners included; x1 and y1 must be the smaller: with y2 < y1, or x2 < x1, nothing
+// is drawn (this library also draws nothing for the negative widths below x1 - 1).
 void Draw_Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t color);
+// All 64,000 screen bytes, two a store; the hidden bytes of the window stay as they were.
 void Fill_Screen(std::int16_t color);
+// Returns at the start of the next vertical retrace (one under way is let pass); no time-out.
 void Wait_For_Vertical_Retrace(void);
 
 // ---------------------------------------------------------------------------------------------
 // Palette registers
+//
+// The DAC's 256 registers of red, green and blue, 6 bits each: a value above 63 keeps its low
+// 6 bits. A register number's low byte reaches the adapter. Each call sends its own index.
 
+// Loads register index with color.
 void Write_Color_Reg(std::int16_t index, RGB_color_ptr color);
+// Fills color from register index and returns the pointer it was given.
 RGB_color_ptr Read_Color_Reg(std::int16_t index, RGB_color_ptr color);
+// Copies registers start_reg to end_reg into colors[] of the record, then sets its start_reg and
+// end_reg to the arguments (also when the range is empty). Registers outside 0 to 255 are
+// skipped, so a bad range never writes past the record.
 void Read_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr the_palette);
+// Loads registers start_reg to end_reg from colors[] of the same numbers; the record's own
+// start_reg and end_reg are not consulted. Registers outside 0 to 255 are skipped.
 void Write_Palette(std::int16_t start_reg, std::int16_t end_reg, RGB_palette_ptr the_palette);
 
 // ---------------------------------------------------------------------------------------------
 // ROM-font text
+//
+// An 8 x 8 cell from the glyph of c at rom_char_set + c x 8, its top-left pixel at (xc, yc), with
+// no clipping: past column 319 a cell runs on into the next rows. Ink takes color's low byte;
+// the rest is written 0 unless transparent is nonzero. c is signed, so codes 128 to 255 read the
+// 1 KB of ROM below the table, where this machine keeps a hollow box for every one of them.
+// Print_String draws its characters 8 pixels apart, every byte (a line feed too) as its glyph.
 
 void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent);
 void Print_String(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent);
 
 // ---------------------------------------------------------------------------------------------
 // Timing
+//
+// A click is one step of the BIOS tick count at 0000:046C: about 55 ms at the BIOS rate, shorter
+// after Timer_Program. The count returns to 0 at midnight.
 
+// Busy-waits until the count has moved at least clicks steps from its value at the call; 0 or
+// less returns after one test. A wait across midnight ends at the reset.
 void Time_Delay(std::int16_t clicks);
+// The tick count, read in one 32-bit access.
 std::int32_t Timer_Query(void);
+// Programs timer counter 0 (timer is its data port, 40h) with reload value rate (0 counts
+// 65,536, the BIOS rate): the count then advances 1,193,182 / rate times a second. Never undone
+// by the library.
 void Timer_Program(std::int16_t timer, std::uint16_t rate);
 
 // ---------------------------------------------------------------------------------------------
 // Screen transitions
 
+// effect is one of the TRANSITION_ codes; any other value (2 and negative ones included) returns
+// at once and changes nothing. The fades change only registers, the wipes and the dissolve only
+// display memory:
+//   TRANSITION_FADE_BLACK    registers 1 to 254, 20 passes a tick apart: a component above 4
+//                            loses 3, the others go to 0
+//   TRANSITION_FADE_WHITE    registers 0 to 254, 20 passes a tick apart: each component gains 4
+//                            up to 63
+//   TRANSITION_WIPE_COLUMNS  columns to 0 from both edges, four a retrace, 80 frames
+//   TRANSITION_WIPE_ROWS     rows to 0 from top and bottom, four a retrace, 50 frames
+//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------
-// Mode Z
+// Mode Z: 320 x 400 in 256 colours, unchained, two pages.
+//
+// Pixel (x, y) is plane x AND 3, byte y x 80 + x / 4 from the working page (video_buffer).
+// Page 0 is plane offsets 0000h-7CFFh (page_0_buffer, start address 0000h), page 1 8000h-FCFFh
+// (page_1_buffer, start address 8000h). The page shown and the page drawn to are set apart:
+//   Set_Mode_Z              mode 13h, then unchained with one scan line a row; clears the working
+//                           page in all planes (the other page is not cleared); video_buffer
+//                           is left where it was.
+//   Fill_Screen_Z           all four planes of the working page; leaves the Map Mask at 0Fh.
+//   Write_Pixel_Z           leaves the Map Mask at the pixel's plane.
+//   Set_Visual_Page_Mode_Z  0 or 1; any other value writes no register; no wait. The adapter
+//                           takes the new start address at its next vertical sync: call
+//                           Wait_For_Vertical_Retrace after the flip, before drawing into the
+//                           page that was shown until then.
+//   Set_Working_Page_Mode_Z 0 is page 0, any other value page 1.
+// A BIOS mode set ends mode Z but keeps video_buffer: call Set_Working_Page_Mode_Z(0) first.
 
 void Set_Mode_Z(void);
 void Fill_Screen_Z(std::int16_t color);
@@ -164,7 +228,23 @@ void Set_Visual_Page_Mode_Z(std::int16_t page);
 void Set_Working_Page_Mode_Z(std::int16_t page);
 
 // ---------------------------------------------------------------------------------------------
-// Double buffer
+// Double buffer: one off-screen frame of 320-byte rows in the far heap, shown with one word copy.
+//
+//   Create_Double_Buffer    num_lines 1 to 203; the block holds one spare row more, which is not
+//                           cleared, filled or shown. A buffer created before is not freed:
+//                           delete it first. On failure it prints "\nCouldn't allocate double
+//                           buffer.", leaves double_buffer null and keeps the height and size.
+//                           A num_lines outside 1 to 203 (from 204 rows on the 16-bit size no
+//                           longer describes the block) is refused the same way, without asking
+//                           the heap.
+//   Delete_Double_Buffer    frees the block and sets double_buffer to null, so a second call does
+//                           nothing; the height and size stay as they were.
+//   Display_Double_Buffer   copies double_buffer_size words of any 320-wide block to video_buffer
+//                           at row y; no wait for the retrace, no clipping.
+//   fwordcpy                num_words is an unsigned count; 0 copies nothing; no overlap handling.
+//   While no buffer exists, Fill_Double_Buffer and the _DB pixel and text routines do nothing and
+//   Read_Pixel_DB gives 0, rather than write through a null pointer into the interrupt vectors.
+//   Character codes 128 to 255 draw the ROM's no-glyph box, as Print_Char does.
 
 std::int16_t Create_Double_Buffer(std::int16_t num_lines);
 void Delete_Double_Buffer(void);
@@ -178,6 +258,28 @@ void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const c
 
 // ---------------------------------------------------------------------------------------------
 // PCX pictures
+//
+// 320 x 200 pictures of 256 colours. The header is kept byte for byte and never examined: every
+// file is decoded as 320 x 200 one-byte pixels by the run-length rule (a byte of C0h or more is
+// a count of its value minus 192 for the byte after it; any other byte is one pixel; runs cross
+// rows), and the loop stores until more than 64,000 bytes are in, so byte 64000 of the block
+// takes the byte after the picture (12 in a standard file). The palette is the file's last 768
+// bytes divided by 4. Reads go through a buffered stream a byte at a time; the end of the file
+// reads as 255, so a file that ends early fills the rest of the picture with 255 and its
+// palette components read at the end hold 255 (the DAC shows them as 63). The result is 1
+// whenever the file opened, whatever it held.
+//
+// Choices where the rule says nothing:
+//   - A run that would carry past the 64,001-byte block is cut at the block's end; its bytes are
+//     still counted, so the load ends as it would have. Nothing outside the block is written.
+//   - A record whose PCX_Init failed (buffer null): the file is read into the header and the
+//     palette as usual (and the palette loaded if asked), no pixel is stored anywhere, and the
+//     result is 1.
+//   - A name that opens but cannot be read from its first byte (a directory, on Linux) is a file
+//     that cannot be opened: the message, the result 0, the record untouched.
+//   - A file shorter than 768 bytes: the seek to its palette fails, and the palette reads go on
+//     at the end of the file, where decoding left the stream, so every component holds 255.
+//   - The file name is printed as data in the message, never used as a format.
 
 std::int16_t PCX_Init(pcx_picture_ptr image);
 std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t load_palette);
@@ -187,6 +289,29 @@ void PCX_Copy_To_Buffer(pcx_picture_ptr image, far_ptr<unsigned char> buffer);
 
 // ---------------------------------------------------------------------------------------------
 // Sprites
+//
+// Frames are cut from a 320 x 200 sheet of width x height cells with one-pixel gaps: cell
+// (cx, cy) starts at column (width + 1) x cx + 1, row (height + 1) x cy + 1. Every block (the
+// background and each frame) holds width x height + 1 bytes, sized in 16-bit signed arithmetic.
+// The clipped routines clip to 320 columns by double_buffer_height rows, one edge per axis, and
+// record the visible part in x_clip, y_clip, width_clip, height_clip for Sprite_Erase_Clip.
+// Sprite_Draw_Clip leaves a sprite with visible 0 undrawn; Sprite_Under_Clip or Sprite_Init shows
+// it again.
+//
+// Choices of this library:
+//   - A size that the heap cannot serve, or whose 16-bit computation wraps past 65,535, leaves
+//     the block null. No routine writes through a null block: a save or restore without a
+//     background, or a draw without a frame, copies nothing (the clipped routines still clip and
+//     set visible and the clip fields).
+//   - PCX_Get_Sprite ignores a slot outside 0 to 31; the draw routines draw nothing when
+//     curr_frame is outside 0 to 31 or names an empty slot. A second cut into a slot does not
+//     free the first block; num_frames counts the cuts.
+//   - Sprite_Init sets the clip rectangle empty (all four fields 0), so a Sprite_Erase_Clip
+//     before any clipped save or draw restores nothing.
+//   - Sprite_Delete sets every pointer it frees to null, so a second delete frees nothing.
+//   - Sprites_Collide returns 1 when the two rectangles (x, y, width, height) share at least one
+//     pixel and 0 otherwise; rectangles that only touch along an edge do not collide. (The
+//     routine once returned 0 for every pair.)
 
 void PCX_Get_Sprite(pcx_picture_ptr image, sprite_ptr sprite, std::int16_t sprite_frame, std::int16_t cell_x,
                     std::int16_t cell_y);
@@ -203,6 +328,21 @@ std::int16_t Sprites_Collide(sprite_ptr sprite_1, sprite_ptr sprite_2);
 
 // ---------------------------------------------------------------------------------------------
 // Bitmaps and scrolling layers
+//
+// A bitmap's block holds width x height + 1 bytes and a layer's width x height + 2, computed in
+// 16-bit signed arithmetic: a bitmap holds at most 32,766 pixels (200 x 200 fails), a layer at
+// most 32,765 (320 x 102, 640 x 51; 320 x 103 fails). Failures return 0, leave buffer null and
+// print nothing; Layer_Create stores width and height only on success, Bitmap_Allocate never.
+// Layer_Draw shows layer column (source_x + c) modulo the layer's width at destination column c,
+// as at most two runs a row.
+//
+// Choices of this library:
+//   - Sizes whose 16-bit computation wraps past 65,535 (65,536 pixels and more for a bitmap,
+//     65,534 and more for a layer) are refused with 0 and a null buffer, like the others.
+//   - Bitmap_Delete and Layer_Delete set buffer to null, so a second delete frees nothing; with a
+//     null buffer Bitmap_Get, Bitmap_Put, Layer_Build and Layer_Draw copy nothing.
+//   - Layer_Draw draws nothing for a layer narrower than 320, and takes a source_x outside 0 to
+//     the layer's width modulo the width, so every run stays inside the layer row.
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height);
 void Bitmap_Delete(bitmap_ptr the_bitmap);

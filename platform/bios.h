@@ -20,6 +20,7 @@
 
 #include "clock.h"
 #include "memory.h"
+#include "regs.h"
 
 namespace pc {
 
@@ -31,13 +32,6 @@ constexpr std::uint32_t BiosRomFirst = 0xF0000;
 constexpr std::uint32_t BiosRomLast = 0xFFFFF;
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
 
-// The registers that an INT call takes and gives back (the byte halves of AX to DX).
-struct REGS {
-    struct {
-        std::uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
-    } h;
-};
-
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {
 public:
@@ -48,15 +42,22 @@ public:
 };
 
 // Page 0 of memory: plain RAM (interrupt vectors, BIOS data) but for the tick count and flag.
+// It is mapped quiet and tells the memory of every access but the polls of the tick count.
 class BiosDataPage final : public MemoryDevice {
 public:
-    BiosDataPage(std::uint8_t* ram, TickSource& ticks) : ram_(ram), ticks_(ticks) {}
+    BiosDataPage(const Memory& memory, std::uint8_t* ram, TickSource& ticks) : memory_(memory), ram_(ram), ticks_(ticks) {}
     std::uint8_t read8(std::uint32_t linear) override;
     void write8(std::uint32_t linear, std::uint8_t value) override;
     std::uint32_t read32(std::uint32_t linear) override;
     std::uint8_t peek8(std::uint32_t linear) const override;
 
 private:
+    static bool in_tick_count(std::uint32_t linear)
+    {
+        return linear >= BiosTickCountAddress && linear < BiosTickCountAddress + 4;
+    }
+
+    const Memory& memory_;
     std::uint8_t* ram_;
     TickSource& ticks_;
 };

@@ -51,7 +51,10 @@ void _fmemset(far_ptr<void> destination, int value, std::uint32_t count)
     });
 }
 
-void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+namespace {
+
+// A copy that wraps at the end of either segment, split into runs that do not.
+[[gnu::noinline]] void copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();
     std::uint16_t from = source.offset();
@@ -65,6 +68,29 @@ void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t cou
             to = static_cast<std::uint16_t>(to + piece);
             run -= piece;
         }
+    });
+}
+
+}  // namespace
+
+void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+{
+    // Most copies (a row of pixels, say) wrap in neither segment: one run, straight to memory.
+    if (count <= 0x10000u - std::max(destination.offset(), source.offset())) {
+        if (count > 0)
+            pc::bound.memory->copy(destination.linear(), source.linear(), count);
+        return;
+    }
+    copy_wrapping(destination, source, count);
+}
+
+void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count)
+{
+    pc::Memory& memory = machine().memory();
+    const auto* from = static_cast<const std::uint8_t*>(source);
+    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run, std::uint16_t) {
+        memory.write_from(linear, from, run);
+        from += run;
     });
 }
 

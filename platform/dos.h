@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "bios.h"
 #include "far_ptr.h"
+#include "regs.h"
 
 using pc::far_ptr;
 using pc::REGS;
@@ -46,6 +46,8 @@ void farfree(far_ptr<void> block);
 // Block moves, byte by byte from the lowest address upward; the offset wraps within the segment.
 void _fmemset(far_ptr<void> destination, int value, std::uint32_t count);
 void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);
+// The same from the program's own data, as C's _fmemcpy takes a near source pointer made far.
+void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count);
 // The string instructions: REP STOSW stores count words, REP MOVSW copies count words.
 void rep_stosw(far_ptr<void> destination, std::uint16_t value, std::uint32_t count);
 void rep_movsw(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count);

@@ -15,7 +15,7 @@ Machine::Machine(const MachineConfig& config)
       heap_(config.heap_first_segment, HeapEndSegment)
 {
     memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
-    memory_.map_device(0x00000, PageBytes - 1, &data_page_);
+    memory_.map_device(0x00000, PageBytes - 1, &data_page_, true);
     // The VGA, text screen and ROM routes were installed by their owners; the rest stays unmapped.
     console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
@@ -76,22 +76,27 @@ bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at
 
 std::uint32_t Machine::poll_tick_count()
 {
+    note_call();
     sync();
-    const bool spin = spinning(tick_watch_);
-    if (spin && !tick_watch_.saw_change)
+    if (!spinning(tick_watch_)) {
+        tick_watch_.repeated = false;
+    } else if (!tick_watch_.repeated) {
+        tick_watch_.repeated = true;  // the first re-read sees the count as it stands
+    } else if (!tick_watch_.saw_change) {
         wait_until(pit_.next_interrupt_after(now()));
+    }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
-    note_poll(tick_watch_, spin, value);
-    tick_watch_.activity_after = activity();
+    tick_watch_.saw_change = tick_watch_.repeated && value != tick_watch_.last_value;
+    tick_watch_.last_value = value;
+    end_poll(tick_watch_);
     return value;
 }
 
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    const bool spin = spinning(status_watch_);
-    if (spin && !status_watch_.saw_change) {
+    if (spinning(status_watch_)) {
         Nanoseconds next = vga_next_status_change(now());
         if (!clock_->is_virtual()) {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
@@ -104,8 +109,7 @@ std::uint8_t Machine::poll_input_status()
     }
     const std::uint8_t value = vga_input_status_at(now());
     clock_->charge(PollCostNs);
-    note_poll(status_watch_, spin, value);
-    status_watch_.activity_after = activity();
+    end_poll(status_watch_);
     return value;
 }
 
@@ -128,7 +132,7 @@ bool Machine::key_waiting()
     } else if (!spinning(key_watch_)) {
         key_spins_ = 0;
     }
-    key_watch_.activity_after = activity();
+    end_poll(key_watch_);
     return !keyboard_.empty();
 }
 

@@ -17,7 +17,10 @@
 // count or of input status 1 that follows another poll of the same register with no other
 // memory or port access in between is a busy wait: the machine moves the clock on to the moment
 // the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. Every such poll costs a microsecond of virtual time, as an ISA I/O read does.
+// host little. For the tick count this starts at the second such repeat: a loop's first re-read
+// comes a microsecond after its first read and sees the same count, so a wait for 0 ticks ends
+// at once instead of at the next tick. Every poll costs a microsecond of virtual time, as an ISA
+// I/O read does.
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +43,7 @@
 #include "memory.h"
 #include "pit.h"
 #include "vga.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 
@@ -146,25 +150,32 @@ private:
             return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
         }
     };
-    // Spin detection for one polled register. A poll right after one that saw the value change
-    // is the first of a new wait (a second Time_Delay called straight after the first), not a
-    // spin: skipping to the next change there would make each such wait one change too long.
+    // Spin detection for one polled register: the platform calls made up to its last poll, and
+    // its bit in the memory's touched flags.
     struct PollWatch {
-        std::uint64_t activity_after = ~std::uint64_t{0};
-        std::uint32_t last_value = 0;
+        std::uint8_t bit;
+        std::uint64_t calls_after = ~std::uint64_t{0};
+        bool repeated = false;  // the last poll already followed another one
+        // A poll right after one that saw the value change is the first read of a new wait (a
+        // Time_Delay called straight after another), not a spin: skipping to the next change
+        // there would make each such wait one change too long.
         bool saw_change = false;
+        std::uint32_t last_value = 0;
     };
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
-    std::uint64_t activity() const { return memory_.accesses() + calls_; }
     void note_call() { ++calls_; }
-    bool spinning(PollWatch& watch) const { return activity() == watch.activity_after + 1; }
-    // Notes what a spin-checked poll read; spin is what spinning() said before it.
-    static void note_poll(PollWatch& watch, bool spin, std::uint32_t value)
+    // A poll is a busy wait when the last call into the machine was this register's own poll
+    // and the program has touched no memory since.
+    bool spinning(const PollWatch& watch) const
     {
-        watch.saw_change = spin && value != watch.last_value;
-        watch.last_value = value;
+        return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
+    }
+    void end_poll(PollWatch& watch)
+    {
+        watch.calls_after = calls_;
+        memory_.clear_touched(watch.bit);
     }
     void take_inbox();
     void run_frame_sync();
@@ -172,19 +183,19 @@ private:
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
     Memory memory_;
-    std::vector<std::uint8_t> ram_ = std::vector<std::uint8_t>(ConventionalLast + 1);
+    PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_};
-    BiosDataPage data_page_{ram_.data(), *this};
+    BiosDataPage data_page_{memory_, ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
     FarHeap heap_;
     std::uint32_t start_ticks_ = 0;
     std::uint64_t calls_ = 0;
-    PollWatch tick_watch_;
-    PollWatch status_watch_;
-    PollWatch key_watch_;
+    PollWatch tick_watch_{0x01};
+    PollWatch status_watch_{0x02};
+    PollWatch key_watch_{0x04};
     // Key tests with nothing in between are also how a driver checks for ESC at test points
     // that follow each other; only a longer run of them is taken for a wait.
     static constexpr int KeySpinsBeforeWaiting = 8;

@@ -48,11 +48,11 @@ void Memory::map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* ba
     }
 }
 
-void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device)
+void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{nullptr, nullptr, device};
+        pages_[page] = Page{nullptr, nullptr, device, quiet};
 }
 
 void Memory::unmap(std::uint32_t first, std::uint32_t last)
@@ -64,10 +64,10 @@ void Memory::unmap(std::uint32_t first, std::uint32_t last)
 
 std::uint32_t Memory::read32(std::uint32_t linear) const
 {
-    ++accesses_;
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
     if ((linear & PageOffsetMask) <= PageBytes - 4) {
+        note_access(page);
         if (page.device != nullptr)
             return page.device->read32(linear);
         std::uint32_t value = 0;
@@ -92,7 +92,7 @@ std::uint8_t Memory::peek8(std::uint32_t linear) const
 
 void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 {
-    ++accesses_;
+    touched_ = AllWatchers;
     while (count > 0) {
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
@@ -106,9 +106,9 @@ void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
     }
 }
 
-void Memory::copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+void Memory::copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
 {
-    ++accesses_;
+    touched_ = AllWatchers;
     while (count > 0) {
         destination &= AddressMask;
         source &= AddressMask;
@@ -130,6 +130,25 @@ void Memory::copy(std::uint32_t destination, std::uint32_t source, std::uint32_t
         } else {
             for (std::uint32_t i = 0; i < run; ++i)
                 write8(destination + i, read8(source + i));
+        }
+        destination += run;
+        source += run;
+        count -= run;
+    }
+}
+
+void Memory::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
+{
+    touched_ = AllWatchers;
+    while (count > 0) {
+        destination &= AddressMask;
+        const std::uint32_t run = std::min(count, PageBytes - (destination & PageOffsetMask));
+        const Page& to = pages_[destination >> PageShift];
+        if (to.device == nullptr) {
+            std::memcpy(to.write + (destination & PageOffsetMask), source, run);
+        } else {
+            for (std::uint32_t i = 0; i < run; ++i)
+                to.device->write8(destination + i, source[i]);
         }
         destination += run;
         source += run;

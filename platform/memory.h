@@ -9,7 +9,13 @@
 // Linear addresses wrap at 1 MiB, as on an 8086 (or a later CPU with the A20 line off).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "zeroed_allocator.h"
 
 namespace pc {
 
@@ -19,6 +25,7 @@ constexpr unsigned PageShift = 12;
 constexpr std::uint32_t PageBytes = 1u << PageShift;
 constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
 constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
+
 
 // A device behind one or more pages. It gets the linear address of every access.
 class MemoryDevice {
@@ -43,26 +50,30 @@ public:
     // The address map is built from these calls; first and last are linear addresses on page
     // boundaries (last is the final byte of the range).
     void map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable);
-    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device);
+    // A quiet device's accesses are not activity: the polled BIOS tick count lives on one.
+    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet = false);
     void unmap(std::uint32_t first, std::uint32_t last);
 
     std::uint8_t read8(std::uint32_t linear) const
     {
-        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
-        if (page.device != nullptr) [[unlikely]]
+        if (page.device != nullptr) [[unlikely]] {
+            note_access(page);
             return page.device->read8(linear & AddressMask);
+        }
+        touched_ = AllWatchers;
         return page.read[linear & PageOffsetMask];
     }
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        ++accesses_;
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         if (page.device != nullptr) [[unlikely]] {
+            note_access(page);
             page.device->write8(linear & AddressMask, value);
             return;
         }
+        touched_ = AllWatchers;
         page.write[linear & PageOffsetMask] = value;
     }
 
@@ -70,24 +81,59 @@ public:
 
     // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
     void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
-    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+    {
+        // The common case, a row of pixels, stays within one page of plain memory at both ends
+        // and does not overlap itself: one host copy.
+        destination &= AddressMask;
+        source &= AddressMask;
+        const Page& to = pages_[destination >> PageShift];
+        const Page& from = pages_[source >> PageShift];
+        if ((destination & PageOffsetMask) + count <= PageBytes && (source & PageOffsetMask) + count <= PageBytes &&
+            to.device == nullptr && from.device == nullptr) {
+            std::uint8_t* out = to.write + (destination & PageOffsetMask);
+            const std::uint8_t* in = from.read + (source & PageOffsetMask);
+            if (out + count <= in || in + count <= out) {
+                touched_ = AllWatchers;
+                std::memmove(out, in, count);
+                return;
+            }
+        }
+        copy_runs(destination, source, count);
+    }
+    // Bytes from the host side (the program's own data) into the address space, routed as stores.
+    void write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count);
 
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
 
-    // Accesses made so far. A poll of the tick count or the retrace bit that follows another poll
-    // with no access in between is a busy wait, which the machine lets skip to the next change.
-    std::uint64_t accesses() const { return accesses_; }
+    // Whether the program touched memory since a watcher last looked. A poll of the tick count or
+    // the retrace bit that follows another poll with no access in between is a busy wait, which
+    // the machine lets skip to the next change. Each access sets every watcher's bit with one
+    // store of a constant, so the hot path gains no load and no dependency from it.
+    static constexpr std::uint8_t AllWatchers = 0xFF;
+    void note_activity() const { touched_ = AllWatchers; }
+    bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
+    void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
 private:
     struct Page {
         std::uint8_t* read = nullptr;
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
+        bool quiet = false;
     };
 
+    void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
+
+    void note_access(const Page& page) const
+    {
+        if (!page.quiet)
+            touched_ = AllWatchers;
+    }
+
     std::array<Page, PageCount> pages_{};
-    mutable std::uint64_t accesses_ = 0;
+    mutable std::uint8_t touched_ = AllWatchers;
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
 };

@@ -1,6 +1,7 @@
 #include "vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "vga_timing.h"
 
@@ -190,16 +191,31 @@ void Vga::UnchainedWindow::fill(std::uint32_t linear, std::uint8_t value, std::u
 {
     const unsigned mask = vga_.plane_write_mask_;
     std::uint8_t* vram = vga_.vram_.data();
-    for (std::uint32_t offset = linear - VgaWindowFirst, end = offset + count; offset < end; ++offset) {
-        std::uint8_t* at = vram + vram_index(0, offset);
-        if (mask == 0x0F) {
-            at[0] = at[1] = at[2] = at[3] = value;
-        } else {
-            for (unsigned plane = 0; plane < 4; ++plane)
-                if (mask & (1u << plane))
-                    at[plane] = value;
-        }
+    std::uint32_t offset = linear - VgaWindowFirst;
+    const std::uint32_t end = offset + count;
+    const auto fill_one = [&](std::uint32_t at) {
+        std::uint8_t* bytes = vram + vram_index(0, at);
+        for (unsigned plane = 0; plane < 4; ++plane)
+            if (mask & (1u << plane))
+                bytes[plane] = value;
+    };
+    if (mask != 0x0F) {
+        while (offset < end)
+            fill_one(offset++);
+        return;
     }
+    // With every plane enabled, the offsets 4k to 4m - 1 fill four runs of the interleaved store,
+    // one for each value of (offset AND 3): ragged ends go one offset at a time.
+    while (offset < end && (offset & 3) != 0)
+        fill_one(offset++);
+    const std::uint32_t aligned_end = end & ~3u;
+    if (offset < aligned_end) {
+        for (std::uint32_t lane = 0; lane < 4; ++lane)
+            std::memset(vram + (lane << 16) + offset, value, aligned_end - offset);
+        offset = aligned_end;
+    }
+    while (offset < end)
+        fill_one(offset++);
 }
 
 std::uint8_t Vga::UnchainedWindow::peek8(std::uint32_t linear) const

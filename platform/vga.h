@@ -16,6 +16,10 @@
 // adapter interleaves them into planes 0 and 1 by odd/even addressing); the glyphs come from the
 // emulated ROM font, doubled to 8 x 16 in a 9 x 16 cell.
 //
+// The picture is taken whole at each vertical sync, from the start address latched there: what
+// a program changes while the rows are being shown appears in the next frame, never in a part of
+// the current one (a real adapter would show a torn frame when the shown page is drawn into).
+//
 // Not modelled: the graphics controller's write modes, set/reset, bit mask and latches; odd/even
 // and word addressing of the A000 window; the attribute controller (its mode 13h and text mode
 // settings are assumed); line compare, panning and cursor blinking; modes other than 13h, 03h and
@@ -29,6 +33,7 @@
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
+#include "zeroed_allocator.h"
 
 namespace pc {
 
@@ -123,7 +128,7 @@ public:
     void latch_start_address() { latched_start_ = start_address(); }
 
     // Inspection.
-    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane, offset)]; }
+    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane & 3, offset)]; }
     const RegisterFile<5>& sequencer() const { return sequencer_; }
     const RegisterFile<9>& graphics() const { return graphics_; }
     const RegisterFile<25>& crtc() const { return crtc_; }
@@ -165,7 +170,7 @@ private:
     void scan_out_text(Picture& picture) const;
 
     Memory& memory_;
-    std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * VgaPlaneBytes);
+    PageStore vram_ = PageStore(4 * VgaPlaneBytes);
     std::array<std::uint8_t, TextWindowLast - TextWindowFirst + 1> text_{};
     RegisterFile<5> sequencer_;
     RegisterFile<9> graphics_;

@@ -14,3 +14,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILO
       -DORBILO_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The PCX loader under libFuzzer (AddressSanitizer, UndefinedBehaviorSanitizer) for a minute; a
+# crash, a hang or a write outside the picture's block fails the test command.
+fuzz/run.sh build-fuzz 60

@@ -1,7 +1,7 @@
-// Busy waits that follow each other: each one lasts as long as on the real machine, though the
-// machine skips the polls in between.
+// Busy waits on virtual time: a tick wait whose condition already holds costs only its reads, and
+// waits called back to back each last as long as on the real machine.
 
-#include <gtest/gtest.h>
+#include <cstdint>
 
 #include "dos.h"
 #include "libs.h"
@@ -9,6 +9,16 @@
 #include "vga_timing.h"
 
 namespace {
+
+TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
+{
+    for (int i = 0; i < 40; ++i) {
+        Write_Pixel(static_cast<std::int16_t>(i), 0, 1, 0);  // the drawing between the waits, as text is typed
+        Time_Delay(0);
+    }
+    // Two reads of the tick count each, a microsecond apiece: no tick is waited for.
+    EXPECT_LE(machine.now(), pc::ns_from_us(100));
+}
 
 using BusyWait = MachineTest;
 

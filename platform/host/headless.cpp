@@ -1,8 +1,12 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <optional>
 
 #include "front_end.h"
 #include "host_error.h"
 #include "picture_files.h"
+#include "recording.h"
 #include "vga_timing.h"
 
 namespace host {
@@ -41,22 +45,46 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options)
     }
 }
 
+pc::MachineConfig headless_machine_config(const RunOptions& options)
+{
+    pc::MachineConfig config;
+    config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoon);
+    config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunFor);
+    // A video on standard output leaves no room there for the program's console text.
+    if (options.record_path == "-")
+        config.console_output = stderr;
+    return config;
+}
+
 int run_headless(const RunOptions& options, const ProgramMain& main)
 {
     if (!options.png_at_end.empty())
         check_writable(options.png_at_end, "png");
-    pc::MachineConfig config;
-    config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoon);
-    config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunFor);
-    pc::Machine machine(config);
+    std::optional<Recording> recording;
+    if (Recording::requested(options))
+        recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
+    pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
     schedule_options(machine, options);
+    if (recording)
+        machine.add_frame_listener(&*recording);
+    std::optional<pc::MachineStopped> stopped;
+    bool program_ended = false;
     try {
         main();
+        program_ended = true;
+        if (recording)
+            machine.wait_until(machine.now() + EndHoldNs);
     } catch (const pc::MachineStopped& stop) {
-        report_stop(stop, options);
+        stopped = stop;
     }
     std::fflush(stdout);
+    if (recording) {
+        machine.remove_frame_listener(&*recording);
+        recording->finish();
+    }
+    if (stopped && !program_ended)
+        report_stop(*stopped, options);
     if (!options.png_at_end.empty())
         write_picture_png(options.png_at_end, machine.scan_out());
     return 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host_error.h"
+#include "recording.h"
 
 namespace host {
 
@@ -89,6 +90,22 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view v) { o.time_of_day_ns = parse_time_of_day(v); }},
         {"--run-for", "TIME", "end the run after this much emulated time (headless default: 600s)",
          [](RunOptions& o, std::string_view v) { o.run_for_ns = parse_duration(v, "--run-for"); }},
+        {"--record", "FILE",
+         "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
+         "output; the program's console text then goes to standard error), numbered PNG files such as "
+         "frames/f%05d.png, or FILE.mp4, FILE.webm, FILE.gif (encoded by the ffmpeg command)",
+         [](RunOptions& o, std::string_view v) {
+             o.record_path = std::string(v);
+             record_format(o.record_path);
+         }},
+        {"--fps", "RATE",
+         "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086); output frame k "
+         "shows the latest emulated frame at k / RATE seconds",
+         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }},
+        {"--frame-hashes", "FILE",
+         "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
+         "shown picture",
+         [](RunOptions& o, std::string_view v) { o.frame_hashes_path = std::string(v); }},
         {"--scale", "N", "window: open the window N times 320 x 240 (1 to 8, default 3)",
          [](RunOptions& o, std::string_view v) { o.window.scale = parse_scale(v); }},
         {"--fullscreen", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
@@ -142,6 +159,10 @@ RunOptions parse_options(int argc, char** argv)
         }
         spec->apply(options, value);
     }
+    if (options.fps && options.record_path.empty())
+        throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
+    if (!options.record_path.empty() && options.record_path == options.frame_hashes_path)
+        throw HostError("--frame-hashes: '" + options.frame_hashes_path + "' is also the --record file");
     return options;
 }
 
@@ -178,6 +199,14 @@ std::string usage_text(const ProgramInfo& program)
     text += "\nExit status: 0 when the program ran (or its window was closed), 1 on a host fault (a file that "
             "cannot be written, no window to open), 2 on bad options.\n";
     return text;
+}
+
+bool option_takes_value(std::string_view option)
+{
+    for (const OptionSpec& spec : option_table())
+        if (spec.name == option)
+            return !spec.argument.empty();
+    return false;
 }
 
 }  // namespace host

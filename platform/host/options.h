@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clock.h"
+#include "frame_rate.h"
 #include "key_script.h"
 
 namespace host {
@@ -40,6 +42,11 @@ struct RunOptions {
     std::vector<Snapshot> snapshots;
     std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless
     std::optional<pc::Nanoseconds> run_for_ns;
+    // Recording (headless, on virtual time).
+    std::string record_path;
+    std::optional<FrameRate> fps;
+    std::string frame_hashes_path;
+    std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
     WindowOptions window;
 };
 
@@ -47,10 +54,17 @@ struct RunOptions {
 struct ProgramInfo {
     std::string name;     // the command's name
     std::string summary;  // one line on what it is
+    // How long the program runs on its own, in emulated time, when that is known: the progress
+    // bar of a recording shows its share of it.
+    std::optional<pc::Nanoseconds> expected_duration_ns = std::nullopt;
 };
 
 // Throws HostError with a message naming the option on bad input.
 RunOptions parse_options(int argc, char** argv);
 std::string usage_text(const ProgramInfo& program);
+
+// Whether a front-end option (such as "--png") is followed by a value, for programs that take
+// arguments of their own among the front end's options. False for anything not an option.
+bool option_takes_value(std::string_view option);
 
 }  // namespace host

@@ -39,6 +39,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         std::printf("%s %s\n", program.name.c_str(), ORBILO_VERSION);
         return 0;
     }
+    options.expected_duration_ns = program.expected_duration_ns;
     try {
         if (!options.headless && display_present())
             return run_window(options, program, main);

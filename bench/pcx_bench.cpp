@@ -1,0 +1,144 @@
+// Loading a 320 x 200 PCX picture from a file in the page cache: ours as a whole process
+// (pcxload, which starts an emulated PC and loads the file into its memory) against netpbm's
+// pcxtoppm decoding the same file to /dev/null; and the load alone, in process.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "libs.h"
+#include "machine.h"
+#include "ratios.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture with short runs and long ones: bands of a smooth 256-colour pattern and rows of noise,
+// written by ppmtopcx, as a picture from elsewhere would be.
+class BenchPicture {
+public:
+    BenchPicture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "orbilo-pcx-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        dir_ = pattern;
+        const std::string ppm = (dir_ / "picture.ppm").string();
+        path_ = (dir_ / "picture.pcx").string();
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n320 200\n255\n";
+        std::uint32_t noise = 12345;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                int c = ((x / 4) + (y / 2) * 3) & 255;
+                if (y % 40 >= 30) {
+                    noise = noise * 1103515245 + 12345;
+                    c = static_cast<int>(noise >> 24);
+                }
+                const char rgb[3] = {static_cast<char>(c), static_cast<char>((c * 7) & 255),
+                                     static_cast<char>(255 - c)};
+                out.write(rgb, 3);
+            }
+        out.close();
+        const std::string command = "ppmtopcx -8bit '" + ppm + "' > '" + path_ + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            path_.clear();
+    }
+    ~BenchPicture()
+    {
+        std::error_code ignored;
+        if (!dir_.empty())
+            fs::remove_all(dir_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    fs::path dir_;
+    std::string path_;
+};
+
+const BenchPicture& picture_file()
+{
+    static const BenchPicture picture;
+    return picture;
+}
+
+// Runs a program with its output to /dev/null and waits for it; false if it did not exit 0.
+bool run_quietly(const std::string& program, const std::string& argument)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return error == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string sibling_program(const char* name)
+{
+    // orbilo_bench lives in BUILD/bench, the examples in BUILD.
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / name).string();
+}
+
+void process_loop(benchmark::State& state, const std::string& program)
+{
+    const std::string& path = picture_file().path();
+    if (path.empty()) {
+        state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
+        return;
+    }
+    if (!run_quietly(program, path)) {
+        state.SkipWithError((program + " failed on the test picture").c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (!run_quietly(program, path))
+            state.SkipWithError((program + " failed").c_str());
+}
+
+void BM_PcxLoadProcess(benchmark::State& state) { process_loop(state, sibling_program("pcxload")); }
+void BM_PcxtoppmProcess(benchmark::State& state) { process_loop(state, "pcxtoppm"); }
+BENCHMARK(BM_PcxLoadProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PcxtoppmProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+bench::RegisterRatio pcx_process_ratio("PCX load, pcxload vs pcxtoppm (process)", "BM_PcxLoadProcess/real_time",
+                                       "BM_PcxtoppmProcess/real_time", 1.0);
+
+void BM_PcxLoadInProcess(benchmark::State& state)
+{
+    const std::string& path = picture_file().path();
+    if (path.empty()) {
+        state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
+        return;
+    }
+    pc::MachineConfig config;
+    config.console_output = nullptr;
+    pc::Machine machine(config);
+    pc::MachineBinding binding(machine);
+    pcx_picture picture{};
+    PCX_Init(&picture);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PCX_Load(path.c_str(), &picture, 1));
+    PCX_Delete(&picture);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_PcxLoadInProcess)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The emulated memory and the scan-out against plain host work of the same size.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "libs.h"
+#include "machine.h"
+#include "ratios.h"
+
+namespace {
+
+pc::MachineConfig quiet()
+{
+    pc::MachineConfig config;
+    config.console_output = nullptr;
+    return config;
+}
+
+// The same pixel pattern for both: a walk over the screen that touches every row.
+constexpr int PixelsPerIteration = 4096;
+
+void BM_WritePixel_Emulated(benchmark::State& state)
+{
+    pc::Machine machine(quiet());
+    pc::MachineBinding binding(machine);
+    SGM(0x13);
+    std::int16_t x = 0, y = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < PixelsPerIteration; ++i) {
+            Write_Pixel(x, y, static_cast<std::int16_t>(i), 0);
+            x = static_cast<std::int16_t>(x + 7 >= 320 ? x + 7 - 320 : x + 7);
+            y = static_cast<std::int16_t>(y + 3 >= 200 ? y + 3 - 200 : y + 3);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
+}
+BENCHMARK(BM_WritePixel_Emulated);
+
+// Write_Pixel's twin over a plain 64 KB array: the same call, offset and store.
+unsigned char plain_screen[65536];
+[[gnu::noinline]] void Write_Pixel_Plain(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst)
+{
+    if (tst) {
+        x = static_cast<std::int16_t>(x + 160);
+        y = static_cast<std::int16_t>(y + 100);
+    }
+    const std::uint16_t row = static_cast<std::uint16_t>(y);
+    plain_screen[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))] =
+        static_cast<unsigned char>(color);
+}
+
+void BM_WritePixel_PlainArray(benchmark::State& state)
+{
+    std::int16_t x = 0, y = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < PixelsPerIteration; ++i) {
+            Write_Pixel_Plain(x, y, static_cast<std::int16_t>(i), 0);
+            x = static_cast<std::int16_t>(x + 7 >= 320 ? x + 7 - 320 : x + 7);
+            y = static_cast<std::int16_t>(y + 3 >= 200 ? y + 3 - 200 : y + 3);
+        }
+        benchmark::DoNotOptimize(plain_screen);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
+}
+BENCHMARK(BM_WritePixel_PlainArray);
+
+void BM_ScanOut13h_ToRgb32(benchmark::State& state)
+{
+    pc::Machine machine(quiet());
+    pc::MachineBinding binding(machine);
+    SGM(0x13);
+    for (int i = 0; i < 64000; ++i)
+        video_buffer[i] = static_cast<unsigned char>(i * 7);
+    pc::Picture picture;
+    std::vector<std::uint32_t> rgb(320 * 200);
+    for (auto _ : state) {
+        machine.vga().scan_out(picture);
+        picture.to_rgb32(rgb.data());
+        benchmark::DoNotOptimize(rgb.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScanOut13h_ToRgb32);
+
+void BM_PlainCopy_OutputSize(benchmark::State& state)
+{
+    std::vector<std::uint32_t> from(320 * 200, 0x123456), to(320 * 200);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainCopy_OutputSize);
+
+const bench::RegisterRatio write_pixel("Write_Pixel: emulated / plain array", "BM_WritePixel_Emulated",
+                                       "BM_WritePixel_PlainArray", 2.0);
+const bench::RegisterRatio scan_out("mode 13h scan-out to RGB / plain copy", "BM_ScanOut13h_ToRgb32",
+                                    "BM_PlainCopy_OutputSize", 2.0);
+
+}  // namespace

@@ -1,0 +1,41 @@
+# Installing the program, the examples, the library and what a consumer needs to build with it:
+# the public headers, a CMake package (find_package(orbilo), target orbilo::orbilo) and a
+# pkg-config file. The library is installed static only: a program links the one emulated PC it
+# runs on into itself, and nothing is gained from sharing it.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(orbilo_public_headers
+  gfx/libs.h
+  platform/dos.h platform/far_ptr.h platform/bound_machine.h platform/memory.h platform/regs.h
+  platform/zeroed_allocator.h
+  platform/host/pc_run.h)
+
+foreach(target orbilo_platform orbilo_host orbilo_gfx)
+  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/orbilo>)
+endforeach()
+
+add_library(orbilo_library INTERFACE)
+set_target_properties(orbilo_library PROPERTIES EXPORT_NAME orbilo)
+target_link_libraries(orbilo_library INTERFACE orbilo_gfx orbilo_host orbilo_platform)
+target_compile_features(orbilo_library INTERFACE cxx_std_20)
+
+install(TARGETS orbilo ${orbilo_example_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orbilo_platform orbilo_host orbilo_gfx orbilo_library EXPORT orbiloTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${orbilo_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo)
+install(FILES docs/orbilo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+install(EXPORT orbiloTargets NAMESPACE orbilo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)
+configure_package_config_file(cmake/orbiloConfig.cmake.in ${PROJECT_BINARY_DIR}/orbiloConfig.cmake
+                              INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/orbiloConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/orbiloConfig.cmake ${PROJECT_BINARY_DIR}/orbiloConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)
+
+# The pkg-config file finds the prefix from where it lies, so any --prefix of cmake --install works.
+file(RELATIVE_PATH orbilo_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(cmake/orbilo.pc.in ${PROJECT_BINARY_DIR}/orbilo.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/orbilo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

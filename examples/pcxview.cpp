@@ -1,0 +1,107 @@
+// pcxview FILE: shows a 320 x 200, 256-colour PCX picture in mode 13h with its own palette,
+// until ESC is pressed. FILE may stand before, among or after the front end's options:
+//   pcxview picture.pcx
+//   pcxview --headless --png shot.png picture.pcx
+// Exit status: 0 when the picture was shown; 1 when FILE cannot be opened, is not a 320 x 200
+// picture of 256 colours, or is damaged; 2 on bad options (as the front end's).
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs.h"
+#include "runner.h"
+
+namespace {
+
+enum class Outcome { shown, cannot_open, not_a_picture, damaged, no_memory };
+
+// The loader takes any file; the viewer says when a file is not the picture it expects. Only a
+// standard 320 x 200 file leaves its palette marker (12) as the byte after the pixels.
+Outcome view(const char* filename)
+{
+    pcx_picture picture{};
+    if (!PCX_Init(&picture))
+        return Outcome::no_memory;
+    if (!PCX_Load(filename, &picture, 0)) {
+        PCX_Delete(&picture);
+        return Outcome::cannot_open;
+    }
+    const pcx_header& header = picture.header;
+    if (header.manufacturer != 10 || header.encoding != 1 || header.bits_per_pixel != 8 ||
+        header.num_color_planes != 1 || header.width - header.x != 319 || header.height - header.y != 199) {
+        PCX_Delete(&picture);
+        return Outcome::not_a_picture;
+    }
+    if (picture.buffer[64000] != 12) {
+        PCX_Delete(&picture);
+        return Outcome::damaged;
+    }
+
+    SGM(0x13);
+    for (std::int16_t index = 0; index < 256; index++)
+        Write_Color_Reg(index, &picture.palette[index]);
+    PCX_Show_Buffer(&picture);
+    PCX_Delete(&picture);
+    while (getch() != 27) {
+    }
+    return Outcome::shown;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const host::ProgramInfo program{
+        "pcxview",
+        "Shows FILE, a 320 x 200 PCX picture of 256 colours, in mode 13h with its own palette until ESC is "
+        "pressed.\nFILE is the first argument that is not an option or an option's value."};
+
+    // The front end parses its own options; the picture's name is taken out of them first.
+    std::vector<char*> front_end{argv[0]};
+    const char* filename = nullptr;
+    bool asks_for_help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (filename == nullptr && !arg.starts_with("-")) {
+            filename = argv[i];
+            continue;
+        }
+        asks_for_help = asks_for_help || arg == "--help" || arg == "--version";
+        front_end.push_back(argv[i]);
+        if (host::option_takes_value(arg) && i + 1 < argc)
+            front_end.push_back(argv[++i]);
+    }
+    if (filename == nullptr && !asks_for_help) {
+        std::fprintf(stderr, "pcxview: no picture given\n%s", host::usage_text(program).c_str());
+        return 2;
+    }
+
+    Outcome outcome = Outcome::shown;
+    const int status = host::run_dos_program(static_cast<int>(front_end.size()), front_end.data(), program,
+                                             [&] { outcome = view(filename); });
+    if (status != 0 || asks_for_help)
+        return status;
+
+    std::fflush(stdout);
+    switch (outcome) {
+    case Outcome::shown:
+        return 0;
+    case Outcome::cannot_open:
+        std::fprintf(stderr, "\npcxview: cannot open %s\n", filename);
+        break;
+    case Outcome::not_a_picture:
+        std::fprintf(stderr, "pcxview: %s is not a 320 x 200 PCX picture of 256 colours (one plane of 8 bits)\n",
+                     filename);
+        break;
+    case Outcome::damaged:
+        std::fprintf(stderr, "pcxview: %s is damaged: its pixel data does not end where a 320 x 200 picture's does\n",
+                     filename);
+        break;
+    case Outcome::no_memory:
+        std::fprintf(stderr, "\npcxview: no memory for the picture\n");
+        break;
+    }
+    return 1;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Frame hashes: one line per emulated frame, so that two runs (or a run and any other model of
+// the program) can be compared frame by frame without keeping their pictures.
+//
+//   FRAME TIME MODE SHA256
+//   0 0.013095555 13h 5f3c...
+//
+// FRAME counts vertical syncs from 0; TIME is the moment that sync began, in seconds of emulated
+// time with nine decimals; MODE is 13h, Z, text or unsupported; SHA256 is 64 lower-case hex
+// digits of the SHA-256 of the shown picture:
+//   13h, Z: the palette indexes row by row from the top (320 x 200 = 64,000 bytes in mode 13h,
+//           320 x 400 = 128,000 in mode Z), then the 256 DAC entries as 768 bytes of 6-bit red,
+//           green, blue;
+//   text:   the 80 x 25 character and attribute bytes, 4,000 bytes, as the screen shows them;
+//   unsupported: the black RGB picture, 3 bytes (red, green, blue) a pixel.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "byte_sink.h"
+#include "clock.h"
+#include "picture.h"
+
+namespace host {
+
+// 64 lower-case hex digits (OpenSSL's SHA-256).
+std::string picture_sha256(const pc::Picture& picture);
+// One line of the file, with its newline.
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);
+
+class FrameHashFile {
+public:
+    explicit FrameHashFile(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
+    void add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);
+    void finish();
+
+private:
+    std::unique_ptr<ByteSink> sink_;
+    std::string pending_;
+};
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#include <string>
+
+#include "host_error.h"
+#include "picture_files.h"
+#include "video_writer.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void bad_pattern(const std::string& pattern, const std::string& why)
+{
+    throw HostError("--record: '" + pattern + "': " + why +
+                    " (a PNG sequence needs one frame number such as %05d, for example frames/f%05d.png)");
+}
+
+}  // namespace
+
+// The pattern is read here, never handed to a printf-style formatter: only %d, %0Nd and %% mean
+// anything, and every other use of % is refused.
+std::string PngSequenceWriter::name_for(const std::string& pattern, std::int64_t number)
+{
+    std::string name;
+    bool numbered = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::size_t width = 0;
+        if (j < pattern.size() && pattern[j] == '0') {
+            ++j;
+            if (j >= pattern.size() || pattern[j] < '1' || pattern[j] > '9')
+                bad_pattern(pattern, "the width after %0 must be 1 to 9");
+            width = static_cast<std::size_t>(pattern[j] - '0');
+            ++j;
+        }
+        if (j >= pattern.size() || pattern[j] != 'd')
+            bad_pattern(pattern, "only %d, %0Nd and %% may follow a percent sign");
+        if (numbered)
+            bad_pattern(pattern, "there is more than one frame number");
+        numbered = true;
+        const std::string digits = std::to_string(number);
+        if (digits.size() < width)
+            name.append(width - digits.size(), '0');
+        name += digits;
+        i = j;
+    }
+    if (!numbered)
+        bad_pattern(pattern, "there is no frame number");
+    return name;
+}
+
+PngSequenceWriter::PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern))
+{
+    check_writable(name_for(pattern_, 0), "png");
+}
+
+void PngSequenceWriter::write(const pc::Picture& picture, std::int64_t repeats)
+{
+    for (std::int64_t i = 0; i < repeats; ++i)
+        write_picture_png(name_for(pattern_, next_++), picture);
+}
+
+}  // namespace host

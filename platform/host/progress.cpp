@@ -1,0 +1,86 @@
+#include "progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+namespace {
+
+constexpr auto RedrawEvery = std::chrono::milliseconds(100);
+constexpr int BarWidth = 30;
+constexpr double EstimateAfterSeconds = 0.5;
+
+std::string minutes_and_seconds(double seconds)
+{
+    const long whole = static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar(bool enabled, std::optional<pc::Nanoseconds> total_ns)
+    : enabled_(enabled), total_ns_(total_ns && *total_ns > 0 ? total_ns : std::nullopt)
+{
+}
+
+void ProgressBar::update(pc::Nanoseconds done_ns)
+{
+    done_ns_ = done_ns;
+    if (!enabled_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_draw_ < RedrawEvery)
+        return;
+    last_draw_ = now;
+    draw(done_ns, false);
+}
+
+void ProgressBar::finish()
+{
+    if (!enabled_ || !drawn_)
+        return;
+    draw(done_ns_, true);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+}
+
+void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
+{
+    const double done_s = pc::seconds_from_ns(done_ns);
+    const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::string line = "\rrecording ";
+    if (total_ns_) {
+        const double total_s = pc::seconds_from_ns(*total_ns_);
+        // A run may end before its estimate (a key, or a shorter run than expected).
+        const double share = finished ? 1.0 : std::clamp(done_s / total_s, 0.0, 1.0);
+        const int filled = static_cast<int>(share * BarWidth);
+        line += "[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] ";
+        char text[96];
+        std::snprintf(text, sizeof text, "%3d%%  %.1f of %.1f s", static_cast<int>(share * 100), done_s,
+                      finished ? done_s : total_s);
+        line += text;
+        // The rate so far, applied to what is left, once there is a rate worth the name; a run
+        // that outlasts its estimate has no estimate.
+        if (finished)
+            line += "  took " + minutes_and_seconds(elapsed_s);
+        else if (elapsed_s >= EstimateAfterSeconds && done_s < total_s)
+            line += "  " + minutes_and_seconds(elapsed_s * (total_s - done_s) / done_s) + " left";
+        else
+            line += "  --:-- left";
+    } else {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f s of emulated time", done_s);
+        line += text;
+    }
+    line += "\033[K";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+}  // namespace host

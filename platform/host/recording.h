@@ -1,0 +1,54 @@
+#pragma once
+// The headless recorder: a frame listener that writes each emulated frame to the video writer
+// chosen by the name given to --record, the frame hash file of --frame-hashes, and the progress
+// bar. Every output is opened (and so checked) when the recording is made, before the run.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frame_hashes.h"
+#include "frame_rate.h"
+#include "machine.h"
+#include "options.h"
+#include "progress.h"
+#include "video_writer.h"
+
+namespace host {
+
+enum class RecordFormat : std::uint8_t { y4m, y4m_stdout, png_sequence, mp4, webm, gif };
+
+// The format a --record name asks for; throws HostError for a name it cannot record to.
+RecordFormat record_format(const std::string& path);
+
+// After the program returns, the recorder goes on for this long, so that the screen the program
+// leaves (the closing text of a DOS program) is seen, as it stayed on a PC until the prompt came.
+constexpr pc::Nanoseconds EndHoldNs = 1'000'000'000;
+
+class Recording final : public pc::FrameListener {
+public:
+    Recording(const RunOptions& options, bool show_progress);
+    ~Recording() override = default;
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    static bool requested(const RunOptions& options)
+    {
+        return !options.record_path.empty() || !options.frame_hashes_path.empty();
+    }
+
+    void on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns) override;
+    // Completes every output; throws HostError if one cannot be completed.
+    void finish();
+
+private:
+    FrameRate rate_;
+    std::unique_ptr<VideoWriter> video_;
+    std::unique_ptr<FrameHashFile> hashes_;
+    ProgressBar progress_;
+    pc::Picture picture_;
+    std::optional<std::int64_t> first_frame_;
+};
+
+}  // namespace host

@@ -1,0 +1,57 @@
+#pragma once
+// The writers of a recording. Each takes the shown picture of an emulated frame and the number
+// of output frames that show it (0 or more, from the resampling to the output frame rate).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "byte_sink.h"
+#include "frame_rate.h"
+#include "picture.h"
+
+namespace host {
+
+class VideoWriter {
+public:
+    virtual ~VideoWriter() = default;
+    virtual void write(const pc::Picture& picture, std::int64_t repeats) = 0;
+    // Completes the output; until then nothing looks like a whole recording.
+    virtual void finish() = 0;
+};
+
+// A YUV4MPEG2 stream: "YUV4MPEG2 W640 H400 F<rate> Ip A5:6 C420jpeg", then "FRAME\n" and the
+// three planes for each frame (see yuv_frame.h).
+class Y4mWriter final : public VideoWriter {
+public:
+    Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate);
+    void write(const pc::Picture& picture, std::int64_t repeats) override;
+    void finish() override;
+
+private:
+    bool same_as_last(const pc::Picture& picture) const;
+
+    std::unique_ptr<ByteSink> sink_;
+    std::vector<std::uint8_t> frame_;  // "FRAME\n" and the planes of the last picture rendered
+    pc::Picture last_;                 // the picture frame_ was rendered from
+    bool have_last_ = false;
+};
+
+// Numbered PNG files, one per output frame, from a name with one %d or %0Nd (for example
+// frames/f%05d.png); "%%" stands for a percent sign. The first output frame is number 0.
+class PngSequenceWriter final : public VideoWriter {
+public:
+    explicit PngSequenceWriter(std::string pattern);
+    void write(const pc::Picture& picture, std::int64_t repeats) override;
+    void finish() override {}
+
+    // The file name of output frame number; throws HostError on a bad pattern.
+    static std::string name_for(const std::string& pattern, std::int64_t number);
+
+private:
+    std::string pattern_;
+    std::int64_t next_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,133 @@
+#include "yuv_frame.h"
+
+#include <array>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+struct Yuv {
+    std::uint8_t y, cb, cr;
+};
+
+// BT.601 studio range from 8-bit R'G'B', in the usual 8-bit fixed-point form.
+Yuv yuv_of(std::uint32_t rgb)
+{
+    const int r = static_cast<int>((rgb >> 16) & 0xFF);
+    const int g = static_cast<int>((rgb >> 8) & 0xFF);
+    const int b = static_cast<int>(rgb & 0xFF);
+    return {static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16),
+            static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128),
+            static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128)};
+}
+
+constexpr int ChromaWidth = VideoWidth / 2;
+constexpr int ChromaHeight = VideoHeight / 2;
+
+struct Planes {
+    std::uint8_t* y;
+    std::uint8_t* cb;
+    std::uint8_t* cr;
+};
+
+Planes planes_of(std::uint8_t* base)
+{
+    return {base, base + VideoWidth * VideoHeight, base + VideoWidth * VideoHeight + ChromaWidth * ChromaHeight};
+}
+
+// Mode 13h: each source pixel is one 2 x 2 block and one chroma sample. One packed table load a
+// pixel, through restrict pointers (a byte store may alias anything otherwise): this path runs
+// for most frames of a recording. Rows equal to those of previous (same palette) are left as
+// they are in the frame.
+void render_doubled(const std::uint8_t* __restrict indexes, const std::uint8_t* previous,
+                    const std::array<Yuv, 256>& lookup, Planes out)
+{
+    std::array<std::uint32_t, 256> packed;  // luma twice, then Cb, then Cr
+    for (std::size_t i = 0; i < 256; ++i)
+        packed[i] = lookup[i].y * 0x0101u | std::uint32_t{lookup[i].cb} << 16 | std::uint32_t{lookup[i].cr} << 24;
+    const std::uint32_t* __restrict table = packed.data();
+    for (int row = 0; row < ChromaHeight; ++row) {
+        const std::uint8_t* __restrict in = indexes + row * ChromaWidth;
+        if (previous != nullptr && std::memcmp(in, previous + row * ChromaWidth, ChromaWidth) == 0)
+            continue;
+        std::uint16_t doubled[ChromaWidth];
+        std::uint8_t* __restrict cb = out.cb + row * ChromaWidth;
+        std::uint8_t* __restrict cr = out.cr + row * ChromaWidth;
+        for (int x = 0; x < ChromaWidth; ++x) {
+            const std::uint32_t v = table[in[x]];
+            doubled[x] = static_cast<std::uint16_t>(v);
+            cb[x] = static_cast<std::uint8_t>(v >> 16);
+            cr[x] = static_cast<std::uint8_t>(v >> 24);
+        }
+        std::uint8_t* y = out.y + 2 * row * VideoWidth;
+        std::memcpy(y, doubled, VideoWidth);
+        std::memcpy(y + VideoWidth, doubled, VideoWidth);
+    }
+}
+
+// Any size: nearest-neighbour samples, chroma averaged over each 2 x 2 block of output pixels.
+template <typename Sample>
+void render_scaled(int width, int height, Sample sample, Planes out)
+{
+    std::array<int, VideoWidth> source_x{};
+    for (int x = 0; x < VideoWidth; ++x)
+        source_x[x] = x * width / VideoWidth;
+    std::array<Yuv, 2 * VideoWidth> pair{};  // two output rows
+    for (int row = 0; row < ChromaHeight; ++row) {
+        for (int half = 0; half < 2; ++half) {
+            const int source_y = (2 * row + half) * height / VideoHeight;
+            std::uint8_t* y = out.y + (2 * row + half) * VideoWidth;
+            for (int x = 0; x < VideoWidth; ++x) {
+                const Yuv c = sample(source_x[x], source_y);
+                pair[half * VideoWidth + x] = c;
+                y[x] = c.y;
+            }
+        }
+        for (int x = 0; x < ChromaWidth; ++x) {
+            const Yuv& a = pair[2 * x];
+            const Yuv& b = pair[2 * x + 1];
+            const Yuv& c = pair[VideoWidth + 2 * x];
+            const Yuv& d = pair[VideoWidth + 2 * x + 1];
+            out.cb[row * ChromaWidth + x] = static_cast<std::uint8_t>((a.cb + b.cb + c.cb + d.cb + 2) >> 2);
+            out.cr[row * ChromaWidth + x] = static_cast<std::uint8_t>((a.cr + b.cr + c.cr + d.cr + 2) >> 2);
+        }
+    }
+}
+
+}  // namespace
+
+void render_yuv420(const pc::Picture& picture, std::uint8_t* frame, const pc::Picture* previous)
+{
+    const Planes out = planes_of(frame);
+    if (picture.width <= 0 || picture.height <= 0) {
+        std::memset(out.y, 16, VideoWidth * VideoHeight);
+        std::memset(out.cb, 128, 2 * ChromaWidth * ChromaHeight);
+        return;
+    }
+    if (picture.indexed()) {
+        std::array<Yuv, 256> lookup;
+        for (std::size_t i = 0; i < lookup.size(); ++i) {
+            const pc::DacColor& c = picture.palette[i];
+            lookup[i] = yuv_of((std::uint32_t{pc::dac_level_to_8bit(c.red)} << 16) |
+                               (std::uint32_t{pc::dac_level_to_8bit(c.green)} << 8) | pc::dac_level_to_8bit(c.blue));
+        }
+        if (picture.width == ChromaWidth && picture.height == ChromaHeight) {
+            const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
+                                         previous->width == picture.width && previous->height == picture.height &&
+                                         previous->palette == picture.palette;
+            render_doubled(picture.indexes.data(), rows_comparable ? previous->indexes.data() : nullptr, lookup, out);
+            return;
+        }
+        const std::uint8_t* indexes = picture.indexes.data();
+        const int width = picture.width;
+        render_scaled(picture.width, picture.height,
+                      [&](int x, int y) { return lookup[indexes[y * width + x]]; }, out);
+        return;
+    }
+    const std::uint32_t* rgb = picture.rgb.data();
+    const int width = picture.width;
+    render_scaled(picture.width, picture.height, [&](int x, int y) { return yuv_of(rgb[y * width + x]); }, out);
+}
+
+}  // namespace host

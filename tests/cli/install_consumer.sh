@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs to a temporary prefix, then builds and runs a small program against the installed
+# library: once with CMake's find_package, once with pkg-config and a plain compiler call.
+set -u
+build=$1
+if grep -q '^ORBILO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "install: skipped in the sanitizer build (its libraries need the sanitizer runtime)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(tail -3 "$work/install.log")"
+for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6/orbilo.6; do
+  [[ -e "$work/prefix/$f" ]] || fail "not installed: $f"
+done
+ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
+
+mkdir -p "$work/src"
+cat >"$work/src/consumer.cpp" <<'CPP'
+#include "libs.h"
+#include "pc_run.h"
+
+static const char* picture_file;
+static pcx_picture picture;
+
+static void show(void)
+{
+    SGM(0x13);
+    if (PCX_Init(&picture) && PCX_Load(picture_file, &picture, 1))
+        PCX_Show_Buffer(&picture);
+    Write_Pixel(160, 100, 4, 0);
+    while (!kbhit())
+        Wait_For_Vertical_Retrace();
+    PCX_Delete(&picture);
+}
+
+int main(int argc, char** argv) { picture_file = argv[1]; return pc_run(argc - 1, argv + 1, "consumer", show); }
+CPP
+cat >"$work/src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(consumer LANGUAGES CXX)
+find_package(orbilo REQUIRED)
+add_executable(consumer consumer.cpp)
+target_link_libraries(consumer PRIVATE orbilo::orbilo)
+CMAKE
+
+# A 320 x 200 PCX picture: row r in colour r, run-length encoded, with its palette at the end.
+/usr/bin/python3 - "$work/picture.pcx" <<'PY'
+import struct, sys
+header = struct.pack('<4B6H48sBBHH58s', 10, 5, 1, 8, 0, 0, 319, 199, 320, 200, b'', 0, 1, 320, 1, b'')
+data = bytearray()
+for row in range(200):
+    for run in (63, 63, 63, 63, 63, 5):
+        data += bytes([0xC0 | run, row])
+palette = bytes(v for i in range(256) for v in (i, 255 - i, 128))
+open(sys.argv[1], 'wb').write(header + data + b'\x0c' + palette)
+PY
+
+check_run() {
+  local program=$1 what=$2
+  "$program" "$work/picture.pcx" --headless --keys esc@1s --snapshot 0.5s="$work/$what.png" >"$work/$what.out" 2>&1 ||
+    fail "$what: the consumer failed: $(cat "$work/$what.out")"
+  /usr/bin/python3 - "$work/$what.png" <<'PY' || fail "$what: the picture is not what the program drew"
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1])
+assert image.size == (320, 200) and image.mode == 'P', (image.size, image.mode)
+assert image.getpixel((10, 37)) == 37 and image.getpixel((160, 100)) == 4
+r, g, b = image.getpalette()[37 * 3:37 * 3 + 3]
+PY
+}
+
+cmake -S "$work/src" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/cmake.log" 2>&1 ||
+  fail "the consumer's cmake: $(tail -5 "$work/cmake.log")"
+cmake --build "$work/cmake-build" -j 4 >>"$work/cmake.log" 2>&1 || fail "the consumer's build: $(tail -5 "$work/cmake.log")"
+check_run "$work/cmake-build/consumer" cmake
+
+pc_dir=$(dirname "$(ls "$work/prefix"/lib*/pkgconfig/orbilo.pc | head -1)")
+flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs orbilo) || fail "pkg-config cannot read orbilo.pc"
+c++ -std=c++20 "$work/src/consumer.cpp" $flags -o "$work/consumer-pc" 2>"$work/pc.log" || fail "pkg-config build: $(tail -5 "$work/pc.log")"
+check_run "$work/consumer-pc" pkg-config
+
+echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Recording with the orbilo command: formats, frame counts, resampling, determinism, standard
+# output, errors before and during a run, and the ffmpeg outputs.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+orbilo=$build/orbilo
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+# Frames whose vertical sync falls within the first T seconds: syncs begin at line 412 of each
+# frame of 359,200 dots at 25.175 MHz.
+frames_in() { awk -v t="$1" 'BEGIN { n = int((t * 25175000 - 412 * 800) / 359200) + 1; print n }'; }
+frame_bytes=$((6 + 640 * 400 * 3 / 2))
+y4m_frames() { # file header_bytes
+    local size; size=$(stat -c %s "$1")
+    echo $(((size - $2) / frame_bytes))
+}
+
+# --- y4m file: header, frame count, frame hashes of the same run, byte-identical twice.
+"$orbilo" --headless --run-for 0.5s --record a.y4m --frame-hashes a.txt >/dev/null 2>err.txt
+check "y4m run exits 0" test $? -eq 0
+header=$(head -n 1 a.y4m)
+check "y4m header '$header'" test "$header" = "YUV4MPEG2 W640 H400 F125875:1796 Ip A5:6 C420jpeg"
+expected=$(frames_in 0.5)
+check "y4m frames $(y4m_frames a.y4m $((${#header} + 1))) = $expected" test "$(y4m_frames a.y4m $((${#header} + 1)))" -eq "$expected"
+check "y4m size is whole frames" test $((($(stat -c %s a.y4m) - ${#header} - 1) % frame_bytes)) -eq 0
+check "frame hash lines = $expected" test "$(wc -l <a.txt)" -eq "$expected"
+bad_lines=$(grep -cvE '^[0-9]+ [0-9]+\.[0-9]{9} (13h|Z|text|unsupported) [0-9a-f]{64}$' a.txt)
+check "every frame hash line well formed ($bad_lines bad)" test "$bad_lines" -eq 0
+check "frame numbers count from 0" test "$(awk 'NR == 1 { print $1 } END { print $1 }' a.txt | tr '\n' ' ')" = "0 $((expected - 1)) "
+check "no progress bar off a terminal" test ! -s err.txt -o "$(grep -c 'recording' err.txt)" -eq 0
+"$orbilo" --headless --run-for 0.5s --record b.y4m --frame-hashes b.txt >/dev/null 2>&1
+check "the same command gives the same y4m" cmp -s a.y4m b.y4m
+check "the same command gives the same frame hashes" cmp -s a.txt b.txt
+# Frame hashes alone give the same lines.
+"$orbilo" --headless --run-for 0.5s --frame-hashes c.txt >/dev/null 2>&1
+check "frame hashes without --record" cmp -s a.txt c.txt
+
+# --- numbered PNGs at 10 frames a second: 1 s of the VGA's 70 frames gives 10 output frames.
+mkdir frames
+"$orbilo" --headless --run-for 1s --fps 10 --record 'frames/f%05d.png' >/dev/null 2>&1
+check "png sequence exits 0" test $? -eq 0
+names=$(cd frames && ls | tr '\n' ' ')
+check "png names: $names" test "$names" = "$(for i in $(seq 0 9); do printf 'f%05d.png ' "$i"; done)"
+check "png carries pHYs" grep -qa pHYs frames/f00000.png
+
+# --- the stream on standard output, with the console's lines kept off it: the ESC queued at
+# the first frame ends the demo at its first test point.
+"$orbilo" --headless --keys esc@f1 --fps 2 --record - >stream.y4m 2>stream.err
+check "stream exits 0" test $? -eq 0
+check "stream starts with the y4m header" test "$(head -c 9 stream.y4m)" = "YUV4MPEG2"
+check "console lines not in the stream" test "$(grep -ca 'Power to the' stream.y4m)" -eq 0
+check "console lines on standard error" grep -q 'Power to the' stream.err
+"$orbilo" --headless --keys esc@f1 >console.txt 2>/dev/null
+check "console lines on standard output otherwise" grep -q 'Power to the' console.txt
+
+# --- the progress bar on a terminal.
+if command -v script >/dev/null; then
+    script -qec "$orbilo --headless --run-for 2s --record $work/tty.y4m 1>/dev/null" /dev/null >tty.txt 2>&1
+    check "progress bar on a terminal" grep -q 'recording \[#*\.*\] *100%' tty.txt
+fi
+
+# --- errors before the run: exit 1, one clear line, the program not started.
+mkdir adir.y4m
+for target_arg in /nonexistent/x.y4m /nonexistent/f%05d.png /nonexistent/x.mp4 adir.y4m; do
+    "$orbilo" --headless --record "$target_arg" >out.txt 2>err.txt
+    status=$?
+    check "unwritable $target_arg: exit 1 (got $status)" test $status -eq 1
+    check "unwritable $target_arg: message" grep -q "cannot write ${target_arg%%\%*}" err.txt
+    check "unwritable $target_arg: the program did not run" test ! -s out.txt
+done
+"$orbilo" --headless --frame-hashes /nonexistent/h.txt >out.txt 2>err.txt
+check "unwritable frame hashes: exit 1" test $? -eq 1
+check "unwritable frame hashes: the program did not run" test ! -s out.txt
+for bad in x.avi 'f%s.png' f.png 'f%d%d.png'; do
+    "$orbilo" --headless --record "$bad" >/dev/null 2>err.txt
+    check "bad record name $bad: exit 2" test $? -eq 2
+done
+"$orbilo" --headless --fps 30 >/dev/null 2>&1
+check "--fps without --record: exit 2" test $? -eq 2
+
+# --- a full disk during the run: exit 1, a clear error, no file that looks complete. The file
+# size limit stands in for the disk (the signal it raises is ignored, so writes fail EFBIG).
+mkdir full
+(ulimit -f 2048; trap '' XFSZ; exec "$orbilo" --headless --run-for 5s --record full/x.y4m) >/dev/null 2>err.txt
+check "full disk: exit 1" test $? -eq 1
+check "full disk: message" grep -q 'record: cannot write full/x.y4m: File too large' err.txt
+check "full disk: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
+"$orbilo" --headless --run-for 5s --record - >/dev/full 2>err.txt
+check "full standard output: exit 1" test $? -eq 1
+check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
+
+# --- videos through ffmpeg.
+if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
+    video_frames=$(frames_in 0.3)
+    for container in mp4 webm gif; do
+        "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
+        check "$container: exit 0 ($(cat err.txt))" test $? -eq 0
+        probe=$(ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
+            -of default=nw=1 "v.$container" | tr '\n' ' ')
+        case $container in
+        mp4) want="width=640 height=400 sample_aspect_ratio=5:6 nb_read_frames=$video_frames " ;;
+        webm) want="width=640 height=400 sample_aspect_ratio=533:640 nb_read_frames=$video_frames " ;;
+        gif) want="width=640 height=480 sample_aspect_ratio=1:1 nb_read_frames=$video_frames " ;;
+        esac
+        check "$container: '$probe' is '$want'" test "$probe" = "$want"
+        "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1
+        check "$container: the same command gives the same file" cmp -s "v.$container" "again.$container"
+    done
+    check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
+fi
+# An encoder that stops reading at once, and one that reads everything and then fails: either
+# way exit 1, a clear error, and no video left behind.
+mkdir quits fails out
+printf '#!/bin/sh\nexit 3\n' >quits/ffmpeg
+printf '#!/bin/sh\ncat >/dev/null\nexit 1\n' >fails/ffmpeg
+chmod +x quits/ffmpeg fails/ffmpeg
+for stand_in in quits fails; do
+    PATH=$work/$stand_in:$PATH "$orbilo" --headless --run-for 2s --record out/v.mp4 >/dev/null 2>err.txt
+    check "ffmpeg $stand_in: exit 1" test $? -eq 1
+    check "ffmpeg $stand_in: message ($(cat err.txt))" grep -q 'record: cannot write out/v.mp4: ffmpeg' err.txt
+    check "ffmpeg $stand_in: nothing left behind ($(ls out | tr '\n' ' '))" test -z "$(ls out)"
+done
+PATH=/nonexistent "$orbilo" --headless --run-for 0.3s --record v.mp4 >out.txt 2>err.txt
+check "no ffmpeg: exit 1" test $? -eq 1
+check "no ffmpeg: names the Debian package" grep -q 'Debian package ffmpeg' err.txt
+check "no ffmpeg: the program did not run" test ! -s out.txt
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all recording checks passed"

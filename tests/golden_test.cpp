@@ -1,0 +1,214 @@
+// Golden frames: the whole demo, played once on virtual time as `orbilo --headless` plays it, with
+// chosen frames compared to the frame hash lines kept in tests/golden/golden.txt. A frame that
+// changed fails with its number, its name and the first pixel (or palette entry) that differs
+// from the PNG file kept beside it. tests/golden/update.sh makes these files again.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame_hashes.h"
+#include "front_end.h"
+#include "orbilo.h"
+#include "recording.h"
+
+namespace {
+
+const std::string GoldenDir = std::string(ORBILO_SOURCE_DIR) + "/tests/golden/";
+
+struct Golden {
+    std::int64_t frame = 0;
+    std::string name;
+    std::string line;  // the frame hash line, with its newline
+};
+
+// frames.txt names the frames ("FRAME NAME what it shows"); golden.txt holds their hash lines.
+std::vector<Golden> read_goldens()
+{
+    std::map<std::int64_t, std::string> lines;
+    std::ifstream hashes(GoldenDir + "golden.txt");
+    for (std::string line; std::getline(hashes, line);)
+        if (!line.empty())
+            lines[std::stoll(line)] = line + "\n";
+    std::vector<Golden> goldens;
+    std::ifstream frames(GoldenDir + "frames.txt");
+    for (std::string line; std::getline(frames, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Golden golden;
+        fields >> golden.frame >> golden.name;
+        const auto found = lines.find(golden.frame);
+        golden.line = found != lines.end() ? found->second : "(no line in golden.txt)\n";
+        goldens.push_back(golden);
+    }
+    return goldens;
+}
+
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    bool indexed = false;
+    std::vector<std::uint8_t> pixels;  // indexes, or RGB triples
+    std::vector<png_color> palette;
+};
+
+// Called after setjmp and holds no object with a destructor, so a libpng error may skip it.
+void decode(png_structp png, png_infop info, std::FILE* file, DecodedPng& out)
+{
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    out.width = static_cast<int>(png_get_image_width(png, info));
+    out.height = static_cast<int>(png_get_image_height(png, info));
+    out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    out.pixels.resize(row_bytes * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::copy(rows[y], rows[y] + row_bytes, out.pixels.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (out.indexed && png_get_PLTE(png, info, &colors, &count) != 0)
+        out.palette.assign(colors, colors + count);
+}
+
+bool read_into(std::FILE* file, DecodedPng& out)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    decode(png, info, file, out);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+std::optional<DecodedPng> read_png(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::nullopt;
+    DecodedPng out;
+    const bool ok = read_into(file, out);
+    std::fclose(file);
+    return ok ? std::optional<DecodedPng>(std::move(out)) : std::nullopt;
+}
+
+// Where the picture first differs from the golden PNG, in words.
+std::string first_difference(const pc::Picture& picture, const std::string& png_path)
+{
+    const std::optional<DecodedPng> golden = read_png(png_path);
+    if (!golden)
+        return "cannot read " + png_path;
+    std::ostringstream out;
+    if (golden->width != picture.width || golden->height != picture.height || golden->indexed != picture.indexed()) {
+        out << "the picture is " << picture.width << " x " << picture.height << " " << pc::picture_kind_name(picture.kind)
+            << ", the golden PNG " << golden->width << " x " << golden->height << (golden->indexed ? " indexed" : " RGB");
+        return out.str();
+    }
+    if (picture.indexed()) {
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * picture.width + x;
+                if (picture.indexes[i] != golden->pixels[i]) {
+                    out << "first differing pixel at x " << x << ", y " << y << ": index " << int{picture.indexes[i]}
+                        << ", golden " << int{golden->pixels[i]};
+                    return out.str();
+                }
+            }
+        for (std::size_t i = 0; i < picture.palette.size() && i < golden->palette.size(); ++i) {
+            const pc::DacColor& c = picture.palette[i];
+            const png_color& g = golden->palette[i];
+            if (pc::dac_level_to_8bit(c.red) != g.red || pc::dac_level_to_8bit(c.green) != g.green ||
+                pc::dac_level_to_8bit(c.blue) != g.blue) {
+                out << "pixels equal; first differing DAC entry " << i << ": " << int{c.red} << "," << int{c.green}
+                    << "," << int{c.blue} << " (6-bit), golden " << int{g.red} << "," << int{g.green} << ","
+                    << int{g.blue} << " (8-bit)";
+                return out.str();
+            }
+        }
+        return "pixels and palette equal to the PNG: golden.txt and the PNG disagree";
+    }
+    const std::vector<std::uint32_t> rgb = picture.to_rgb32();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * picture.width + x;
+            const std::uint8_t* g = &golden->pixels[3 * i];
+            const std::uint32_t golden_rgb = (std::uint32_t{g[0]} << 16) | (std::uint32_t{g[1]} << 8) | g[2];
+            if (rgb[i] != golden_rgb) {
+                out << "first differing pixel at x " << x << ", y " << y << " (text row " << y / 16 << ", column "
+                    << x / 9 << ")";
+                return out.str();
+            }
+        }
+    return "the rendered screen equals the PNG: the character or attribute bytes differ unseen";
+}
+
+struct GoldenCatcher : pc::FrameListener {
+    explicit GoldenCatcher(const std::vector<Golden>& goldens)
+    {
+        for (const Golden& golden : goldens)
+            wanted[golden.frame];
+    }
+    void on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns) override
+    {
+        last_frame = frame;
+        const auto found = wanted.find(frame);
+        if (found == wanted.end())
+            return;
+        found->second.picture = machine.scan_out();
+        found->second.line = host::frame_hash_line(frame, time_ns, found->second.picture);
+    }
+    struct Seen {
+        pc::Picture picture;
+        std::string line;
+    };
+    std::map<std::int64_t, Seen> wanted;
+    std::int64_t last_frame = -1;
+};
+
+TEST(GoldenFrames, WholeDemoShowsTheKeptFrames)
+{
+    const std::vector<Golden> goldens = read_goldens();
+    if (goldens.empty())
+        GTEST_SKIP() << "no golden frames listed in tests/golden/frames.txt";
+
+    // The machine of a plain headless run, with its console kept quiet.
+    pc::MachineConfig config = host::headless_machine_config(host::RunOptions{});
+    config.console_output = nullptr;
+    pc::Machine machine(config);
+    pc::MachineBinding binding(machine);
+    GoldenCatcher catcher(goldens);
+    machine.add_frame_listener(&catcher);
+    try {
+        orbilo::main();
+        machine.wait_until(machine.now() + host::EndHoldNs);
+    } catch (const pc::MachineStopped&) {
+        ADD_FAILURE() << "the demo did not end by itself";
+    }
+    machine.remove_frame_listener(&catcher);
+
+    for (const Golden& golden : goldens) {
+        SCOPED_TRACE("golden frame " + std::to_string(golden.frame) + " (" + golden.name + ")");
+        const GoldenCatcher::Seen& seen = catcher.wanted.at(golden.frame);
+        if (seen.line.empty()) {
+            ADD_FAILURE() << "frame " << golden.frame << " never came: the run ended at frame " << catcher.last_frame;
+            continue;
+        }
+        if (seen.line != golden.line)
+            ADD_FAILURE() << "frame " << golden.frame << " changed:\n  now    " << seen.line << "  golden " << golden.line
+                          << "  " << first_difference(seen.picture, GoldenDir + golden.name + ".png");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The recorder's parts: frame rates and resampling, PNG sequence names, frame hashes, the y4m
+// stream's frames, and files that appear only when whole. Whole runs of the orbilo command are
+// tested in tests/cli/record.sh.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "byte_sink.h"
+#include "frame_hashes.h"
+#include "frame_rate.h"
+#include "host_error.h"
+#include "vga_dac.h"
+#include "video_writer.h"
+#include "yuv_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FrameRate, ParsesExactFractions)
+{
+    struct Case {
+        const char* text;
+        host::FrameRate rate;
+    };
+    const Case cases[] = {
+        {"30", {30, 1}}, {"29.97", {2997, 100}}, {"30000/1001", {30000, 1001}}, {"70.086", {35043, 500}},
+        {"50/2", {25, 1}}, {"0.01", {1, 100}}, {"1000", {1000, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(host::parse_frame_rate(c.text), c.rate);
+    }
+    for (const char* bad : {"", "0", "-30", "30fps", "1/0", "0/5", "1001", "0.001", "30.", ".5", "1e3", "30/-1",
+                            "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(host::parse_frame_rate(bad), host::HostError);
+    }
+}
+
+TEST(FrameRate, OutputFrameShowsLatestEmulatedFrameAtItsTime)
+{
+    // The VGA's own rate gives one output frame per emulated frame.
+    for (std::int64_t f = 0; f < 2000; ++f)
+        ASSERT_EQ(host::first_output_frame(f, host::VgaFrameRate), f);
+
+    const double frame_period_s = static_cast<double>(pc::VgaDotsPerFrame) / pc::VgaDotClockHz;
+    for (const host::FrameRate rate : {host::FrameRate{30, 1}, host::FrameRate{25, 1}, host::FrameRate{100, 1},
+                                       host::FrameRate{30000, 1001}, host::FrameRate{1, 1}}) {
+        SCOPED_TRACE(rate.numerator);
+        // Build the map from output frames to emulated frames the way a player would read it.
+        std::vector<std::int64_t> shown;
+        const std::int64_t emulated = 1401;  // 20 seconds
+        for (std::int64_t f = 0; f < emulated; ++f)
+            for (std::int64_t k = host::first_output_frame(f, rate); k < host::first_output_frame(f + 1, rate); ++k) {
+                ASSERT_EQ(k, static_cast<std::int64_t>(shown.size()));
+                shown.push_back(f);
+            }
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const double t = static_cast<double>(k) / rate.hz();
+            const auto latest = static_cast<std::int64_t>(std::floor(t / frame_period_s + 1e-9));
+            ASSERT_EQ(shown[k], latest) << "output frame " << k;
+        }
+        // The output lasts as long as the emulated frames, to within one output frame.
+        EXPECT_NEAR(static_cast<double>(shown.size()) / rate.hz(), emulated * frame_period_s, 1.0 / rate.hz());
+    }
+}
+
+TEST(PngSequence, NamesFramesFromTheirPattern)
+{
+    struct Case {
+        const char* pattern;
+        std::int64_t number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"frames/f%05d.png", 42, "frames/f00042.png"},
+        {"f%d.png", 1234567, "f1234567.png"},
+        {"f%03d.png", 123456, "f123456.png"},
+        {"100%%-%02d.png", 7, "100%-07.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(host::PngSequenceWriter::name_for(c.pattern, c.number), c.name);
+    }
+    // Anything else with a percent sign is refused, never formatted.
+    for (const char* bad : {"f.png", "f%s.png", "f%n.png", "%d%d.png", "f%5d.png", "f%00d.png", "f%ld.png", "f%.png",
+                            "f%", "f%x.png", "%05d-%d.png"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(host::PngSequenceWriter::name_for(bad, 1), host::HostError);
+    }
+}
+
+pc::Picture test_picture_13h()
+{
+    pc::Picture picture;
+    picture.kind = pc::PictureKind::mode_13h;
+    picture.width = 320;
+    picture.height = 200;
+    picture.aspect_x = 5;
+    picture.aspect_y = 6;
+    picture.indexes.resize(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            picture.indexes[y * 320 + x] = static_cast<std::uint8_t>(x * 7 + y * 3);
+    for (int i = 0; i < 256; ++i)
+        picture.palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i * 3 % 64),
+                              static_cast<std::uint8_t>(i * 5 % 64)};
+    return picture;
+}
+
+TEST(FrameHashes, HashIndexesThenSixBitPaletteOrTextCells)
+{
+    // Expected digests computed independently (Python's hashlib over the same bytes).
+    const pc::Picture graphics = test_picture_13h();
+    EXPECT_EQ(host::picture_sha256(graphics), "567e44ad6ae0a2965321f26676405e1b16419740d3dd4e4b7327d6347ced3719");
+
+    pc::Picture text;
+    text.kind = pc::PictureKind::text_80x25;
+    text.width = 720;
+    text.height = 400;
+    text.text_cells.resize(4000);
+    for (int i = 0; i < 4000; ++i)
+        text.text_cells[i] = static_cast<std::uint8_t>(i * 11);
+    text.rgb.assign(720 * 400, 0x123456);  // the rendering is not part of a text screen's hash
+    EXPECT_EQ(host::picture_sha256(text), "fb20b1e2d6d17632a220e0fe92a56ca6643dbf7e58961b62f212dc7f7d509894");
+
+    EXPECT_EQ(host::frame_hash_line(12, 184'014'353, graphics),
+              "12 0.184014353 13h 567e44ad6ae0a2965321f26676405e1b16419740d3dd4e4b7327d6347ced3719\n");
+    EXPECT_EQ(host::frame_hash_line(9000, 128'417'000'001, text).substr(0, 24), "9000 128.417000001 text ");
+
+    pc::Picture changed = graphics;
+    changed.palette[255].blue ^= 1;
+    EXPECT_NE(host::picture_sha256(changed), host::picture_sha256(graphics));
+}
+
+class MemorySink final : public host::ByteSink {
+public:
+    explicit MemorySink(std::vector<std::uint8_t>& bytes, bool& finished) : bytes_(bytes), finished_(finished) {}
+    void write(const std::uint8_t* data, std::size_t size) override { bytes_.insert(bytes_.end(), data, data + size); }
+    void finish() override { finished_ = true; }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+    bool& finished_;
+};
+
+// BT.601 studio-range luma, from the standard's real coefficients.
+int luma_of(const pc::DacColor& c)
+{
+    const double r = pc::dac_level_to_8bit(c.red), g = pc::dac_level_to_8bit(c.green), b = pc::dac_level_to_8bit(c.blue);
+    return static_cast<int>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
+}
+
+TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)
+{
+    std::vector<std::uint8_t> bytes;
+    bool finished = false;
+    {
+        host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::FrameRate{60, 2});
+        const pc::Picture graphics = test_picture_13h();
+        writer.write(graphics, 2);
+        writer.write(graphics, 0);
+
+        pc::Picture text;
+        text.kind = pc::PictureKind::text_80x25;
+        text.width = 720;
+        text.height = 400;
+        text.rgb.resize(720 * 400);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 720; ++x)
+                text.rgb[y * 720 + x] = (x % 9 == 8) ? 0xFFFFFF : 0x000000;  // only the ninth dot column lit
+        writer.write(text, 1);
+        writer.finish();
+    }
+    EXPECT_TRUE(finished);
+    const std::string header = "YUV4MPEG2 W640 H400 F30:1 Ip A5:6 C420jpeg\n";
+    ASSERT_EQ(bytes.size(), header.size() + 3 * (6 + host::VideoFrameBytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+
+    const pc::Picture graphics = test_picture_13h();
+    const std::uint8_t* first = bytes.data() + header.size();
+    EXPECT_EQ(std::string(first, first + 6), "FRAME\n");
+    const std::uint8_t* y_plane = first + 6;
+    const std::uint8_t* cb_plane = y_plane + 640 * 400;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 199}, std::pair{17, 123}, std::pair{200, 5}}) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+        const pc::DacColor& c = graphics.palette[graphics.indexes[y * 320 + x]];
+        // A 13h pixel is a 2 x 2 block of luma, within rounding of the exact formula.
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                EXPECT_NEAR(y_plane[(2 * y + dy) * 640 + 2 * x + dx], luma_of(c), 1);
+        const double b = pc::dac_level_to_8bit(c.blue), r = pc::dac_level_to_8bit(c.red), g = pc::dac_level_to_8bit(c.green);
+        EXPECT_NEAR(cb_plane[y * 320 + x], 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 1.0);
+    }
+    // The repeated frame is the same bytes.
+    EXPECT_EQ(std::memcmp(first, first + 6 + host::VideoFrameBytes, 6 + host::VideoFrameBytes), 0);
+
+    // The text screen drops each cell's ninth column: a picture lit only there comes out black.
+    const std::uint8_t* text_y = first + 2 * (6 + host::VideoFrameBytes) + 6;
+    for (int i = 0; i < 640 * 400; ++i)
+        ASSERT_EQ(text_y[i], 16) << "luma " << i;
+}
+
+TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
+{
+    // The writer re-renders only what changed since its last frame; each frame must still be
+    // what the picture alone gives.
+    std::vector<std::uint8_t> bytes;
+    bool finished = false;
+    host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::VgaFrameRate);
+    const std::size_t header = bytes.size();
+    pc::Picture picture = test_picture_13h();
+    std::vector<pc::Picture> shown;
+    shown.push_back(picture);
+    picture.indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
+    shown.push_back(picture);
+    picture.palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
+    shown.push_back(picture);
+    picture.indexes[199 * 320 + 319] ^= 1;  // the last pixel
+    shown.push_back(picture);
+    for (const pc::Picture& p : shown)
+        writer.write(p, 1);
+    ASSERT_EQ(bytes.size(), header + shown.size() * (6 + host::VideoFrameBytes));
+    std::vector<std::uint8_t> fresh(host::VideoFrameBytes);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        host::render_yuv420(shown[i], fresh.data());
+        EXPECT_EQ(std::memcmp(bytes.data() + header + i * (6 + host::VideoFrameBytes) + 6, fresh.data(), fresh.size()), 0);
+    }
+}
+
+TEST(AtomicFile, AppearsOnlyWhenFinished)
+{
+    const fs::path dir = fs::temp_directory_path() / ("orbilo-atomic-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string target = (dir / "out.y4m").string();
+    const std::uint8_t data[] = {1, 2, 3};
+    {
+        host::AtomicFile file(target, "record");
+        file.write(data, sizeof data);
+        EXPECT_FALSE(fs::exists(target));
+    }
+    EXPECT_TRUE(fs::is_empty(dir)) << "an unfinished file leaves nothing behind";
+    {
+        host::AtomicFile file(target, "record");
+        file.write(data, sizeof data);
+        file.finish();
+    }
+    EXPECT_EQ(fs::file_size(target), sizeof data);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    try {
+        host::AtomicFile file((dir / "missing" / "out.y4m").string(), "record");
+        ADD_FAILURE() << "opened a file in a missing directory";
+    } catch (const host::HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("record: cannot write " + (dir / "missing" / "out.y4m").string()),
+                  std::string::npos)
+            << error.what();
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
