@@ -83,7 +83,8 @@ WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& 
         for (int scale = options.scale; scale > 1 && (size.width > usable.w || size.height > usable.h); --scale)
             size = initial_window_size(scale - 1, options.square_pixels);
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the renderer is chosen: an OpenGL renderer makes SDL create the window anew.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
@@ -93,6 +94,7 @@ WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& 
     SDL_SetWindowMinimumSize(window_.get(), LogicalSquareScreen.width / 2, LogicalSquareScreen.height / 2);
 
     open_renderer();
+    SDL_ShowWindow(window_.get());
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_.get());
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)

@@ -56,7 +56,7 @@ wait_for 10 test -s "$work/display" || skip "Xvfb cannot start: $(tail -1 "$work
 export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY
 
-window_of() { xdotool search --pid "$1" 2>/dev/null | head -1; }
+window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_of "$1") ]]; }
 says_ended() { [[ $(xdotool getwindowname "$1" 2>/dev/null) == *"ended: press a key to close"* ]]; }
 close_window() {
@@ -72,7 +72,11 @@ d.flush()
 EOF
 }
 # A screenshot of the window that holds more than one colour.
-drawn() { /usr/bin/import -window "$1" "$2" 2>/dev/null && (($(/usr/bin/identify -format %k "$2") > 1)); }
+# (import with no window would wait for a click: never without one, never for long.)
+drawn() {
+  [[ -n $1 ]] && timeout 5 /usr/bin/import -window "$1" "$2" 2>/dev/null &&
+    (($(/usr/bin/identify -format %k "$2") > 1))
+}
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 
 cd "$work" || fail "no work directory"
