@@ -1,12 +1,9 @@
 #include "clock.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace pc {
-
-namespace {
-constexpr Nanoseconds SpinStretchNs = ns_from_us(500);  // the host's sleep can overshoot by this
-}
 
 Nanoseconds RealClock::now() const
 {
@@ -16,9 +13,16 @@ Nanoseconds RealClock::now() const
 
 void RealClock::wait_until(Nanoseconds time_ns)
 {
-    const Nanoseconds sleep_until = time_ns - SpinStretchNs;
-    if (now() < sleep_until)
+    const Nanoseconds sleep_until = time_ns - spin_stretch_ns_;
+    if (now() < sleep_until) {
         std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(sleep_until));
+        // Learn the host's lateness: a late wake widens the stretch at once (to one and a half
+        // times that lateness), punctual ones narrow it slowly.
+        const Nanoseconds late = now() - sleep_until;
+        const Nanoseconds wanted = late + late / 2;
+        spin_stretch_ns_ = std::clamp(std::max(wanted, spin_stretch_ns_ - spin_stretch_ns_ / 16), MinSpinStretchNs,
+                                      MaxSpinStretchNs);
+    }
     while (now() < time_ns)
         std::this_thread::yield();
 }

@@ -47,13 +47,20 @@ public:
     RealClock() : origin_(std::chrono::steady_clock::now()) {}
     Nanoseconds now() const override;
     // Sleeps most of the way and spins the last stretch, so that a wait for a short event
-    // (the 64 microseconds of vertical sync) is not overslept.
+    // (the 64 microseconds of vertical sync) is not overslept. The stretch follows how late the
+    // host's sleeps have been waking: spinning a fixed half millisecond at each of the 170 or so
+    // waits a second of a busy-waiting program would keep a tenth of a core busy.
     void wait_until(Nanoseconds time_ns) override;
     void charge(Nanoseconds) override {}
     bool is_virtual() const override { return false; }
+    Nanoseconds spin_stretch_ns() const { return spin_stretch_ns_; }
+
+    static constexpr Nanoseconds MinSpinStretchNs = ns_from_us(20);
+    static constexpr Nanoseconds MaxSpinStretchNs = ns_from_us(500);
 
 private:
     std::chrono::steady_clock::time_point origin_;
+    Nanoseconds spin_stretch_ns_ = MaxSpinStretchNs;
 };
 
 }  // namespace pc

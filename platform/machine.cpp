@@ -82,11 +82,13 @@ std::uint32_t Machine::poll_tick_count()
         tick_watch_.repeated = false;
     } else if (!tick_watch_.repeated) {
         tick_watch_.repeated = true;  // the first re-read sees the count as it stands
-    } else {
+    } else if (!tick_watch_.saw_change) {
         wait_until(pit_.next_interrupt_after(now()));
     }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
+    tick_watch_.saw_change = tick_watch_.repeated && value != tick_watch_.last_value;
+    tick_watch_.last_value = value;
     end_poll(tick_watch_);
     return value;
 }

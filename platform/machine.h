@@ -157,6 +157,11 @@ private:
         std::uint8_t bit;
         std::uint64_t calls_after = ~std::uint64_t{0};
         bool repeated = false;  // the last poll already followed another one
+        // A poll right after one that saw the value change is the first read of a new wait (a
+        // Time_Delay called straight after another), not a spin: skipping to the next change
+        // there would make each such wait one change too long.
+        bool saw_change = false;
+        std::uint32_t last_value = 0;
     };
 
     std::uint32_t poll_tick_count() override;

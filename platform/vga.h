@@ -143,6 +143,10 @@ public:
     // goes from display memory to 0x00RRGGBB pixels in picture.rgb in one pass, without the
     // indexes.
     void scan_out_rgb32(Picture& picture) const;
+    // A 256-colour picture scanned out with the current registers from another start address,
+    // as if the CRTC were showing it: how a front end shows the mode Z page that is not on
+    // screen. Gives an unsupported (black) picture outside the 256-colour modes.
+    void scan_out_page(std::uint16_t start_address, Picture& picture) const;
 
     static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
     {
@@ -166,8 +170,9 @@ private:
     void write_sequencer(std::uint8_t value);
     void map_window();
     template <typename Pixel, typename Row>
-    void scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row row) const;
-    void scan_out_256(Picture& picture) const;
+    void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
+    void scan_out_256(std::uint16_t start_address, Picture& picture) const;
+    void scan_out_unsupported(Picture& picture) const;
     void scan_out_text(Picture& picture) const;
 
     Memory& memory_;

@@ -31,26 +31,38 @@ Picture Vga::scan_out() const
 
 void Vga::scan_out(Picture& picture) const
 {
-    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0) {
+    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0)
         scan_out_text(picture);
-    } else if ((graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0) {
-        scan_out_256(picture);
-    } else {
-        picture.kind = PictureKind::unsupported;
-        picture.width = 640;
-        picture.height = 400;
-        picture.aspect_x = picture.aspect_y = 1;
-        picture.indexes.clear();
-        picture.text_cells.clear();
-        picture.rgb.assign(640 * 400, 0);
-    }
+    else if ((graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0)
+        scan_out_256(latched_start_, picture);
+    else
+        scan_out_unsupported(picture);
+}
+
+void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
+{
+    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) != 0 && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0)
+        scan_out_256(start_address, picture);
+    else
+        scan_out_unsupported(picture);
+}
+
+void Vga::scan_out_unsupported(Picture& picture) const
+{
+    picture.kind = PictureKind::unsupported;
+    picture.width = 640;
+    picture.height = 400;
+    picture.aspect_x = picture.aspect_y = 1;
+    picture.indexes.clear();
+    picture.text_cells.clear();
+    picture.rgb.assign(640 * 400, 0);
 }
 
 // The geometry of a 256-colour screen, then each row's palette indexes in turn: pixels is sized
 // to the picture, and row(out, indexes) gets a row of it and that row's width bytes of indexes,
 // straight from display memory where a row is one run of it.
 template <typename Pixel, typename Row>
-void Vga::scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row row) const
+void Vga::scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const
 {
     int lines_per_row = (crtc_[CrtcMaximumScanLine] & CrtcMaxScanLineMask) + 1;
     if (crtc_[CrtcMaximumScanLine] & CrtcDoubleScan)
@@ -78,7 +90,7 @@ void Vga::scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row ro
     Pixel* out = pixels.data();
     std::array<std::uint8_t, 256 * 4> fetched;  // the widest row: 256 fetches
     for (int r = 0; r < rows; ++r) {
-        const unsigned counter = latched_start_ + r * pitch;
+        const unsigned counter = start_address + r * pitch;
         const unsigned first = (counter * step) & 0xFFFF;
         if (step == 4 && first + picture.width <= VgaPlaneBytes) {
             // Doubleword fetches at offsets 4k read bytes 4k..4k+3 of the store: one run.
@@ -94,11 +106,11 @@ void Vga::scan_out_256_rows(Picture& picture, std::vector<Pixel>& pixels, Row ro
     }
 }
 
-void Vga::scan_out_256(Picture& picture) const
+void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
 {
     picture.rgb.clear();
     const std::uint8_t mask = dac_.pixel_mask();
-    scan_out_256_rows(picture, picture.indexes, [&](std::uint8_t* out, const std::uint8_t* indexes) {
+    scan_out_256_rows(start_address, picture, picture.indexes, [&](std::uint8_t* out, const std::uint8_t* indexes) {
         std::memcpy(out, indexes, picture.width);
         if (mask != 0xFF)
             for (int i = 0; i < picture.width; ++i)
@@ -121,7 +133,7 @@ void Vga::scan_out_rgb32(Picture& picture) const
         table = masked.data();
     }
     picture.indexes.clear();
-    scan_out_256_rows(picture, picture.rgb, [&](std::uint32_t* out, const std::uint8_t* indexes) {
+    scan_out_256_rows(latched_start_, picture, picture.rgb, [&](std::uint32_t* out, const std::uint8_t* indexes) {
         look_up_rgb32(indexes, static_cast<std::size_t>(picture.width), table, out);
     });
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libssl-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
-               ffmpeg imagemagick netpbm python3 python3-pil)
+               ffmpeg imagemagick netpbm python3 python3-pil python3-xlib)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == "--test" ]]; then

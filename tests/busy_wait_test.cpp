@@ -1,9 +1,12 @@
-// Busy waits on virtual time: a tick wait whose condition already holds costs only its reads.
+// Busy waits on virtual time: a tick wait whose condition already holds costs only its reads, and
+// waits called back to back each last as long as on the real machine.
 
 #include <cstdint>
 
+#include "dos.h"
 #include "libs.h"
 #include "machine_fixture.h"
+#include "vga_timing.h"
 
 namespace {
 
@@ -15,6 +18,34 @@ TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
     }
     // Two reads of the tick count each, a microsecond apiece: no tick is waited for.
     EXPECT_LE(machine.now(), pc::ns_from_us(100));
+}
+
+using BusyWait = MachineTest;
+
+TEST_F(BusyWait, TimeDelaysCalledBackToBackEachLastOneTick)
+{
+    Time_Delay(1);  // to the start of a tick
+    const std::uint32_t start = machine.tick_count();
+    for (int i = 0; i < 31; ++i)
+        Time_Delay(1);
+    EXPECT_EQ(machine.tick_count() - start, 31u);
+    Time_Delay(3);
+    EXPECT_EQ(machine.tick_count() - start, 34u);
+}
+
+TEST_F(BusyWait, RetraceWaitsCalledBackToBackEachLastOneFrame)
+{
+    const auto wait_for_retrace = [] {
+        while (inp(0x3DA) & pc::StatusVerticalRetrace) {
+        }
+        while (!(inp(0x3DA) & pc::StatusVerticalRetrace)) {
+        }
+    };
+    wait_for_retrace();
+    const std::int64_t first = pc::vga_frames_synced_by(machine.now());
+    for (int i = 0; i < 10; ++i)
+        wait_for_retrace();
+    EXPECT_EQ(pc::vga_frames_synced_by(machine.now()) - first, 10);
 }
 
 }  // namespace

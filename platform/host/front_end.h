@@ -13,6 +13,10 @@ int run_headless(const RunOptions& options, const ProgramMain& main);
 // The machine of a headless run: virtual time, starting at noon unless --start-time says otherwise.
 pc::MachineConfig headless_machine_config(const RunOptions& options);
 
+// Runs main on a machine on real time in an SDL2 window. Returns the exit status; throws
+// HostError, naming --headless, when no window can be opened.
+int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
 // Schedules what the options ask of every front end (scripted keys, snapshots).
 void schedule_options(pc::Machine& machine, const RunOptions& options);
 

@@ -11,6 +11,8 @@ namespace host {
 
 namespace {
 
+constexpr int MaxWindowScale = 8;
+
 struct OptionSpec {
     std::string_view name;
     std::string_view argument;  // empty: a flag
@@ -47,6 +49,16 @@ pc::Nanoseconds parse_time_of_day(std::string_view text)
         throw HostError(error);
     return (static_cast<pc::Nanoseconds>(parts[0]) * 3600 + parts[1] * 60) * 1'000'000'000 +
            static_cast<pc::Nanoseconds>(seconds * 1e9);
+}
+
+int parse_scale(std::string_view text)
+{
+    int scale = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > MaxWindowScale)
+        throw HostError("--scale: '" + std::string(text) + "' is not a whole number from 1 to " +
+                        std::to_string(MaxWindowScale));
+    return scale;
 }
 
 const std::vector<OptionSpec>& option_table()
@@ -94,6 +106,25 @@ const std::vector<OptionSpec>& option_table()
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture",
          [](RunOptions& o, std::string_view v) { o.frame_hashes_path = std::string(v); }},
+        {"--scale", "N", "window: open the window N times 320 x 240 (1 to 8, default 3)",
+         [](RunOptions& o, std::string_view v) { o.window.scale = parse_scale(v); }},
+        {"--fullscreen", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
+        {"--square-pixels", "", "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor",
+         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }},
+        {"--filter", "nearest|smooth",
+         "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
+         "size; nearest scales with nearest-neighbour only, so some pixels come out wider than others",
+         [](RunOptions& o, std::string_view v) {
+             if (v == "nearest")
+                 o.window.filter = ViewFilter::nearest;
+             else if (v == "smooth")
+                 o.window.filter = ViewFilter::smooth;
+             else
+                 throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
+         }},
+        {"--stats", "", "window: at the end, print how many emulated frames were shown, shown twice or never shown",
+         [](RunOptions& o, std::string_view) { o.window.stats = true; }},
     };
     return table;
 }
@@ -165,8 +196,8 @@ std::string usage_text(const ProgramInfo& program)
         }
         text += '\n';
     }
-    text += "\nExit status: 0 when the program ran, 1 on a host fault (a file that cannot be written), "
-            "2 on bad options.\n";
+    text += "\nExit status: 0 when the program ran (or its window was closed), 1 on a host fault (a file that "
+            "cannot be written, no window to open), 2 on bad options.\n";
     return text;
 }
 

@@ -19,6 +19,20 @@ struct Snapshot {
     std::string path;
 };
 
+// How the window front end shows the picture.
+enum class ViewFilter : std::uint8_t {
+    smooth,   // whole-number nearest-neighbour scaling, then a slight linear blend to the window's size
+    nearest,  // nearest-neighbour straight to the window's size
+};
+
+struct WindowOptions {
+    int scale = 3;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
+    bool fullscreen = false;
+    bool square_pixels = false;
+    ViewFilter filter = ViewFilter::smooth;
+    bool stats = false;
+};
+
 struct RunOptions {
     bool help = false;
     bool version = false;
@@ -33,6 +47,7 @@ struct RunOptions {
     std::optional<FrameRate> fps;
     std::string frame_hashes_path;
     std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
+    WindowOptions window;
 };
 
 // What a program tells the runner about itself, for --help and --version.

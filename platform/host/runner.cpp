@@ -1,12 +1,26 @@
 #include "runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "front_end.h"
 #include "host_error.h"
 
 namespace host {
+
+namespace {
+
+bool display_present()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 int run_dos_program(int argc, char** argv, const ProgramInfo& program, const ProgramMain& main)
 {
@@ -27,6 +41,8 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     }
     options.expected_duration_ns = program.expected_duration_ns;
     try {
+        if (!options.headless && display_present())
+            return run_window(options, program, main);
         return run_headless(options, main);
     } catch (const HostError& error) {
         std::fflush(stdout);

@@ -1,0 +1,116 @@
+// Drawing the window's own surface on the CPU, for hosts without graphics hardware: the
+// picture through PictureScaler, only its changed rows copied into the surface and sent on.
+
+#include <algorithm>
+
+#include "host_error.h"
+#include "side_view.h"
+#include "window_presenter.h"
+
+namespace host {
+
+namespace {
+
+constexpr Uint32 SourceFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB
+
+// Copies rows [first, end) of pixels (place.width wide) to their place on the surface, in the
+// surface's own pixel format.
+void copy_rows(SDL_Surface* surface, const Rect& place, const std::uint32_t* pixels, int first, int end)
+{
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(place.y + first) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(place.width, end - first, SourceFormat, pixels + static_cast<std::size_t>(first) * place.width,
+                      place.width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, target,
+                      surface->pitch);
+}
+
+SDL_Rect sdl_rect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+void fill(SDL_Surface* surface, const Rect& r, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    const SDL_Rect area = sdl_rect(r);
+    SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, red, green, blue));
+}
+
+void outline(SDL_Surface* surface, const Rect& r, std::uint8_t grey)
+{
+    fill(surface, {r.x, r.y, r.width, 1}, grey, grey, grey);
+    fill(surface, {r.x, r.y + r.height - 1, r.width, 1}, grey, grey, grey);
+    fill(surface, {r.x, r.y, 1, r.height}, grey, grey, grey);
+    fill(surface, {r.x + r.width - 1, r.y, 1, r.height}, grey, grey, grey);
+}
+
+}  // namespace
+
+void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayout& layout, bool whole)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr)
+        throw HostError(std::string("window: the window has no surface to draw on: ") + SDL_GetError());
+    // A new surface (the window was resized) holds nothing yet.
+    whole = whole || surface != last_surface_;
+    last_surface_ = surface;
+
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    std::vector<SDL_Rect> changed;
+    if (whole)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const Rect& place = layout.picture;
+    if (uploaded_content_ != 0 && place.width > 0 && place.height > 0 && (whole || placed_stale_)) {
+        scaler_.scale(rgb_.data(), source_size_, {place.width, place.height}, options_.filter);
+        const std::uint32_t* scaled = scaler_.output().data();
+        if (whole) {
+            copy_rows(surface, place, scaled, 0, place.height);
+        } else {
+            for (const PictureScaler::RowRun& run : scaler_.changed_rows()) {
+                copy_rows(surface, place, scaled, run.first, run.end);
+                changed.push_back({place.x, place.y + run.first, place.width, run.end - run.first});
+            }
+        }
+        placed_stale_ = false;
+    }
+    if (uploaded_content_ != 0 && side_view_)
+        draw_side_view_on_cpu(surface, frame, layout, changed);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+
+    if (whole)
+        SDL_UpdateWindowSurface(window_.get());
+    else if (!changed.empty())
+        SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
+}
+
+void WindowPresenter::draw_side_view_on_cpu(SDL_Surface* surface, const ExchangedFrame& frame, const ViewLayout& layout,
+                                            std::vector<SDL_Rect>& changed)
+{
+    // The grid: a dark line between the cells, so that neighbouring equal colours still read as
+    // 256 entries.
+    const Rect& grid = layout.palette;
+    fill(surface, grid, 40, 40, 40);
+    for (int row = 0; row < PaletteGridSide; ++row) {
+        for (int column = 0; column < PaletteGridSide; ++column) {
+            const int x0 = grid.x + column * grid.width / PaletteGridSide;
+            const int x1 = grid.x + (column + 1) * grid.width / PaletteGridSide;
+            const int y0 = grid.y + row * grid.height / PaletteGridSide;
+            const int y1 = grid.y + (row + 1) * grid.height / PaletteGridSide;
+            const std::uint32_t c = palette_rgb_[static_cast<std::size_t>(row * PaletteGridSide + column)];
+            fill(surface, {x0 + 1, y0 + 1, std::max(0, x1 - x0 - 1), std::max(0, y1 - y0 - 1)},
+                 static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
+        }
+    }
+    changed.push_back(sdl_rect(grid));
+
+    const Rect& page = layout.hidden_page;
+    if (frame.has_hidden_page && !hidden_rgb_.empty() && page.width > 0 && page.height > 0) {
+        hidden_scaler_.scale(hidden_rgb_.data(), hidden_size_, {page.width, page.height}, ViewFilter::smooth);
+        copy_rows(surface, page, hidden_scaler_.output().data(), 0, page.height);
+    } else {
+        // Only mode Z keeps a second page; outside it the box stays empty.
+        fill(surface, page, 24, 24, 24);
+    }
+    outline(surface, page, 90);
+    changed.push_back(sdl_rect(page));
+}
+
+}  // namespace host
