@@ -143,21 +143,21 @@ RunOptions parse_options(int argc, char** argv)
             arg = arg.substr(0, equals);
             has_value = true;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* found = nullptr;
         for (const OptionSpec& candidate : option_table())
             if (candidate.name == arg)
-                spec = &candidate;
-        if (spec == nullptr)
+                found = &candidate;
+        if (found == nullptr)
             throw HostError("unknown option '" + std::string(argv[i]) + "'");
-        if (spec->argument.empty()) {
+        if (found->argument.empty()) {
             if (has_value)
                 throw HostError(std::string(arg) + " takes no value");
         } else if (!has_value) {
             if (i + 1 >= argc)
-                throw HostError(std::string(arg) + " needs a value: " + std::string(spec->argument));
+                throw HostError(std::string(arg) + " needs a value: " + std::string(found->argument));
             value = argv[++i];
         }
-        spec->apply(options, value);
+        found->apply(options, value);
     }
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
@@ -170,14 +170,14 @@ std::string usage_text(const ProgramInfo& program)
 {
     std::string text = "Usage: " + program.name + " [OPTION]...\n" + program.summary +
                        "\n\nOptions of the emulated PC and its front end:\n";
-    for (const OptionSpec& spec : option_table()) {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.argument.empty())
-            left += " " + std::string(spec.argument);
+    for (const OptionSpec& option : option_table()) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.argument.empty())
+            left += " " + std::string(option.argument);
         text += left;
         text += left.size() < 24 ? std::string(24 - left.size(), ' ') : "\n" + std::string(24, ' ');
         // Wrap the help at 100 columns.
-        std::string_view help = spec.help;
+        std::string_view help = option.help;
         std::size_t column = 24;
         while (!help.empty()) {
             std::size_t space = help.find(' ');
@@ -201,11 +201,11 @@ std::string usage_text(const ProgramInfo& program)
     return text;
 }
 
-bool option_takes_value(std::string_view option)
+bool option_takes_value(std::string_view name)
 {
-    for (const OptionSpec& spec : option_table())
-        if (spec.name == option)
-            return !spec.argument.empty();
+    for (const OptionSpec& option : option_table())
+        if (option.name == name)
+            return !option.argument.empty();
     return false;
 }
 
