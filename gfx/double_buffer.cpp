@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "glyph.h"
 #include "libs.h"
 
 far_ptr<unsigned char> double_buffer = nullptr;
@@ -82,22 +83,7 @@ void Print_Char_DB(std::int16_t xc, std::int16_t yc, char c, std::int16_t color,
 {
     if (!double_buffer)
         return;
-    far_ptr<unsigned char> work_char = rom_char_set + static_cast<std::int16_t>(static_cast<signed char>(c) * 8);
-    const std::uint16_t row = static_cast<std::uint16_t>(yc);
-    std::uint16_t offset = static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(xc));
-
-    for (int y = 0; y < 8; y++) {
-        unsigned char bit_mask = 0x80;
-        for (int x = 0; x < 8; x++) {
-            if (*work_char & bit_mask)
-                double_buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
-            else if (!transparent)
-                double_buffer[static_cast<std::uint16_t>(offset + x)] = 0;
-            bit_mask = static_cast<unsigned char>(bit_mask >> 1);
-        }
-        offset = static_cast<std::uint16_t>(offset + 320);
-        work_char++;
-    }
+    Draw_Glyph(double_buffer, xc, yc, c, color, transparent);
 }
 
 void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent)

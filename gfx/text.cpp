@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "glyph.h"
 #include "libs.h"
 
 far_ptr<unsigned char> rom_char_set = MK_FP<unsigned char>(0xF000, 0xFA6E);
 
-void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent)
+void Draw_Glyph(far_ptr<unsigned char> buffer, std::int16_t xc, std::int16_t yc, char c, std::int16_t color,
+                std::int16_t transparent)
 {
     // The code is signed: codes 128 to 255 index the ROM below the table.
     far_ptr<unsigned char> work_char = rom_char_set + static_cast<std::int16_t>(static_cast<signed char>(c) * 8);
@@ -17,14 +19,19 @@ void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, st
         unsigned char bit_mask = 0x80;
         for (int x = 0; x < 8; x++) {
             if (*work_char & bit_mask)
-                video_buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
+                buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
             else if (!transparent)
-                video_buffer[static_cast<std::uint16_t>(offset + x)] = 0;
+                buffer[static_cast<std::uint16_t>(offset + x)] = 0;
             bit_mask = static_cast<unsigned char>(bit_mask >> 1);
         }
         offset = static_cast<std::uint16_t>(offset + 320);
         work_char++;
     }
+}
+
+void Print_Char(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent)
+{
+    Draw_Glyph(video_buffer, xc, yc, c, color, transparent);
 }
 
 void Print_String(std::int16_t x, std::int16_t y, std::int16_t color, const char* string, std::int16_t transparent)
