@@ -10,13 +10,6 @@ namespace pc {
 namespace {
 
 // Register values that the BIOS loads for the two modes it sets (IBM VGA mode tables).
-struct ModeRegisters {
-    std::uint8_t misc_output;
-    std::array<std::uint8_t, 5> sequencer;
-    std::array<std::uint8_t, 9> graphics;
-    std::array<std::uint8_t, 25> crtc;
-};
-
 constexpr ModeRegisters Mode13h = {
     0x63,
     {0x03, 0x01, 0x0F, 0x00, 0x0E},
@@ -52,33 +45,23 @@ void Vga::map_window()
         memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
 }
 
-void Vga::load_mode_13h_registers()
+void Vga::load_registers(const ModeRegisters& mode)
 {
-    misc_output_ = Mode13h.misc_output;
-    for (unsigned i = 0; i < Mode13h.sequencer.size(); ++i)
-        sequencer_[i] = Mode13h.sequencer[i];
-    for (unsigned i = 0; i < Mode13h.graphics.size(); ++i)
-        graphics_[i] = Mode13h.graphics[i];
-    for (unsigned i = 0; i < Mode13h.crtc.size(); ++i)
-        crtc_[i] = Mode13h.crtc[i];
+    misc_output_ = mode.misc_output;
+    for (unsigned i = 0; i < mode.sequencer.size(); ++i)
+        sequencer_[i] = mode.sequencer[i];
+    for (unsigned i = 0; i < mode.graphics.size(); ++i)
+        graphics_[i] = mode.graphics[i];
+    for (unsigned i = 0; i < mode.crtc.size(); ++i)
+        crtc_[i] = mode.crtc[i];
     plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
     latched_start_ = start_address();
     map_window();
 }
 
-void Vga::load_mode_03h_registers()
-{
-    misc_output_ = Mode03h.misc_output;
-    for (unsigned i = 0; i < Mode03h.sequencer.size(); ++i)
-        sequencer_[i] = Mode03h.sequencer[i];
-    for (unsigned i = 0; i < Mode03h.graphics.size(); ++i)
-        graphics_[i] = Mode03h.graphics[i];
-    for (unsigned i = 0; i < Mode03h.crtc.size(); ++i)
-        crtc_[i] = Mode03h.crtc[i];
-    plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
-    latched_start_ = start_address();
-    map_window();
-}
+void Vga::load_mode_13h_registers() { load_registers(Mode13h); }
+
+void Vga::load_mode_03h_registers() { load_registers(Mode03h); }
 
 void Vga::clear_chained_memory()
 {

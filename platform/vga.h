@@ -100,6 +100,14 @@ private:
     std::array<std::uint8_t, Count> values_{};
 };
 
+// The registers that a BIOS mode set loads.
+struct ModeRegisters {
+    std::uint8_t misc_output;
+    std::array<std::uint8_t, 5> sequencer;
+    std::array<std::uint8_t, 9> graphics;
+    std::array<std::uint8_t, 25> crtc;
+};
+
 class Vga {
 public:
     explicit Vga(Memory& memory);
@@ -167,6 +175,7 @@ private:
         Vga& vga_;
     };
 
+    void load_registers(const ModeRegisters& mode);
     void write_sequencer(std::uint8_t value);
     void map_window();
     template <typename Pixel, typename Row>
