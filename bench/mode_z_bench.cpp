@@ -9,20 +9,14 @@
 
 #include "libs.h"
 #include "machine.h"
+#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
 
-pc::MachineConfig quiet()
-{
-    pc::MachineConfig config;
-    config.console_output = nullptr;
-    return config;
-}
-
 void BM_DisplayDoubleBuffer(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     Create_Double_Buffer(200);
@@ -51,7 +45,7 @@ BENCHMARK(BM_HostCopy64000);
 
 void BM_FillScreenZ(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     Set_Mode_Z();
     std::int16_t color = 0;

@@ -8,23 +8,17 @@
 
 #include "libs.h"
 #include "machine.h"
+#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
-
-pc::MachineConfig quiet()
-{
-    pc::MachineConfig config;
-    config.console_output = nullptr;
-    return config;
-}
 
 // The same pixel pattern for both: a walk over the screen that touches every row.
 constexpr int PixelsPerIteration = 4096;
 
 void BM_WritePixel_Emulated(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     std::int16_t x = 0, y = 0;
@@ -71,7 +65,7 @@ BENCHMARK(BM_WritePixel_PlainArray);
 // A whole frame each iteration, from display memory to colours, as a window or a video needs it.
 void BM_ScanOut13h_ToRgb32(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (int i = 0; i < 64000; ++i)
@@ -88,7 +82,7 @@ BENCHMARK(BM_ScanOut13h_ToRgb32);
 // The two-step path: an indexed picture (what files and tests read), then its colours.
 void BM_ScanOut13h_Indexed_Then_Rgb32(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (int i = 0; i < 64000; ++i)

@@ -9,16 +9,10 @@
 
 #include "libs.h"
 #include "machine.h"
+#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
-
-pc::MachineConfig quiet()
-{
-    pc::MachineConfig config;
-    config.console_output = nullptr;
-    return config;
-}
 
 // A round 16 x 16 creature: zeros in the corners, ink in a disc, the way sprite frames look.
 std::uint8_t ball_pixel(int c, int r)
@@ -38,7 +32,7 @@ constexpr std::int16_t SourceX = 500;
 
 void BM_Layer_Draw_Opaque_Full_Screen(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     far_ptr<unsigned char> dest = (far_ptr<unsigned char>)farmalloc(64000);
     layer strip{};
@@ -84,7 +78,7 @@ BENCHMARK(BM_Host_Copy_Layer_Rows);
 
 void BM_Sprite_Draw_Transparent_16x16(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     far_ptr<unsigned char> dest = (far_ptr<unsigned char>)farmalloc(64000);
     sprite ball{};

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "machine.h"
+#include "quiet_machine.h"
 #include "orbilo.h"
 
 namespace {
@@ -15,16 +16,9 @@ namespace {
 constexpr double BiosTickSeconds = 65536.0 / 1'193'182.0;
 constexpr double SineFrameSeconds = 0.008;
 
-pc::MachineConfig quiet()
-{
-    pc::MachineConfig config;
-    config.console_output = nullptr;
-    return config;
-}
-
 void BM_TunnelFrameDrawing(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     orbilo::scene_state s;
@@ -42,7 +36,7 @@ BENCHMARK(BM_TunnelFrameDrawing)->UseRealTime();
 
 void BM_SineFrameDrawing(benchmark::State& state)
 {
-    pc::Machine machine(quiet());
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (auto _ : state)
@@ -58,7 +52,7 @@ void BM_ThreeStagesOnVirtualTime(benchmark::State& state)
     double emulated_seconds = 0;
     static bool reported = false;  // one line of stage durations for the whole run
     for (auto _ : state) {
-        pc::Machine machine(quiet());
+        pc::Machine machine(bench::quiet());
         pc::MachineBinding binding(machine);
         orbilo::scene_state s;
         const auto host_start = std::chrono::steady_clock::now();
