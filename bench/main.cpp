@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ratios.h"
@@ -14,15 +15,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                ns_per_iteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for a benchmark; without, its one run.
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && medians_.count(run.run_name.str()) == 0)
+                ns_per_iteration_[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                ns_per_iteration_[run.run_name.str()] = run.GetAdjustedRealTime();
+                medians_.insert(run.run_name.str());
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     const std::map<std::string, double>& times() const { return ns_per_iteration_; }
 
 private:
     std::map<std::string, double> ns_per_iteration_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
