@@ -66,7 +66,7 @@ const std::vector<OptionSpec>& option_table()
     static const std::vector<OptionSpec> table = {
         {"--help", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
         {"--version", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
-        {"--headless", "", "run without a window, on virtual time (the default when there is no display)",
+        {"--headless", "", "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply it)",
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "

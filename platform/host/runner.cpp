@@ -40,10 +40,19 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         return 0;
     }
     options.expected_duration_ns = program.expected_duration_ns;
+    // A recording is made on virtual time by its nature; everything else wants a window unless
+    // asked to run headless, and says plainly when there is no display to open one on.
+    const bool recording = !options.record_path.empty() || !options.frame_hashes_path.empty();
+    if (!options.headless && !recording && !display_present()) {
+        std::fprintf(stderr, "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                             "run with --headless to play on virtual time without one\n",
+                     program.name.c_str());
+        return 1;
+    }
     try {
-        if (!options.headless && display_present())
-            return run_window(options, program, main);
-        return run_headless(options, main);
+        if (options.headless || recording)
+            return run_headless(options, main);
+        return run_window(options, program, main);
     } catch (const HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", error.what());

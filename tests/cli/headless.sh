@@ -37,6 +37,15 @@ grep -q "^Usage: orbilo" "$work/err" || fail "no usage after an unknown option"
 grep -q "png: cannot write $work/missing/dir/end.png" "$work/err" || fail "unclear error: $(cat "$work/err")"
 [[ ! -s "$work/out" ]] || fail "the run went ahead although its PNG cannot be written"
 
+# No display and no --headless: one line naming --headless, status 1, nothing run. A recording
+# needs no display: it is made on virtual time.
+env -u DISPLAY -u WAYLAND_DISPLAY "$orbilo" >"$work/out" 2>"$work/err"; status=$?
+[[ $status -eq 1 && ! -s "$work/out" && $(wc -l <"$work/err") -eq 1 ]] && grep -q -- "--headless" "$work/err" ||
+  fail "no display: status $status, stderr $(cat "$work/err")"
+env -u DISPLAY -u WAYLAND_DISPLAY "$orbilo" --run-for 1s --frame-hashes "$work/hashes.txt" >/dev/null 2>&1 ||
+  fail "a recording without a display failed"
+[[ $(wc -l <"$work/hashes.txt") -ge 70 ]] || fail "the recording without a display wrote $(wc -l <"$work/hashes.txt") lines"
+
 "$orbilo" --help | grep -q -- "--keys SCRIPT" || fail "--help does not list --keys"
 "$orbilo" --version | grep -Eq "^orbilo [0-9]+\.[0-9]+" || fail "--version"
 
