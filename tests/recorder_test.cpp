@@ -190,16 +190,20 @@ TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)
     EXPECT_EQ(std::string(first, first + 6), "FRAME\n");
     const std::uint8_t* y_plane = first + 6;
     const std::uint8_t* cb_plane = y_plane + 640 * 400;
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 199}, std::pair{17, 123}, std::pair{200, 5}}) {
-        SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-        const pc::DacColor& c = graphics.palette[graphics.indexes[y * 320 + x]];
-        // A 13h pixel is a 2 x 2 block of luma, within rounding of the exact formula.
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                EXPECT_NEAR(y_plane[(2 * y + dy) * 640 + 2 * x + dx], luma_of(c), 1);
-        const double b = pc::dac_level_to_8bit(c.blue), r = pc::dac_level_to_8bit(c.red), g = pc::dac_level_to_8bit(c.green);
-        EXPECT_NEAR(cb_plane[y * 320 + x], 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 1.0);
-    }
+    const std::uint8_t* cr_plane = cb_plane + 320 * 200;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const pc::DacColor& c = graphics.palette[graphics.indexes[y * 320 + x]];
+            // A 13h pixel is a 2 x 2 block of luma, within rounding of the exact formula.
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    ASSERT_NEAR(y_plane[(2 * y + dy) * 640 + 2 * x + dx], luma_of(c), 1);
+            const double b = pc::dac_level_to_8bit(c.blue), r = pc::dac_level_to_8bit(c.red),
+                         g = pc::dac_level_to_8bit(c.green);
+            ASSERT_NEAR(cb_plane[y * 320 + x], 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255, 1.0);
+            ASSERT_NEAR(cr_plane[y * 320 + x], 128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255, 1.0);
+        }
     // The repeated frame is the same bytes.
     EXPECT_EQ(std::memcmp(first, first + 6 + host::VideoFrameBytes, 6 + host::VideoFrameBytes), 0);
 
@@ -228,6 +232,7 @@ TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
     shown.push_back(picture);
     for (const pc::Picture& p : shown)
         writer.write(p, 1);
+    writer.finish();
     ASSERT_EQ(bytes.size(), header + shown.size() * (6 + host::VideoFrameBytes));
     std::vector<std::uint8_t> fresh(host::VideoFrameBytes);
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -67,18 +68,40 @@ void AtomicFile::fail(int error)
     throw HostError(part_ + ": cannot write " + path_ + ": " + std::strerror(error));
 }
 
+// Reserves at least as much again as was written so far (1 MiB to 64 MiB at a time), past the
+// end of the file so that its size still shows what was written. A reservation that fails (no
+// such support, or too little room for the step) ends reserving: the writes themselves then say
+// whether the disk is full.
+void AtomicFile::reserve_for(std::size_t size)
+{
+    constexpr std::uint64_t SmallestStep = std::uint64_t{1} << 20;
+    constexpr std::uint64_t LargestStep = std::uint64_t{64} << 20;
+    if (!reserving_ || written_ + size <= reserved_)
+        return;
+    const std::uint64_t step = std::max<std::uint64_t>(std::clamp(written_, SmallestStep, LargestStep), size);
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_), static_cast<off_t>(step)) != 0) {
+        reserving_ = false;
+        return;
+    }
+    reserved_ += step;
+}
+
 void AtomicFile::write(const std::uint8_t* data, std::size_t size)
 {
     if (fd_ < 0)
         throw HostError(part_ + ": cannot write " + path_ + ": the file is already closed");
+    reserve_for(size);
     if (const int error = write_all(fd_, data, size); error != 0)
         fail(error);
+    written_ += size;
 }
 
 void AtomicFile::finish()
 {
     if (fd_ < 0)
         return;
+    if (reserved_ > written_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+        fail(errno);
     // A full disk may show only now, when the file system gives up the last blocks.
     if (::close(fd_) != 0) {
         const int error = errno;

@@ -26,6 +26,9 @@ public:
 int write_all(int fd, const std::uint8_t* data, std::size_t size);
 
 // A file written under a temporary name beside its target and renamed over it by finish().
+// Space is reserved ahead of the writes in growing steps, which lets the file system hand out
+// its blocks in a few large extents rather than page by page; finish() gives back what was not
+// used.
 class AtomicFile final : public ByteSink {
 public:
     // Creates the temporary file at once, so an unwritable target fails before anything runs.
@@ -40,11 +43,15 @@ public:
 
 private:
     [[noreturn]] void fail(int error);
+    void reserve_for(std::size_t size);
 
     std::string path_;
     std::string part_;  // names the option in errors: "record", "frame-hashes"
     std::string temp_;
     int fd_ = -1;
+    std::uint64_t written_ = 0;
+    std::uint64_t reserved_ = 0;
+    bool reserving_ = true;
 };
 
 // Ignores SIGPIPE while it lives, so that a reader that goes away shows as EPIPE on a write, to

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "background_writer.h"
 #include "byte_sink.h"
 #include "frame_rate.h"
 #include "picture.h"
@@ -22,7 +23,8 @@ public:
 };
 
 // A YUV4MPEG2 stream: "YUV4MPEG2 W640 H400 F<rate> Ip A5:6 C420jpeg", then "FRAME\n" and the
-// three planes for each frame (see yuv_frame.h).
+// three planes for each frame (see yuv_frame.h). The bytes reach the sink on a thread of their
+// own; all of them have been written once finish() has returned.
 class Y4mWriter final : public VideoWriter {
 public:
     Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate);
@@ -30,12 +32,21 @@ public:
     void finish() override;
 
 private:
-    bool same_as_last(const pc::Picture& picture) const;
+    // What a slot of the background writer holds: "FRAME\n" and the planes of this picture.
+    struct Slot {
+        pc::Picture picture;
+        bool rendered = false;
+    };
+
+    bool same_as_current(const pc::Picture& picture) const;
+    void hand_over_pending();
 
     std::unique_ptr<ByteSink> sink_;
-    std::vector<std::uint8_t> frame_;  // "FRAME\n" and the planes of the last picture rendered
-    pc::Picture last_;                 // the picture frame_ was rendered from
-    bool have_last_ = false;
+    std::unique_ptr<BackgroundWriter> background_;  // declared after sink_: stops before it goes
+    std::vector<Slot> slots_;
+    BackgroundWriter::Block current_{};  // the slot of the latest picture
+    bool have_current_ = false;
+    std::int64_t pending_repeats_ = 0;  // output frames of the current slot not yet handed over
 };
 
 // Numbered PNG files, one per output frame, from a name with one %d or %0Nd (for example

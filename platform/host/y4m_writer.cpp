@@ -10,6 +10,9 @@ namespace {
 
 constexpr char FrameMarker[] = "FRAME\n";
 constexpr std::size_t FrameMarkerBytes = sizeof FrameMarker - 1;
+// Repeats of one frame are handed over at least this often (about a second), so that a failing
+// sink is noticed while a picture stands still.
+constexpr std::int64_t MostPendingRepeats = 64;
 
 }  // namespace
 
@@ -21,15 +24,25 @@ Y4mWriter::Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate) : sink_(std
                                " Ip A" + std::to_string(VideoAspectX) + ":" + std::to_string(VideoAspectY) +
                                " C420jpeg\n";
     sink_->write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
-    frame_.resize(FrameMarkerBytes + VideoFrameBytes);
-    std::memcpy(frame_.data(), FrameMarker, FrameMarkerBytes);
+    background_ = std::make_unique<BackgroundWriter>(*sink_, FrameMarkerBytes + VideoFrameBytes);
+    slots_.resize(background_->slots());
 }
 
-bool Y4mWriter::same_as_last(const pc::Picture& picture) const
+void Y4mWriter::hand_over_pending()
 {
-    return have_last_ && picture.kind == last_.kind && picture.width == last_.width &&
-           picture.height == last_.height && picture.palette == last_.palette && picture.indexes == last_.indexes &&
-           picture.rgb == last_.rgb;
+    if (pending_repeats_ <= 0)
+        return;
+    background_->submit(current_.slot, FrameMarkerBytes + VideoFrameBytes, pending_repeats_);
+    pending_repeats_ = 0;
+}
+
+bool Y4mWriter::same_as_current(const pc::Picture& picture) const
+{
+    if (!have_current_)
+        return false;
+    const pc::Picture& last = slots_[current_.slot].picture;
+    return picture.kind == last.kind && picture.width == last.width && picture.height == last.height &&
+           picture.palette == last.palette && picture.indexes == last.indexes && picture.rgb == last.rgb;
 }
 
 void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)
@@ -37,16 +50,32 @@ void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)
     if (repeats <= 0)
         return;
     // Most emulated frames repeat the one before (a scene that waits a timer tick shows about
-    // four), so the conversion is done once per change.
-    if (!same_as_last(picture)) {
-        render_yuv420(picture, frame_.data() + FrameMarkerBytes, have_last_ ? &last_ : nullptr);
-        last_ = picture;
-        have_last_ = true;
+    // four), so the conversion is done once per change. A picture is rendered straight into the
+    // next slot; only what changed since that slot's own picture is rendered again.
+    if (!same_as_current(picture)) {
+        hand_over_pending();
+        current_ = background_->next_block();
+        Slot& slot = slots_[current_.slot];
+        if (!slot.rendered)
+            std::memcpy(current_.bytes, FrameMarker, FrameMarkerBytes);
+        render_yuv420(picture, current_.bytes + FrameMarkerBytes, slot.rendered ? &slot.picture : nullptr);
+        slot.picture = picture;
+        slot.rendered = true;
+        have_current_ = true;
     }
-    for (std::int64_t i = 0; i < repeats; ++i)
-        sink_->write(frame_.data(), frame_.size());
+    pending_repeats_ += repeats;
+    if (pending_repeats_ >= MostPendingRepeats)
+        hand_over_pending();
 }
 
-void Y4mWriter::finish() { sink_->finish(); }
+void Y4mWriter::finish()
+{
+    if (background_) {
+        hand_over_pending();
+        background_->drain();
+        background_.reset();
+    }
+    sink_->finish();
+}
 
 }  // namespace host

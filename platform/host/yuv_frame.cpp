@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -36,33 +40,85 @@ Planes planes_of(std::uint8_t* base)
     return {base, base + VideoWidth * VideoHeight, base + VideoWidth * VideoHeight + ChromaWidth * ChromaHeight};
 }
 
-// Mode 13h: each source pixel is one 2 x 2 block and one chroma sample. One packed table load a
-// pixel, through restrict pointers (a byte store may alias anything otherwise): this path runs
-// for most frames of a recording. Rows equal to those of previous (same palette) are left as
-// they are in the frame.
-void render_doubled(const std::uint8_t* __restrict indexes, const std::uint8_t* previous,
-                    const std::array<Yuv, 256>& lookup, Planes out)
+// Mode 13h: each source pixel is one 2 x 2 block and one chroma sample, from one packed table
+// entry: luma twice, then Cb, then Cr.
+using PackedTable = std::array<std::uint32_t, 256>;
+
+struct RowOut {
+    std::uint8_t* y0;  // the two luma rows of a source row
+    std::uint8_t* y1;
+    std::uint8_t* cb;
+    std::uint8_t* cr;
+};
+
+void render_doubled_row_plain(const std::uint8_t* __restrict in, const std::uint32_t* __restrict table, RowOut out)
 {
-    std::array<std::uint32_t, 256> packed;  // luma twice, then Cb, then Cr
+    // Through restrict pointers: a byte store may alias anything otherwise.
+    std::uint16_t doubled[ChromaWidth];
+    std::uint8_t* __restrict cb = out.cb;
+    std::uint8_t* __restrict cr = out.cr;
+    for (int x = 0; x < ChromaWidth; ++x) {
+        const std::uint32_t v = table[in[x]];
+        doubled[x] = static_cast<std::uint16_t>(v);
+        cb[x] = static_cast<std::uint8_t>(v >> 16);
+        cr[x] = static_cast<std::uint8_t>(v >> 24);
+    }
+    std::memcpy(out.y0, doubled, VideoWidth);
+    std::memcpy(out.y1, doubled, VideoWidth);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i packed_of_four(const std::uint8_t* in, const std::uint32_t* table)
+{
+    std::uint32_t four;
+    std::memcpy(&four, in, sizeof four);
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(table[four & 0xFF]));
+    v = _mm_insert_epi32(v, static_cast<int>(table[(four >> 8) & 0xFF]), 1);
+    four >>= 16;
+    v = _mm_insert_epi32(v, static_cast<int>(table[four & 0xFF]), 2);
+    return _mm_insert_epi32(v, static_cast<int>(table[(four >> 8) & 0xFF]), 3);
+}
+
+// Eight pixels a step: their packed entries are sorted by one byte shuffle within each half and
+// one doubleword permutation into 16 bytes of luma (stored on both rows) and 8 each of Cb, Cr.
+[[gnu::target("avx2")]] void render_doubled_row_avx2(const std::uint8_t* in, const std::uint32_t* table, RowOut out)
+{
+    const __m256i sort_bytes = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                                0, 1, 4, 5, 8, 9, 12, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i gather_halves = _mm256_setr_epi32(0, 1, 4, 5, 2, 6, 3, 7);
+    static_assert(ChromaWidth % 8 == 0);
+    for (int x = 0; x < ChromaWidth; x += 8) {
+        __m256i v = _mm256_set_m128i(packed_of_four(in + x + 4, table), packed_of_four(in + x, table));
+        v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, sort_bytes), gather_halves);
+        const __m128i luma = _mm256_castsi256_si128(v);
+        const __m128i chroma = _mm256_extracti128_si256(v, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y0 + 2 * x), luma);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y1 + 2 * x), luma);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.cb + x), chroma);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.cr + x), _mm_unpackhi_epi64(chroma, chroma));
+    }
+}
+#endif
+
+// Rows equal to those of previous (same palette) are left as they are in the frame.
+void render_doubled(const std::uint8_t* indexes, const std::uint8_t* previous, const std::array<Yuv, 256>& lookup,
+                    Planes out)
+{
+    PackedTable packed;
     for (std::size_t i = 0; i < 256; ++i)
         packed[i] = lookup[i].y * 0x0101u | std::uint32_t{lookup[i].cb} << 16 | std::uint32_t{lookup[i].cr} << 24;
-    const std::uint32_t* __restrict table = packed.data();
+    auto render_row = render_doubled_row_plain;
+#if defined(__x86_64__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2)
+        render_row = render_doubled_row_avx2;
+#endif
     for (int row = 0; row < ChromaHeight; ++row) {
-        const std::uint8_t* __restrict in = indexes + row * ChromaWidth;
+        const std::uint8_t* in = indexes + row * ChromaWidth;
         if (previous != nullptr && std::memcmp(in, previous + row * ChromaWidth, ChromaWidth) == 0)
             continue;
-        std::uint16_t doubled[ChromaWidth];
-        std::uint8_t* __restrict cb = out.cb + row * ChromaWidth;
-        std::uint8_t* __restrict cr = out.cr + row * ChromaWidth;
-        for (int x = 0; x < ChromaWidth; ++x) {
-            const std::uint32_t v = table[in[x]];
-            doubled[x] = static_cast<std::uint16_t>(v);
-            cb[x] = static_cast<std::uint8_t>(v >> 16);
-            cr[x] = static_cast<std::uint8_t>(v >> 24);
-        }
         std::uint8_t* y = out.y + 2 * row * VideoWidth;
-        std::memcpy(y, doubled, VideoWidth);
-        std::memcpy(y + VideoWidth, doubled, VideoWidth);
+        render_row(in, packed.data(), {y, y + VideoWidth, out.cb + row * ChromaWidth, out.cr + row * ChromaWidth});
     }
 }
 
