@@ -242,6 +242,49 @@ TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
     }
 }
 
+// The frames are written on a thread of their own: a sink that fails there must still stop the
+// recording with its error, from a later write or from finish, and must not see finish.
+TEST(Y4mWriter, SinkFailureReachesTheRecording)
+{
+    class FillingSink final : public host::ByteSink {
+    public:
+        explicit FillingSink(bool& finished) : finished_(finished) {}
+        void write(const std::uint8_t*, std::size_t) override
+        {
+            if (++writes_ > 3)  // the header and two frames fit
+                throw host::HostError("record: cannot write x.y4m: No space left on device");
+        }
+        void finish() override { finished_ = true; }
+
+    private:
+        int writes_ = 0;
+        bool& finished_;
+    };
+    for (const int frames : {2, 3, 200}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        bool finished = false;
+        std::string error;
+        try {
+            host::Y4mWriter writer(std::make_unique<FillingSink>(finished), host::VgaFrameRate);
+            pc::Picture picture = test_picture_13h();
+            for (int i = 0; i < frames; ++i) {
+                picture.indexes[static_cast<std::size_t>(i) % picture.indexes.size()] ^= 1;
+                writer.write(picture, 1);
+            }
+            writer.finish();
+        } catch (const host::HostError& e) {
+            error = e.what();
+        }
+        if (frames == 2) {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(finished);
+        } else {
+            EXPECT_EQ(error, "record: cannot write x.y4m: No space left on device");
+            EXPECT_FALSE(finished);
+        }
+    }
+}
+
 TEST(AtomicFile, AppearsOnlyWhenFinished)
 {
     const fs::path dir = fs::temp_directory_path() / ("orbilo-atomic-" + std::to_string(::getpid()));
