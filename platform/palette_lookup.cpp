@@ -8,12 +8,10 @@
 
 namespace pc {
 
-namespace {
-
 // Four indexes come in one 32-bit load; the two low bytes are addressed as byte registers and
 // the two high ones after one shift, which keeps the work per pixel to one table load and about
 // two simple instructions.
-void look_up_scalar(const std::uint8_t* in, std::size_t count, const std::uint32_t* table, std::uint32_t* out)
+void look_up_rgb32_portable(const std::uint8_t* in, std::size_t count, const std::uint32_t* table, std::uint32_t* out)
 {
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -32,6 +30,8 @@ void look_up_scalar(const std::uint8_t* in, std::size_t count, const std::uint32
     for (; i < count; ++i)
         out[i] = table[in[i]];
 }
+
+namespace {
 
 #if defined(__x86_64__)
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i look_up_four(const std::uint8_t* in, const std::uint32_t* table)
@@ -61,7 +61,7 @@ void look_up_scalar(const std::uint8_t* in, std::size_t count, const std::uint32
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_set_m128i(b, a));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_set_m128i(d, c));
     }
-    look_up_scalar(in + i, count - i, table, out + i);
+    look_up_rgb32_portable(in + i, count - i, table, out + i);
 }
 #endif
 
@@ -76,7 +76,7 @@ void look_up_rgb32(const std::uint8_t* in, std::size_t count, const std::uint32_
         return;
     }
 #endif
-    look_up_scalar(in, count, table, out);
+    look_up_rgb32_portable(in, count, table, out);
 }
 
 }  // namespace pc
