@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "table_lanes.h"
 
 namespace pc {
 
@@ -34,17 +32,6 @@ void look_up_rgb32_portable(const std::uint8_t* in, std::size_t count, const std
 namespace {
 
 #if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i look_up_four(const std::uint8_t* in, const std::uint32_t* table)
-{
-    std::uint32_t four;
-    std::memcpy(&four, in, sizeof four);
-    __m128i colours = _mm_cvtsi32_si128(static_cast<int>(table[four & 0xFF]));
-    colours = _mm_insert_epi32(colours, static_cast<int>(table[(four >> 8) & 0xFF]), 1);
-    four >>= 16;
-    colours = _mm_insert_epi32(colours, static_cast<int>(table[four & 0xFF]), 2);
-    return _mm_insert_epi32(colours, static_cast<int>(table[(four >> 8) & 0xFF]), 3);
-}
-
 // The table loads go straight into vector lanes and leave as two 32-byte stores per 16 pixels.
 // On the x86-64 server core it was measured on this beats the AVX2 gather instruction by about
 // two to one (a gather of eight costs more than eight separate loads), and the plain loop above
@@ -54,10 +41,10 @@ namespace {
 {
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m128i a = look_up_four(in + i, table);
-        const __m128i b = look_up_four(in + i + 4, table);
-        const __m128i c = look_up_four(in + i + 8, table);
-        const __m128i d = look_up_four(in + i + 12, table);
+        const __m128i a = table_entries_of_four(in + i, table);
+        const __m128i b = table_entries_of_four(in + i + 4, table);
+        const __m128i c = table_entries_of_four(in + i + 8, table);
+        const __m128i d = table_entries_of_four(in + i + 12, table);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_set_m128i(b, a));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_set_m128i(d, c));
     }

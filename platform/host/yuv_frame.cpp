@@ -3,9 +3,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "table_lanes.h"
 
 namespace host {
 
@@ -68,17 +66,6 @@ void render_doubled_row_plain(const std::uint8_t* __restrict in, const std::uint
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i packed_of_four(const std::uint8_t* in, const std::uint32_t* table)
-{
-    std::uint32_t four;
-    std::memcpy(&four, in, sizeof four);
-    __m128i v = _mm_cvtsi32_si128(static_cast<int>(table[four & 0xFF]));
-    v = _mm_insert_epi32(v, static_cast<int>(table[(four >> 8) & 0xFF]), 1);
-    four >>= 16;
-    v = _mm_insert_epi32(v, static_cast<int>(table[four & 0xFF]), 2);
-    return _mm_insert_epi32(v, static_cast<int>(table[(four >> 8) & 0xFF]), 3);
-}
-
 // Eight pixels a step: their packed entries are sorted by one byte shuffle within each half and
 // one doubleword permutation into 16 bytes of luma (stored on both rows) and 8 each of Cb, Cr.
 [[gnu::target("avx2")]] void render_doubled_row_avx2(const std::uint8_t* in, const std::uint32_t* table, RowOut out)
@@ -88,7 +75,7 @@ void render_doubled_row_plain(const std::uint8_t* __restrict in, const std::uint
     const __m256i gather_halves = _mm256_setr_epi32(0, 1, 4, 5, 2, 6, 3, 7);
     static_assert(ChromaWidth % 8 == 0);
     for (int x = 0; x < ChromaWidth; x += 8) {
-        __m256i v = _mm256_set_m128i(packed_of_four(in + x + 4, table), packed_of_four(in + x, table));
+        __m256i v = _mm256_set_m128i(pc::table_entries_of_four(in + x + 4, table), pc::table_entries_of_four(in + x, table));
         v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, sort_bytes), gather_halves);
         const __m128i luma = _mm256_castsi256_si128(v);
         const __m128i chroma = _mm256_extracti128_si256(v, 1);
