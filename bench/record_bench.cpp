@@ -88,6 +88,9 @@ void BM_RecordWholeDemoToY4mFile(benchmark::State& state)
     ChildRun run;
     double emulated_s = 0;
     for (auto _ : state) {
+        // Earlier writes still on their way to the disk would compete with this run's: the
+        // measurement starts from a quiet file system.
+        ::sync();
         run = run_orbilo({"--headless", "--record", video}, "/dev/null");
         if (run.status != 0) {
             state.SkipWithError("orbilo --record failed");
