@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "buffer_rows.h"
 #include "glyph.h"
 #include "libs.h"
 
@@ -50,8 +51,7 @@ void Fill_Double_Buffer(std::int16_t color)
 
 void Display_Double_Buffer(far_ptr<unsigned char> buffer, std::int16_t y)
 {
-    const std::uint16_t row = static_cast<std::uint16_t>(y);
-    rep_movsw(video_buffer + static_cast<std::uint16_t>((row << 8) + (row << 6)), buffer, double_buffer_size);
+    rep_movsw(video_buffer + Row_Offset(0, y), buffer, double_buffer_size);
 }
 
 void fwordcpy(far_ptr<void> destination, far_ptr<void> source, std::int16_t num_words)
@@ -65,18 +65,14 @@ void Write_Pixel_DB(std::int16_t x, std::int16_t y, std::int16_t color)
 {
     if (!double_buffer)
         return;
-    const std::uint16_t row = static_cast<std::uint16_t>(y);
-    double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))] =
-        static_cast<unsigned char>(color);
+    double_buffer[Row_Offset(x, y)] = static_cast<unsigned char>(color);
 }
 
 std::int16_t Read_Pixel_DB(std::int16_t x, std::int16_t y)
 {
     if (!double_buffer)
         return 0;
-    const std::uint16_t row = static_cast<std::uint16_t>(y);
-    return static_cast<unsigned char>(
-        double_buffer[static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x))]);
+    return static_cast<unsigned char>(double_buffer[Row_Offset(x, y)]);
 }
 
 void Print_Char_DB(std::int16_t xc, std::int16_t yc, char c, std::int16_t color, std::int16_t transparent)

@@ -1,17 +1,10 @@
 // Mode 13h frame buffer and pixel primitives: the pointer to screen memory, the BIOS mode set,
 // pixels, lines, rectangles, the screen fill and the wait for the vertical retrace.
 
+#include "buffer_rows.h"
 #include "libs.h"
 
 far_ptr<unsigned char> video_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
-
-// y x 320 + x with two shifts and two additions, in 16 bits: coordinates off the screen wrap
-// within the 64 KB window.
-static std::uint16_t Pixel_Offset(std::int16_t x, std::int16_t y)
-{
-    const std::uint16_t row = static_cast<std::uint16_t>(y);
-    return static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x));
-}
 
 void SGM(std::int16_t mode)
 {
@@ -27,7 +20,7 @@ void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char
         x = static_cast<std::int16_t>(x + 160);
         y = static_cast<std::int16_t>(y + 100);
     }
-    video_buffer[Pixel_Offset(x, y)] = static_cast<unsigned char>(color);
+    video_buffer[Row_Offset(x, y)] = static_cast<unsigned char>(color);
 }
 
 std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst)
@@ -36,7 +29,7 @@ std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst)
         x = static_cast<std::int16_t>(x + 160);
         y = static_cast<std::int16_t>(y + 100);
     }
-    return static_cast<unsigned char>(video_buffer[Pixel_Offset(x, y)]);
+    return static_cast<unsigned char>(video_buffer[Row_Offset(x, y)]);
 }
 
 void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color)
@@ -46,7 +39,7 @@ void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color
         x1 = x2;
         x2 = temp;
     }
-    _fmemset(video_buffer + Pixel_Offset(x1, y), static_cast<unsigned char>(color),
+    _fmemset(video_buffer + Row_Offset(x1, y), static_cast<unsigned char>(color),
              static_cast<std::uint16_t>(x2 - x1 + 1));
 }
 
@@ -57,7 +50,7 @@ void Line_V(std::int16_t y1, std::int16_t y2, std::int16_t x, std::int16_t color
         y1 = y2;
         y2 = temp;
     }
-    std::uint16_t offset = Pixel_Offset(x, y1);
+    std::uint16_t offset = Row_Offset(x, y1);
     for (std::uint16_t count = static_cast<std::uint16_t>(y2 - y1 + 1); count > 0; --count) {
         video_buffer[offset] = static_cast<unsigned char>(color);
         offset = static_cast<std::uint16_t>(offset + 320);
@@ -70,7 +63,7 @@ void Draw_Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int1
     // A negative width (x2 below x1 - 1) draws nothing, like an empty one.
     if (width <= 0)
         return;
-    std::uint16_t offset = Pixel_Offset(x1, y1);
+    std::uint16_t offset = Row_Offset(x1, y1);
     for (std::int16_t row = y1; row <= y2; ++row) {
         _fmemset(video_buffer + offset, static_cast<unsigned char>(color), static_cast<std::uint16_t>(width));
         offset = static_cast<std::uint16_t>(offset + 320);

@@ -2,30 +2,12 @@
 // area under them saved and put back, unclipped or clipped to 320 columns by
 // double_buffer_height rows.
 
+#include "buffer_rows.h"
 #include "libs.h"
 #include "transparent_row.h"
 
 std::uint16_t sprite_width = 16;
 std::uint16_t sprite_height = 16;
-
-// width x height + 1 in 16-bit signed arithmetic, widened with its sign: a negative or zero
-// size asks the heap for nothing it can serve. A product that wraps past 65,535 would ask for a
-// small block that the frame cannot fit in, so it gets no block at all.
-static far_ptr<unsigned char> Sprite_Block(std::int16_t width, std::int16_t height)
-{
-    const std::int32_t pixels = static_cast<std::int32_t>(width) * height + 1;
-    const std::int16_t size = static_cast<std::int16_t>(pixels);
-    if (size != pixels)
-        return nullptr;
-    return (far_ptr<unsigned char>)farmalloc(static_cast<std::uint32_t>(static_cast<std::int32_t>(size)));
-}
-
-// Byte offset of (x, y) in a buffer of 320-byte rows, in 16 bits.
-static std::uint16_t Row_Offset(std::int16_t x, std::int16_t y)
-{
-    const std::uint16_t row = static_cast<std::uint16_t>(y);
-    return static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(x));
-}
 
 // The frame that the draw routines show, or null when curr_frame names no slot or an empty one.
 static far_ptr<unsigned char> Current_Frame(sprite_ptr sprite)
@@ -68,7 +50,7 @@ void PCX_Get_Sprite(pcx_picture_ptr image, sprite_ptr sprite, std::int16_t sprit
 
     const std::int16_t width = sprite->width;
     const std::int16_t height = sprite->height;
-    far_ptr<unsigned char> frame = Sprite_Block(width, height);
+    far_ptr<unsigned char> frame = Pixel_Block(width, height, 1);
     sprite->frames[sprite_frame] = frame;
 
     if (frame) {
@@ -102,7 +84,7 @@ void Sprite_Init(sprite_ptr sprite, std::int16_t x, std::int16_t y, std::int16_t
     sprite->width_clip = 0;
     sprite->height_clip = 0;
 
-    sprite->background = Sprite_Block(width, height);
+    sprite->background = Pixel_Block(width, height, 1);
 
     for (int index = 0; index < 32; index++)
         sprite->frames[index] = nullptr;

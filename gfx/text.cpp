@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "buffer_rows.h"
 #include "glyph.h"
 #include "libs.h"
 
@@ -12,8 +13,7 @@ void Draw_Glyph(far_ptr<unsigned char> buffer, std::int16_t xc, std::int16_t yc,
 {
     // The code is signed: codes 128 to 255 index the ROM below the table.
     far_ptr<unsigned char> work_char = rom_char_set + static_cast<std::int16_t>(static_cast<signed char>(c) * 8);
-    const std::uint16_t row = static_cast<std::uint16_t>(yc);
-    std::uint16_t offset = static_cast<std::uint16_t>((row << 8) + (row << 6) + static_cast<std::uint16_t>(xc));
+    std::uint16_t offset = Row_Offset(xc, yc);
 
     for (int y = 0; y < 8; y++) {
         unsigned char bit_mask = 0x80;
