@@ -1,6 +1,7 @@
 #pragma once
-// What the routines on buffers of 320-byte rows share: where (x, y) lies in such a buffer, and
-// the far heap block for a picture of width x height.
+// What the routines on buffers of 320-byte rows share: where (x, y) lies in such a buffer, the
+// far heap block for a picture of width x height, and the row copies between a block and a
+// buffer.
 
 #include <cstdint>
 
@@ -26,3 +27,13 @@ inline far_ptr<unsigned char> Pixel_Block(std::int16_t width, std::int16_t heigh
         return nullptr;
     return (far_ptr<unsigned char>)farmalloc(static_cast<std::uint32_t>(static_cast<std::int32_t>(size)));
 }
+
+// rows of columns bytes from a block whose rows are block_width apart to a buffer of 320-byte
+// rows; with transparent set a 0 in the block keeps the buffer's byte.
+void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,
+                     std::int16_t columns, std::int16_t rows, std::int16_t transparent);
+
+// rows of columns bytes from a buffer of 320-byte rows into a block whose rows are block_width
+// apart.
+void Buffer_To_Block(far_ptr<unsigned char> block, std::int16_t block_width, far_ptr<unsigned char> buffer,
+                     std::int16_t columns, std::int16_t rows);

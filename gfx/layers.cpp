@@ -26,29 +26,15 @@ void Bitmap_Get(bitmap_ptr image, far_ptr<unsigned char> source)
     // Without a block (a failed or deleted allocation) there is nowhere to put the pixels.
     if (!image->buffer)
         return;
-    far_ptr<unsigned char> from = source + Row_Offset(image->x, image->y);
-    far_ptr<unsigned char> to = image->buffer;
-    for (std::int16_t r = 0; r < image->height; r++) {
-        _fmemcpy(to, from, static_cast<std::uint16_t>(image->width));
-        from += 320;
-        to += image->width;
-    }
+    Buffer_To_Block(image->buffer, image->width, source + Row_Offset(image->x, image->y), image->width, image->height);
 }
 
 void Bitmap_Put(bitmap_ptr image, far_ptr<unsigned char> destination, std::int16_t transparent)
 {
     if (!image->buffer)
         return;
-    far_ptr<unsigned char> to = destination + Row_Offset(image->x, image->y);
-    far_ptr<unsigned char> from = image->buffer;
-    for (std::int16_t r = 0; r < image->height; r++) {
-        if (transparent)
-            Copy_Row_Transparent(to, from, image->width);
-        else
-            _fmemcpy(to, from, static_cast<std::uint16_t>(image->width));
-        to += 320;
-        from += image->width;
-    }
+    Block_To_Buffer(destination + Row_Offset(image->x, image->y), image->buffer, image->width, image->width,
+                    image->height, transparent);
 }
 
 std::int16_t Layer_Create(layer_ptr dest_layer, std::int16_t width, std::int16_t height)
@@ -78,11 +64,7 @@ void Layer_Build(layer_ptr dest_layer, std::int16_t dest_x, std::int16_t dest_y,
     far_ptr<unsigned char> from = source_buffer + Row_Offset(source_x, source_y);
     far_ptr<unsigned char> to =
         dest_layer->buffer + static_cast<std::uint16_t>(dest_y * layer_width + dest_x);
-    for (std::int16_t r = 0; r < height; r++) {
-        _fmemcpy(to, from, static_cast<std::uint16_t>(width));
-        from += 320;
-        to += layer_width;
-    }
+    Buffer_To_Block(to, layer_width, from, width, height);
 }
 
 void Layer_Draw(layer_ptr source_layer, std::int16_t source_x, std::int16_t source_y, far_ptr<unsigned char> dest_buffer,
@@ -120,24 +102,8 @@ void Layer_Draw(layer_ptr source_layer, std::int16_t source_x, std::int16_t sour
         layer_buffer_r = layer_buffer_l - source_x;
     }
 
-    if (left_width) {
-        for (std::int16_t r = 0; r < dest_height; r++) {
-            if (transparent)
-                Copy_Row_Transparent(dest_buffer_l, layer_buffer_l, left_width);
-            else
-                _fmemcpy(dest_buffer_l, layer_buffer_l, static_cast<std::uint16_t>(left_width));
-            dest_buffer_l += 320;
-            layer_buffer_l += layer_width;
-        }
-    }
-    if (right_width) {
-        for (std::int16_t r = 0; r < dest_height; r++) {
-            if (transparent)
-                Copy_Row_Transparent(dest_buffer_r, layer_buffer_r, right_width);
-            else
-                _fmemcpy(dest_buffer_r, layer_buffer_r, static_cast<std::uint16_t>(right_width));
-            dest_buffer_r += 320;
-            layer_buffer_r += layer_width;
-        }
-    }
+    if (left_width)
+        Block_To_Buffer(dest_buffer_l, layer_buffer_l, layer_width, left_width, dest_height, transparent);
+    if (right_width)
+        Block_To_Buffer(dest_buffer_r, layer_buffer_r, layer_width, right_width, dest_height, transparent);
 }

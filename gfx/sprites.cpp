@@ -17,30 +17,6 @@ static far_ptr<unsigned char> Current_Frame(sprite_ptr sprite)
     return sprite->frames[sprite->curr_frame];
 }
 
-// Copies rows of a block with a stride of block_width bytes to a buffer of 320-byte rows.
-static void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,
-                            std::int16_t columns, std::int16_t rows, std::int16_t transparent)
-{
-    for (std::int16_t r = 0; r < rows; r++) {
-        if (transparent)
-            Copy_Row_Transparent(buffer, block, columns);
-        else
-            _fmemcpy(buffer, block, static_cast<std::uint16_t>(columns));
-        buffer += 320;
-        block += block_width;
-    }
-}
-
-static void Buffer_To_Block(far_ptr<unsigned char> block, std::int16_t block_width, far_ptr<unsigned char> buffer,
-                            std::int16_t columns, std::int16_t rows)
-{
-    for (std::int16_t r = 0; r < rows; r++) {
-        _fmemcpy(block, buffer, static_cast<std::uint16_t>(columns));
-        buffer += 320;
-        block += block_width;
-    }
-}
-
 void PCX_Get_Sprite(pcx_picture_ptr image, sprite_ptr sprite, std::int16_t sprite_frame, std::int16_t cell_x,
                     std::int16_t cell_y)
 {

@@ -1,0 +1,28 @@
+// Row copies between pixel blocks and buffers of 320-byte rows.
+
+#include "buffer_rows.h"
+#include "libs.h"
+#include "transparent_row.h"
+
+void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,
+                     std::int16_t columns, std::int16_t rows, std::int16_t transparent)
+{
+    for (std::int16_t r = 0; r < rows; r++) {
+        if (transparent)
+            Copy_Row_Transparent(buffer, block, columns);
+        else
+            _fmemcpy(buffer, block, static_cast<std::uint16_t>(columns));
+        buffer += 320;
+        block += block_width;
+    }
+}
+
+void Buffer_To_Block(far_ptr<unsigned char> block, std::int16_t block_width, far_ptr<unsigned char> buffer,
+                     std::int16_t columns, std::int16_t rows)
+{
+    for (std::int16_t r = 0; r < rows; r++) {
+        _fmemcpy(block, buffer, static_cast<std::uint16_t>(columns));
+        buffer += 320;
+        block += block_width;
+    }
+}
