@@ -3,22 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "child_run.h"
 #include "machine.h"
 #include "orbilo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,50 +39,18 @@ void BM_WholeDemoVirtualTime(benchmark::State& state)
 // A fixed count, so that the function runs once and prints its line once.
 BENCHMARK(BM_WholeDemoVirtualTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The orbilo command next to this benchmark's directory in the build tree.
-std::filesystem::path orbilo_command()
-{
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return {};
-    self[length] = '\0';
-    return std::filesystem::path(self).parent_path().parent_path() / "orbilo";
-}
-
-// Plays the whole demo headless in a child process and returns its peak resident set in KiB,
-// or -1 when it could not be run or failed.
-long child_peak_rss_kib(const std::filesystem::path& command)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string path = command.string();
-    char headless[] = "--headless";
-    char* argv[] = {const_cast<char*>(path.c_str()), headless, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
-
 void BM_WholeDemoPeakMemory(benchmark::State& state)
 {
-    const std::filesystem::path command = orbilo_command();
+    // The whole demo played headless in a child process.
+    const std::string command = bench::build_program("orbilo").string();
     long peak_kib = 0;
     for (auto _ : state) {
-        peak_kib = child_peak_rss_kib(command);
-        if (peak_kib < 0) {
-            state.SkipWithError(("cannot play " + command.string() + " --headless").c_str());
+        const bench::ChildRun run = bench::run_child({command, "--headless"});
+        if (!run.ok()) {
+            state.SkipWithError(("orbilo --headless failed: " + run.failure).c_str());
             return;
         }
+        peak_kib = run.peak_rss_kib;
     }
     const double peak_mib = static_cast<double>(peak_kib) / 1024.0;
     state.counters["peak_rss_MiB"] = peak_mib;

@@ -3,24 +3,18 @@
 // pcxtoppm decoding the same file to /dev/null; and the load alone, in process.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
+#include "child_run.h"
 #include "libs.h"
 #include "machine.h"
 #include "ratios.h"
-
-extern char** environ;
 
 namespace {
 
@@ -76,27 +70,6 @@ const BenchPicture& picture_file()
     return picture;
 }
 
-// Runs a program with its output to /dev/null and waits for it; false if it did not exit 0.
-bool run_quietly(const std::string& program, const std::string& argument)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return error == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string sibling_program(const char* name)
-{
-    // orbilo_bench lives in BUILD/bench, the examples in BUILD.
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / name).string();
-}
-
 void process_loop(benchmark::State& state, const std::string& program)
 {
     const std::string& path = picture_file().path();
@@ -104,16 +77,16 @@ void process_loop(benchmark::State& state, const std::string& program)
         state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
         return;
     }
-    if (!run_quietly(program, path)) {
-        state.SkipWithError((program + " failed on the test picture").c_str());
+    if (const bench::ChildRun run = bench::run_child({program, path}); !run.ok()) {
+        state.SkipWithError(("on the test picture: " + run.failure).c_str());
         return;
     }
     for (auto _ : state)
-        if (!run_quietly(program, path))
-            state.SkipWithError((program + " failed").c_str());
+        if (const bench::ChildRun run = bench::run_child({program, path}); !run.ok())
+            state.SkipWithError(run.failure.c_str());
 }
 
-void BM_PcxLoadProcess(benchmark::State& state) { process_loop(state, sibling_program("pcxload")); }
+void BM_PcxLoadProcess(benchmark::State& state) { process_loop(state, bench::build_program("pcxload").string()); }
 void BM_PcxtoppmProcess(benchmark::State& state) { process_loop(state, "pcxtoppm"); }
 BENCHMARK(BM_PcxLoadProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PcxtoppmProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
