@@ -47,8 +47,7 @@ public:
                 out.write(rgb, 3);
             }
         out.close();
-        const std::string command = "ppmtopcx -8bit '" + ppm + "' > '" + path_ + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
+        if (!bench::run_child({"ppmtopcx", "-8bit", ppm}, path_).ok())
             path_.clear();
     }
     ~BenchPicture()
