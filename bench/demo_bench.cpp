@@ -10,6 +10,7 @@
 #include "child_run.h"
 #include "machine.h"
 #include "orbilo.h"
+#include "quiet_machine.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ void BM_WholeDemoVirtualTime(benchmark::State& state)
     double emulated_s = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        pc::MachineConfig config;
-        config.console_output = nullptr;
-        pc::Machine machine(config);
+        pc::Machine machine(bench::quiet());
         pc::MachineBinding binding(machine);
         orbilo::main();
         emulated_s += pc::seconds_from_ns(machine.now());

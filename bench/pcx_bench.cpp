@@ -14,6 +14,7 @@
 #include "child_run.h"
 #include "libs.h"
 #include "machine.h"
+#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
@@ -100,9 +101,7 @@ void BM_PcxLoadInProcess(benchmark::State& state)
         state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
         return;
     }
-    pc::MachineConfig config;
-    config.console_output = nullptr;
-    pc::Machine machine(config);
+    pc::Machine machine(bench::quiet());
     pc::MachineBinding binding(machine);
     pcx_picture picture{};
     PCX_Init(&picture);
