@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "vga_timing.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr double SpeedGoal = 100.0;
 constexpr double MemoryGoalMb = 48.0;
-constexpr double VgaFrameSeconds = 359'200.0 / 25'175'000.0;
+constexpr double VgaFrameSeconds = 1.0 / pc::VgaFrameHz;
 constexpr std::size_t Y4mFrameBytes = 6 + 640 * 400 * 3 / 2;
 
 // Runs orbilo with args, its standard output to stdout_path.

@@ -8,12 +8,13 @@
 #include <cstdio>
 
 #include "machine.h"
+#include "pit.h"
 #include "quiet_machine.h"
 #include "orbilo.h"
 
 namespace {
 
-constexpr double BiosTickSeconds = 65536.0 / 1'193'182.0;
+constexpr double BiosTickSeconds = pc::PitMaxReload / static_cast<double>(pc::PitInputHz);
 constexpr double SineFrameSeconds = 0.008;
 
 void BM_TunnelFrameDrawing(benchmark::State& state)
