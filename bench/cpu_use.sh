@@ -6,10 +6,18 @@
 # over that span (user and system, every thread, from /proc/PID/stat) as a share of one core.
 # Options after -- go to orbilo (for example --scale 2 or --filter nearest).
 set -euo pipefail
-build=${1:-build}
-span=${2:-20}
-shift $(($# < 2 ? $# : 2))
-[[ ${1:-} == "--" ]] && shift
+usage() { echo "usage: bench/cpu_use.sh [BUILD_DIR] [SECONDS] [-- OPTIONS...]" >&2; exit 2; }
+# The words before -- are BUILD_DIR and SECONDS; what follows it goes to orbilo.
+positional=()
+while (($# > 0)) && [[ $1 != "--" ]]; do
+  positional+=("$1")
+  shift
+done
+(($# > 0)) && shift
+((${#positional[@]} <= 2)) || usage
+build=${positional[0]:-build}
+span=${positional[1]:-20}
+[[ $span =~ ^[0-9]+$ ]] || usage
 orbilo=$(cd "$build" && pwd)/orbilo
 [[ -x $orbilo ]] || { echo "cpu_use: $orbilo is not built" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "cpu_use: Xvfb is not installed (scripts/setup.sh --test)" >&2; exit 1; }
