@@ -7,23 +7,7 @@
 
 #include "libs.h"
 #include "machine.h"
-
-namespace {
-
-// What the loader cannot say itself (it takes any file): the header's geometry and depth, and
-// the palette marker (12), which only a standard file leaves as the byte after the pixels.
-const char* problem_with(pcx_picture& picture)
-{
-    const pcx_header& header = picture.header;
-    if (header.manufacturer != 10 || header.encoding != 1 || header.bits_per_pixel != 8 ||
-        header.num_color_planes != 1 || header.width - header.x != 319 || header.height - header.y != 199)
-        return "not a 320 x 200 PCX picture of 256 colours (one plane of 8 bits)";
-    if (picture.buffer[64000] != 12)
-        return "damaged: its pixel data does not end where a 320 x 200 picture's does";
-    return nullptr;
-}
-
-}  // namespace
+#include "pcx_check.h"
 
 int main(int argc, char** argv)
 {
@@ -44,7 +28,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        const char* problem = PCX_Load(argv[i], &picture, 0) ? problem_with(picture) : "cannot be opened";
+        const char* problem = PCX_Load(argv[i], &picture, 0) ? PCX_Problem(&picture) : "cannot be opened";
         if (problem) {
             std::fprintf(stderr, "pcxload: %s: %s\n", argv[i], problem);
             status = 1;

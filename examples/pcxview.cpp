@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "libs.h"
+#include "pcx_check.h"
 #include "runner.h"
 
 namespace {
 
-enum class Outcome { shown, cannot_open, not_a_picture, damaged, no_memory };
+enum class Outcome { shown, cannot_open, not_standard, no_memory };
 
-// The loader takes any file; the viewer says when a file is not the picture it expects. Only a
-// standard 320 x 200 file leaves its palette marker (12) as the byte after the pixels.
-Outcome view(const char* filename)
+// Shows the picture, or says in *problem what keeps it from being shown.
+Outcome view(const char* filename, const char** problem)
 {
     pcx_picture picture{};
     if (!PCX_Init(&picture))
@@ -28,15 +28,10 @@ Outcome view(const char* filename)
         PCX_Delete(&picture);
         return Outcome::cannot_open;
     }
-    const pcx_header& header = picture.header;
-    if (header.manufacturer != 10 || header.encoding != 1 || header.bits_per_pixel != 8 ||
-        header.num_color_planes != 1 || header.width - header.x != 319 || header.height - header.y != 199) {
+    *problem = PCX_Problem(&picture);
+    if (*problem) {
         PCX_Delete(&picture);
-        return Outcome::not_a_picture;
-    }
-    if (picture.buffer[64000] != 12) {
-        PCX_Delete(&picture);
-        return Outcome::damaged;
+        return Outcome::not_standard;
     }
 
     SGM(0x13);
@@ -79,8 +74,9 @@ int main(int argc, char** argv)
     }
 
     Outcome outcome = Outcome::shown;
+    const char* problem = nullptr;
     const int status = host::run_dos_program(static_cast<int>(front_end.size()), front_end.data(), program,
-                                             [&] { outcome = view(filename); });
+                                             [&] { outcome = view(filename, &problem); });
     if (status != 0 || asks_for_help)
         return status;
 
@@ -91,13 +87,8 @@ int main(int argc, char** argv)
     case Outcome::cannot_open:
         std::fprintf(stderr, "\npcxview: cannot open %s\n", filename);
         break;
-    case Outcome::not_a_picture:
-        std::fprintf(stderr, "pcxview: %s is not a 320 x 200 PCX picture of 256 colours (one plane of 8 bits)\n",
-                     filename);
-        break;
-    case Outcome::damaged:
-        std::fprintf(stderr, "pcxview: %s is damaged: its pixel data does not end where a 320 x 200 picture's does\n",
-                     filename);
+    case Outcome::not_standard:
+        std::fprintf(stderr, "pcxview: %s is %s\n", filename, problem);
         break;
     case Outcome::no_memory:
         std::fprintf(stderr, "\npcxview: no memory for the picture\n");
