@@ -38,7 +38,7 @@ std::uint8_t Machine::port_in(std::uint16_t port)
     if (port == InputStatus1Port)
         value = poll_input_status();
     else if (vga_.owns_port(port))
-        value = vga_.read_port(port, now());
+        value = vga_.read_port(port);
     if (logging_ports_)
         port_log_.push_back({port, value, false});
     return value;
@@ -52,7 +52,7 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value)
     if (vga_.owns_port(port)) {
         // A start address written now is seen at the next sync, so let any sync already due pass.
         sync();
-        vga_.write_port(port, value, now());
+        vga_.write_port(port, value);
     } else if (port == PitControlPort) {
         pit_.write_control(value, now());
     } else if (port == PitCounter0Port) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vga_timing.h"
-
 namespace pc {
 
 namespace {
@@ -77,7 +75,7 @@ void Vga::clear_text_memory()
     }
 }
 
-std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
+std::uint8_t Vga::read_port(std::uint16_t port)
 {
     switch (port) {
     case SequencerIndexPort:
@@ -92,8 +90,6 @@ std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
         return crtc_.index();
     case CrtcDataPort:
         return crtc_.read();
-    case InputStatus1Port:
-        return vga_input_status_at(now_ns);
     case DacPixelMaskPort:
         return dac_.pixel_mask();
     case DacReadIndexPort:
@@ -109,7 +105,7 @@ std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
     }
 }
 
-void Vga::write_port(std::uint16_t port, std::uint8_t value, Nanoseconds)
+void Vga::write_port(std::uint16_t port, std::uint8_t value)
 {
     switch (port) {
     case SequencerIndexPort:

@@ -1,7 +1,7 @@
 #pragma once
 // The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
-// and CRT controller register files, the DAC, input status 1, and the scan-out of the current
-// state to a picture.
+// and CRT controller register files, the DAC, and the scan-out of the current state to a picture.
+// Input status 1 comes from the frame timing (vga_timing.h).
 //
 // Display memory as the CPU sees it through A000:0000-FFFF:
 //   chain-4 on (sequencer 04h bit 3): address A reaches plane A AND 3 at plane offset A AND NOT 3,
@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "clock.h"
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
@@ -115,8 +114,9 @@ public:
     Vga& operator=(const Vga&) = delete;
 
     bool owns_port(std::uint16_t port) const { return port >= 0x3C0 && port <= 0x3DF; }
-    std::uint8_t read_port(std::uint16_t port, Nanoseconds now_ns);
-    void write_port(std::uint16_t port, std::uint8_t value, Nanoseconds now_ns);
+    // Input status 1 (3DAh) is not among these ports: the machine answers it from the frame timing.
+    std::uint8_t read_port(std::uint16_t port);
+    void write_port(std::uint16_t port, std::uint8_t value);
 
     // What the BIOS mode set loads (the registers, and the clears it asks for).
     void load_mode_13h_registers();
