@@ -144,6 +144,9 @@ public:
     std::uint16_t start_address() const { return static_cast<std::uint16_t>((crtc_[CrtcStartAddressHigh] << 8) | crtc_[CrtcStartAddressLow]); }
     std::uint16_t latched_start_address() const { return latched_start_; }
     bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
+    // Alphanumeric mode (graphics controller 06h bit 0 clear), and a graphics mode of 256 colours.
+    bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
+    bool shows_256_colours() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0; }
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
