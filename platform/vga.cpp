@@ -29,8 +29,7 @@ constexpr ModeRegisters Mode03h = {
 Vga::Vga(Memory& memory) : memory_(memory)
 {
     memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true);
-    load_mode_03h_registers();
-    map_window();
+    load_mode_03h_registers();  // which maps the A000 window as the mode asks
 }
 
 void Vga::map_window()
