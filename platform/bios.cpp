@@ -65,7 +65,9 @@ void Bios::interrupt(int number, const REGS& in, REGS& out)
 {
     out = in;
     if (number != 0x10) {
-        report_once("INT " + std::to_string(number));
+        char what[40];
+        std::snprintf(what, sizeof what, "INT %02Xh", static_cast<unsigned>(number));
+        report_once(what);
         return;
     }
     switch (in.h.ah) {
