@@ -35,7 +35,7 @@ void BiosDataPage::write8(std::uint32_t linear, std::uint8_t value)
 
 std::uint8_t BiosDataPage::peek8(std::uint32_t linear) const
 {
-    if (linear >= BiosTickCountAddress && linear < BiosTickCountAddress + 4)
+    if (in_tick_count(linear))
         return static_cast<std::uint8_t>(ticks_.tick_count() >> (8 * (linear - BiosTickCountAddress)));
     if (linear == BiosMidnightFlagAddress)
         return ticks_.midnight_passed() ? 1 : 0;
@@ -65,7 +65,9 @@ void Bios::interrupt(int number, const REGS& in, REGS& out)
 {
     out = in;
     if (number != 0x10) {
-        report_once("INT " + std::to_string(number));
+        char what[40];
+        std::snprintf(what, sizeof what, "INT %02Xh", static_cast<unsigned>(number));
+        report_once(what);
         return;
     }
     switch (in.h.ah) {

@@ -4,8 +4,6 @@ namespace pc {
 
 namespace {
 
-bool text_mode(const Vga& vga) { return (vga.graphics()[GcMiscellaneous] & GcMiscGraphics) == 0; }
-
 std::uint32_t cell_address(int row, int column) { return TextWindowFirst + static_cast<std::uint32_t>(row * TextColumns + column) * 2; }
 
 }  // namespace
@@ -17,7 +15,7 @@ void Console::write(std::string_view text)
         std::fwrite(text.data(), 1, text.size(), host_output_);
         std::fflush(host_output_);
     }
-    if (!text_mode(vga_))
+    if (!vga_.text_mode())
         return;
     for (char c : text)
         put(c);

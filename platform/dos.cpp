@@ -1,5 +1,6 @@
 #include "dos.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -17,9 +18,25 @@ void for_each_run(far_ptr<void> start, std::uint32_t count, Run run)
     std::uint16_t offset = start.offset();
     while (count > 0) {
         const std::uint32_t in_segment = std::min<std::uint32_t>(count, 0x10000u - offset);
-        run(pc::linear_address(start.segment(), offset), in_segment, offset);
+        run(pc::linear_address(start.segment(), offset), in_segment);
         offset = static_cast<std::uint16_t>(offset + in_segment);
         count -= in_segment;
+    }
+}
+
+// Splits a block move at whichever segment's end comes first, again and again: both offsets wrap
+// to 0, at different points. The pieces are moved one after another, lowest addresses first.
+template <typename Piece>
+void for_each_piece(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count, Piece piece)
+{
+    std::uint16_t to = destination.offset();
+    std::uint16_t from = source.offset();
+    while (count > 0) {
+        const std::uint32_t run = std::min<std::uint32_t>({count, 0x10000u - from, 0x10000u - to});
+        piece(pc::linear_address(destination.segment(), to), pc::linear_address(source.segment(), from), run);
+        to = static_cast<std::uint16_t>(to + run);
+        from = static_cast<std::uint16_t>(from + run);
+        count -= run;
     }
 }
 
@@ -46,7 +63,7 @@ void farfree(far_ptr<void> block) { machine().heap().release(block); }
 void _fmemset(far_ptr<void> destination, int value, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();
-    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run, std::uint16_t) {
+    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run) {
         memory.fill(linear, static_cast<std::uint8_t>(value), run);
     });
 }
@@ -54,40 +71,24 @@ void _fmemset(far_ptr<void> destination, int value, std::uint32_t count)
 void pc::copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();
-    std::uint16_t from = source.offset();
-    for_each_run(destination, count, [&](std::uint32_t, std::uint32_t run, std::uint16_t to) {
-        // Both ends may wrap, at different points: split once more at the source's wrap.
-        while (run > 0) {
-            const std::uint32_t piece = std::min<std::uint32_t>({run, 0x10000u - from, 0x10000u - to});
-            memory.copy(pc::linear_address(destination.segment(), to), pc::linear_address(source.segment(), from),
-                        piece);
-            from = static_cast<std::uint16_t>(from + piece);
-            to = static_cast<std::uint16_t>(to + piece);
-            run -= piece;
-        }
+    for_each_piece(destination, source, count, [&](std::uint32_t to, std::uint32_t from, std::uint32_t piece) {
+        memory.copy(to, from, piece);
     });
 }
 
 void _fmemcpy_skip0(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
     pc::Memory& memory = *pc::bound.memory;
-    std::uint16_t from = source.offset();
-    std::uint16_t to = destination.offset();
-    while (count > 0) {
-        const std::uint32_t piece = std::min<std::uint32_t>({count, 0x10000u - from, 0x10000u - to});
-        memory.copy_skipping_zeros(pc::linear_address(destination.segment(), to),
-                                   pc::linear_address(source.segment(), from), piece);
-        from = static_cast<std::uint16_t>(from + piece);
-        to = static_cast<std::uint16_t>(to + piece);
-        count -= piece;
-    }
+    for_each_piece(destination, source, count, [&](std::uint32_t to, std::uint32_t from, std::uint32_t piece) {
+        memory.copy_skipping_zeros(to, from, piece);
+    });
 }
 
 void _fmemcpy(far_ptr<void> destination, const void* source, std::uint32_t count)
 {
     pc::Memory& memory = machine().memory();
     const auto* from = static_cast<const std::uint8_t*>(source);
-    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run, std::uint16_t) {
+    for_each_run(destination, count, [&](std::uint32_t linear, std::uint32_t run) {
         memory.write_from(linear, from, run);
         from += run;
     });

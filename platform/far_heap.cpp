@@ -14,15 +14,14 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
         return nullptr;
     const std::uint32_t paragraphs = (bytes + ParagraphBytes - 1) / ParagraphBytes;
     std::uint32_t candidate = first_paragraph_;
-    for (const auto& [start, length] : used_) {
+    for (const auto& [start, used] : used_) {
         if (start - candidate >= paragraphs)
             break;
-        candidate = start + length;
+        candidate = start + used.paragraphs;
     }
     if (end_paragraph_ < candidate || end_paragraph_ - candidate < paragraphs)
         return nullptr;
-    used_[candidate] = paragraphs;
-    requested_bytes_[candidate] = bytes;
+    used_[candidate] = Block{paragraphs, bytes};
     return far_ptr<void>(static_cast<std::uint16_t>(candidate), 0);
 }
 
@@ -33,7 +32,6 @@ bool FarHeap::release(far_ptr<void> block)
         ++bad_releases_;
         return false;
     }
-    requested_bytes_.erase(found->first);
     used_.erase(found);
     return true;
 }
@@ -42,7 +40,7 @@ std::uint32_t FarHeap::bytes_free() const
 {
     std::uint32_t used = 0;
     for (const auto& entry : used_)
-        used += entry.second;
+        used += entry.second.paragraphs;
     return (end_paragraph_ - first_paragraph_ - used) * ParagraphBytes;
 }
 
@@ -50,9 +48,9 @@ std::uint32_t FarHeap::largest_free_block() const
 {
     std::uint32_t largest = 0;
     std::uint32_t candidate = first_paragraph_;
-    for (const auto& [start, length] : used_) {
+    for (const auto& [start, used] : used_) {
         largest = std::max(largest, start - candidate);
-        candidate = start + length;
+        candidate = start + used.paragraphs;
     }
     largest = std::max(largest, end_paragraph_ - candidate);
     return std::min(largest * ParagraphBytes, FarHeapMaxBlock);
@@ -62,8 +60,8 @@ std::uint32_t FarHeap::block_bytes(far_ptr<void> block) const
 {
     if (block.offset() != 0)
         return 0;
-    const auto found = requested_bytes_.find(block.segment());
-    return found == requested_bytes_.end() ? 0 : found->second;
+    const auto found = used_.find(block.segment());
+    return found == used_.end() ? 0 : found->second.bytes;
 }
 
 }  // namespace pc

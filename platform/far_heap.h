@@ -34,10 +34,14 @@ public:
     std::uint32_t block_bytes(far_ptr<void> block) const;  // 0 if not a live block
 
 private:
+    struct Block {
+        std::uint32_t paragraphs;
+        std::uint32_t bytes;  // as requested
+    };
+
     std::uint32_t first_paragraph_;
     std::uint32_t end_paragraph_;
-    std::map<std::uint32_t, std::uint32_t> used_;  // first paragraph -> paragraphs
-    std::map<std::uint32_t, std::uint32_t> requested_bytes_;
+    std::map<std::uint32_t, Block> used_;  // by first paragraph
     std::uint32_t bad_releases_ = 0;
 };
 

@@ -38,7 +38,7 @@ std::uint8_t Machine::port_in(std::uint16_t port)
     if (port == InputStatus1Port)
         value = poll_input_status();
     else if (vga_.owns_port(port))
-        value = vga_.read_port(port, now());
+        value = vga_.read_port(port);
     if (logging_ports_)
         port_log_.push_back({port, value, false});
     return value;
@@ -52,7 +52,7 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value)
     if (vga_.owns_port(port)) {
         // A start address written now is seen at the next sync, so let any sync already due pass.
         sync();
-        vga_.write_port(port, value, now());
+        vga_.write_port(port, value);
     } else if (port == PitControlPort) {
         pit_.write_control(value, now());
     } else if (port == PitCounter0Port) {
@@ -120,15 +120,8 @@ bool Machine::key_waiting()
     if (pending_scan_)
         return true;
     if (keyboard_.empty() && spinning(key_watch_) && ++key_spins_ >= KeySpinsBeforeWaiting) {
-        // A loop that only asks for a key: move on to when one can come. On virtual time only
-        // a scripted key can come; with none left, the program would wait for ever.
-        if (clock_->is_virtual()) {
-            if (scheduled_keys_ == 0)
-                throw MachineStopped(StopReason::no_more_keys);
-            wait_until(now() + ns_from_ms(1));
-        } else {
-            wait_until(now() + ns_from_ms(2));
-        }
+        // A loop that only asks for a key: move on to when one can come.
+        wait_for_a_key();
     } else if (!spinning(key_watch_)) {
         key_spins_ = 0;
     }
@@ -151,10 +144,17 @@ int Machine::read_key()
                 pending_scan_ = key->scan;
             return key->ascii;
         }
-        if (clock_->is_virtual() && scheduled_keys_ == 0)
-            throw MachineStopped(StopReason::no_more_keys);
-        wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
+        wait_for_a_key();
     }
+}
+
+void Machine::wait_for_a_key()
+{
+    // On virtual time only a scripted key can come; with none left, the program would wait for
+    // ever.
+    if (clock_->is_virtual() && scheduled_keys_ == 0)
+        throw MachineStopped(StopReason::no_more_keys);
+    wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
 }
 
 void Machine::delay_ms(std::uint32_t ms)

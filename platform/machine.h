@@ -180,6 +180,8 @@ private:
     }
     void take_inbox();
     void run_frame_sync();
+    // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
+    void wait_for_a_key();
 
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;

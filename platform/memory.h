@@ -87,9 +87,9 @@ public:
         // two whose stores are adjacent on the host, and does not overlap itself: one host copy.
         destination &= AddressMask;
         source &= AddressMask;
-        std::uint8_t* out = host_span(destination, count, &Page::write);
-        const std::uint8_t* in = host_span(source, count, &Page::read);
-        if (out != nullptr && in != nullptr && (out + count <= in || in + count <= out)) [[likely]] {
+        std::uint8_t* out;
+        const std::uint8_t* in;
+        if (host_spans(destination, source, count, out, in)) [[likely]] {
             touched_ = AllWatchers;
             std::memcpy(out, in, count);
             return;
@@ -102,10 +102,10 @@ public:
     {
         destination &= AddressMask;
         source &= AddressMask;
-        std::uint8_t* out = host_span(destination, count, &Page::write);
-        const std::uint8_t* in = host_span(source, count, &Page::read);
+        std::uint8_t* out;
+        const std::uint8_t* in;
         touched_ = AllWatchers;
-        if (out != nullptr && in != nullptr && (out + count <= in || in + count <= out)) [[likely]] {
+        if (host_spans(destination, source, count, out, in)) [[likely]] {
             for (std::uint32_t i = 0; i < count; ++i)
                 if (in[i] != 0)
                     out[i] = in[i];
@@ -160,6 +160,16 @@ private:
                 return nullptr;
         }
         return bytes + in_page;
+    }
+
+    // Both ends of a copy as host bytes (see host_span), when both are plain and they do not
+    // overlap: the case one host loop serves.
+    bool host_spans(std::uint32_t destination, std::uint32_t source, std::uint32_t count, std::uint8_t*& out,
+                    const std::uint8_t*& in) const
+    {
+        out = host_span(destination, count, &Page::write);
+        in = host_span(source, count, &Page::read);
+        return out != nullptr && in != nullptr && (out + count <= in || in + count <= out);
     }
 
     void note_access(const Page& page) const

@@ -30,15 +30,17 @@ void Pit::write_control(std::uint8_t value, Nanoseconds)
     const unsigned counter = value >> 6;
     if (counter != 0)
         return;  // counters 1 and 2 drive the refresh and the speaker: not modelled
-    access_ = static_cast<Access>((value >> 4) & 3);
+    const unsigned access = (value >> 4) & 3;
+    if (access == 0)
+        return;  // a counter latch: the chip keeps the access mode and the byte toggle as they
+                 // were; the latched count is for reads of 40h, which are not modelled
+    access_ = static_cast<Access>(access);
     expect_high_byte_ = false;
 }
 
 void Pit::write_counter0(std::uint8_t value, Nanoseconds now_ns)
 {
     switch (access_) {
-    case Access::latch:
-        return;
     case Access::low:
         load(value, now_ns);
         return;

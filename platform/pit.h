@@ -32,7 +32,7 @@ public:
     Nanoseconds next_interrupt_after(Nanoseconds t_ns) const;
 
 private:
-    enum class Access : std::uint8_t { latch = 0, low = 1, high = 2, low_then_high = 3 };
+    enum class Access : std::uint8_t { low = 1, high = 2, low_then_high = 3 };  // the RW bits
 
     void load(std::uint32_t reload, Nanoseconds now_ns);
 

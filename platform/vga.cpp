@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vga_timing.h"
-
 namespace pc {
 
 namespace {
@@ -31,8 +29,7 @@ constexpr ModeRegisters Mode03h = {
 Vga::Vga(Memory& memory) : memory_(memory)
 {
     memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true);
-    load_mode_03h_registers();
-    map_window();
+    load_mode_03h_registers();  // which maps the A000 window as the mode asks
 }
 
 void Vga::map_window()
@@ -77,7 +74,7 @@ void Vga::clear_text_memory()
     }
 }
 
-std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
+std::uint8_t Vga::read_port(std::uint16_t port)
 {
     switch (port) {
     case SequencerIndexPort:
@@ -92,8 +89,6 @@ std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
         return crtc_.index();
     case CrtcDataPort:
         return crtc_.read();
-    case InputStatus1Port:
-        return vga_input_status_at(now_ns);
     case DacPixelMaskPort:
         return dac_.pixel_mask();
     case DacReadIndexPort:
@@ -109,7 +104,7 @@ std::uint8_t Vga::read_port(std::uint16_t port, Nanoseconds now_ns)
     }
 }
 
-void Vga::write_port(std::uint16_t port, std::uint8_t value, Nanoseconds)
+void Vga::write_port(std::uint16_t port, std::uint8_t value)
 {
     switch (port) {
     case SequencerIndexPort:

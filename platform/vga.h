@@ -1,7 +1,7 @@
 #pragma once
 // The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
-// and CRT controller register files, the DAC, input status 1, and the scan-out of the current
-// state to a picture.
+// and CRT controller register files, the DAC, and the scan-out of the current state to a picture.
+// Input status 1 comes from the frame timing (vga_timing.h).
 //
 // Display memory as the CPU sees it through A000:0000-FFFF:
 //   chain-4 on (sequencer 04h bit 3): address A reaches plane A AND 3 at plane offset A AND NOT 3,
@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "clock.h"
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
@@ -115,8 +114,9 @@ public:
     Vga& operator=(const Vga&) = delete;
 
     bool owns_port(std::uint16_t port) const { return port >= 0x3C0 && port <= 0x3DF; }
-    std::uint8_t read_port(std::uint16_t port, Nanoseconds now_ns);
-    void write_port(std::uint16_t port, std::uint8_t value, Nanoseconds now_ns);
+    // Input status 1 (3DAh) is not among these ports: the machine answers it from the frame timing.
+    std::uint8_t read_port(std::uint16_t port);
+    void write_port(std::uint16_t port, std::uint8_t value);
 
     // What the BIOS mode set loads (the registers, and the clears it asks for).
     void load_mode_13h_registers();
@@ -144,6 +144,9 @@ public:
     std::uint16_t start_address() const { return static_cast<std::uint16_t>((crtc_[CrtcStartAddressHigh] << 8) | crtc_[CrtcStartAddressLow]); }
     std::uint16_t latched_start_address() const { return latched_start_; }
     bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
+    // Alphanumeric mode (graphics controller 06h bit 0 clear), and a graphics mode of 256 colours.
+    bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
+    bool shows_256_colours() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0; }
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;

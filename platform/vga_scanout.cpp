@@ -31,9 +31,9 @@ Picture Vga::scan_out() const
 
 void Vga::scan_out(Picture& picture) const
 {
-    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0)
+    if (text_mode())
         scan_out_text(picture);
-    else if ((graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0)
+    else if (shows_256_colours())
         scan_out_256(latched_start_, picture);
     else
         scan_out_unsupported(picture);
@@ -41,7 +41,7 @@ void Vga::scan_out(Picture& picture) const
 
 void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
 {
-    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) != 0 && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0)
+    if (shows_256_colours())
         scan_out_256(start_address, picture);
     else
         scan_out_unsupported(picture);
@@ -120,7 +120,7 @@ void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
 
 void Vga::scan_out_rgb32(Picture& picture) const
 {
-    if ((graphics_[GcMiscellaneous] & GcMiscGraphics) == 0 || (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) == 0) {
+    if (!shows_256_colours()) {
         scan_out(picture);
         return;
     }
@@ -157,6 +157,7 @@ void Vga::scan_out_text(Picture& picture) const
     for (int i = 0; i < 16; ++i)
         colours[i] = dac_.rgb32()[TextColourToDac[i]];
     const unsigned cursor = (crtc_[CrtcCursorLocationHigh] << 8) | crtc_[CrtcCursorLocationLow];
+    const std::size_t text_cells = text_.size() / 2;
     const bool cursor_on = (crtc_[CrtcCursorStart] & 0x20) == 0;
     const int cursor_first = crtc_[CrtcCursorStart] & 0x1F;
     const int cursor_last = crtc_[CrtcCursorEnd] & 0x1F;
@@ -169,7 +170,9 @@ void Vga::scan_out_text(Picture& picture) const
             const std::uint32_t ink = colours[attribute & 0x0F];
             const std::uint32_t paper = colours[(attribute >> 4) & 0x07];  // bit 7 blinks: shown steady
             const std::uint8_t* glyph = code < 128 ? &bios_font_8x8[code * GlyphBytes] : bios_font_no_glyph.data();
-            const bool cursor_here = cursor_on && cell == cursor;
+            // The CRTC compares the cursor location with the memory address it fetches, not the
+            // place on screen.
+            const bool cursor_here = cursor_on && (latched_start_ + cell) % text_cells == cursor;
             for (int line = 0; line < TextCellHeight; ++line) {
                 std::uint8_t bits = glyph[line / 2];  // the 8-line glyphs, each line doubled
                 if (cursor_here && line >= cursor_first && line <= cursor_last)

@@ -33,6 +33,21 @@ TEST_F(Timer, ANewReloadValueChangesTheRateFromThatMoment)
     EXPECT_EQ(machine.pit().reload(), 65536u);
 }
 
+TEST_F(Timer, ACounterLatchLeavesTheReloadWritesAsTheyWere)
+{
+    outp(0x43, 0x36);  // counter 0, low then high byte, mode 3
+    outp(0x43, 0x00);  // latch counter 0
+    outp(0x40, 0x9C);
+    outp(0x40, 0x2E);
+    EXPECT_EQ(machine.pit().reload(), 11932u);
+
+    outp(0x43, 0x36);
+    outp(0x40, 0x00);
+    outp(0x43, 0x00);  // a latch between the two bytes keeps the toggle at the high byte
+    outp(0x40, 0x80);
+    EXPECT_EQ(machine.pit().reload(), 0x8000u);
+}
+
 TEST_F(Timer, TheTickCountIsOneThirtyTwoBitRead)
 {
     const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0, 0x46C);

@@ -181,6 +181,29 @@ TEST_F(Vga, TextModeShowsCellsInTheRomGlyphs)
     EXPECT_EQ(picture.text_cells[2], ' ');
 }
 
+// The CRTC draws the cursor where its memory address matches the cursor location, so with the
+// screen started a row down the cursor sits a row higher on screen.
+TEST_F(Vga, TextCursorFollowsTheMemoryAddressNotTheScreenCell)
+{
+    set_mode(0x03);
+    outp(0x3D4, 0x0C), outp(0x3D5, 0x00);
+    outp(0x3D4, 0x0D), outp(0x3D5, 80);  // start address: row 1 of memory
+    outp(0x3D4, 0x0E), outp(0x3D5, 0x00);
+    outp(0x3D4, 0x0F), outp(0x3D5, 85);  // cursor: row 1, column 5 of memory
+    machine.wait_until(pc::ns_from_ms(20));  // past a vertical sync, which latches the start
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::text_80x25);
+    const auto cursor_line_lit = [&](int row, int column) {
+        const int line = 13;  // mode 03h's cursor takes lines 13 and 14 of the cell
+        for (int x = 0; x < 8; ++x)
+            if (picture.rgb[static_cast<std::size_t>(row * 16 + line) * 720 + column * 9 + x] == 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(cursor_line_lit(0, 5));
+    EXPECT_FALSE(cursor_line_lit(1, 5));
+}
+
 TEST_F(Vga, UnsupportedModeChangesNothing)
 {
     set_mode(0x13);
