@@ -1,11 +1,10 @@
 // The mode Z pixel write: the Map Mask picks the plane, the byte is y x 80 + x / 4.
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
-struct ModeZPixelTest : MachineTest {
+struct ModeZPixelTest : LibraryTest {
     ModeZPixelTest()
     {
         SGM(0x13);
@@ -13,7 +12,6 @@ struct ModeZPixelTest : MachineTest {
         outp(0x3C4, 0x04);
         outp(0x3C5, 0x06);
     }
-    ~ModeZPixelTest() override { video_buffer = MK_FP<unsigned char>(0xA000, 0x0000); }
 };
 
 struct PixelZCase {

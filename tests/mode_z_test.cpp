@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
@@ -16,8 +15,7 @@ constexpr std::uint16_t Page0 = 0x0000;
 constexpr std::uint16_t Page1 = 0x8000;
 constexpr std::uint16_t PageBytes = 32000;
 
-struct ModeZTest : MachineTest {
-    ~ModeZTest() override { video_buffer = MK_FP<unsigned char>(0xA000, 0x0000); }
+struct ModeZTest : LibraryTest {
 
     // The first plane offset of [first, first + count) where some plane differs from value, or -1.
     long first_mismatch(std::uint16_t first, std::uint32_t count, std::uint8_t value) const

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace pcx_files {
 
@@ -86,7 +85,7 @@ inline Bytes standard_header()
 // A machine with a picture record whose block was allocated by PCX_Init, and right behind it in
 // the far heap a guard block that reaches the end of the block's 64 KB window: every byte a far
 // pointer based on the block could reach, apart from the block itself, is known.
-struct GuardedPicture : MachineTest {
+struct GuardedPicture : LibraryTest {
     void SetUp() override
     {
         ASSERT_EQ(PCX_Init(&picture), 1);

@@ -250,10 +250,6 @@ TEST_F(PcxLoad, CopyToBufferCopiesTheDoubleBuffersSize)
         ASSERT_EQ(ram(double_buffer.linear() + i), 1 + i % 251) << i;
     for (std::uint32_t i = 32000; i < 32320; ++i)
         ASSERT_EQ(ram(double_buffer.linear() + i), 0xEE) << i;
-
-    Delete_Double_Buffer();
-    double_buffer_height = 200;
-    double_buffer_size = 32000;
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
@@ -22,13 +21,8 @@ std::uint8_t frame_at(int c, int r) { return static_cast<std::uint8_t>(c + 16 * 
 // Picture pixel (x, y) of the test sheet.
 std::uint8_t sheet_at(int x, int y) { return static_cast<std::uint8_t>(x + 17 * y); }
 
-struct SpriteTest : MachineTest {
-    explicit SpriteTest(pc::MachineConfig config = quiet_config()) : MachineTest(config)
-    {
-        saved_height_ = double_buffer_height;
-        double_buffer_height = Rows;
-    }
-    ~SpriteTest() override { double_buffer_height = saved_height_; }
+struct SpriteTest : LibraryTest {
+    explicit SpriteTest(pc::MachineConfig config = quiet_config()) : LibraryTest(config) { double_buffer_height = Rows; }
 
     // A 320 x 200 buffer of 320-byte rows below the far heap, in the program's own memory.
     far_ptr<unsigned char> buffer = MK_FP<unsigned char>(0x1000, 0);
@@ -76,9 +70,6 @@ struct SpriteTest : MachineTest {
     int changed_bytes() const { return stray_bytes(0, 0, 0, 0, 0, 0); }
 
     sprite s{};
-
-private:
-    std::uint16_t saved_height_ = 200;
 };
 
 TEST_F(SpriteTest, CellsAreCutFromTheGridOfTheSheet)
