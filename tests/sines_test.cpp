@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "demo_screens.h"
 #include "machine_fixture.h"
 #include "orbilo.h"
 
@@ -197,20 +198,6 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
     EXPECT_NEAR(s.rad3, -7.99f, 0.01f);
 }
 
-// Sees the shut-down's flash: a frame whose screen is all index 31, and register 31 then.
-struct FlashWatch : pc::FrameListener {
-    std::vector<std::pair<pc::Nanoseconds, pc::DacColor>> flashes;
-    void on_frame(const pc::Machine& m, std::int64_t, pc::Nanoseconds t) override
-    {
-        if (!m.vga().chained() || m.ram_byte(0xA0000) != 31 || m.ram_byte(0xA0000 + 63999) != 31)
-            return;
-        for (std::uint32_t i = 0; i < 64000; ++i)
-            if (m.ram_byte(0xA0000 + i) != 31)
-                return;
-        flashes.push_back({t, m.vga().dac().colors()[31]});
-    }
-};
-
 TEST_F(MachineTest, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
 {
     // The ellipse takes 3.03 s, the flash 0.1 s, the tunnel 156 ticks (8.6 s): at 14 s the sine
@@ -222,14 +209,14 @@ TEST_F(MachineTest, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
     orbilo::main();
     machine.remove_frame_listener(&watch);
 
-    ASSERT_EQ(watch.flashes.size() > 0, true);
+    ASSERT_EQ(watch.frames.size() > 0, true);
     // The flash between the ellipse and the tunnel is white, in the default palette.
-    EXPECT_LT(watch.flashes.front().first, pc::ns_from_ms(3200));
-    EXPECT_EQ(watch.flashes.front().second, (pc::DacColor{63, 63, 63}));
+    EXPECT_LT(watch.frames.front().time_ns, pc::ns_from_ms(3200));
+    EXPECT_EQ(watch.frames.front().colour, (pc::DacColor{63, 63, 63}));
     // The shut-down's flash comes within a sine frame of the key, in blue 32.
-    EXPECT_GT(watch.flashes.back().first, escape_at);
-    EXPECT_LT(watch.flashes.back().first, escape_at + pc::ns_from_ms(200));
-    EXPECT_EQ(watch.flashes.back().second, (pc::DacColor{0, 0, 32}));
+    EXPECT_GT(watch.frames.back().time_ns, escape_at);
+    EXPECT_LT(watch.frames.back().time_ns, escape_at + pc::ns_from_ms(200));
+    EXPECT_EQ(watch.frames.back().colour, (pc::DacColor{0, 0, 32}));
     EXPECT_NE(machine.console().transcript().find("Power to the Gorurnment???"), std::string::npos);
 }
 
