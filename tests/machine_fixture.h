@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "machine.h"
 
 struct MachineTest : ::testing::Test {
@@ -19,6 +22,26 @@ struct MachineTest : ::testing::Test {
     std::uint8_t ram(std::uint32_t linear) const { return machine.ram_byte(linear); }
     // The byte at offset of the A000 window, as the CPU would read it now.
     std::uint8_t window(std::uint16_t offset) const { return machine.ram_byte(0xA0000 + offset); }
+    // count bytes of memory from linear on.
+    std::vector<std::uint8_t> ram_bytes(std::uint32_t linear, std::uint32_t count) const
+    {
+        std::vector<std::uint8_t> bytes(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            bytes[i] = ram(linear + i);
+        return bytes;
+    }
+    // The first count bytes of the A000 window, all 64 KB unless fewer are asked for.
+    std::vector<std::uint8_t> window_bytes(std::uint32_t count = 0x10000) const { return ram_bytes(0xA0000, count); }
+    // The first linear address from linear on whose byte is no longer as in before, or -1.
+    long first_ram_change(const std::vector<std::uint8_t>& before, std::uint32_t linear = 0) const
+    {
+        for (std::uint32_t i = 0; i < before.size(); ++i)
+            if (ram(linear + i) != before[i])
+                return static_cast<long>(linear + i);
+        return -1;
+    }
+    // DAC colour register index as it holds now.
+    pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }
 
     pc::Machine machine;
     pc::MachineBinding binding;

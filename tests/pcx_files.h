@@ -108,13 +108,7 @@ struct GuardedPicture : LibraryTest {
             changed += ram(picture.buffer.linear() + offset) != Guard;
         return changed;
     }
-    Bytes block() const
-    {
-        Bytes bytes(BlockBytes);
-        for (std::uint32_t i = 0; i < BlockBytes; ++i)
-            bytes[i] = ram(picture.buffer.linear() + i);
-        return bytes;
-    }
+    Bytes block() const { return ram_bytes(picture.buffer.linear(), BlockBytes); }
 
     ScratchDir dir;
     pcx_picture picture{};

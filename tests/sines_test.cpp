@@ -13,14 +13,6 @@ namespace {
 
 struct SinesTest : MachineTest {
     SinesTest() { SGM(0x13); }
-    pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }
-    std::vector<std::uint8_t> memory_window() const
-    {
-        std::vector<std::uint8_t> bytes(65536);
-        for (std::uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = window(static_cast<std::uint16_t>(i));
-        return bytes;
-    }
     // The colours written to the DAC, register by register, as the port log shows them.
     std::vector<std::pair<int, pc::DacColor>> dac_writes() const
     {
@@ -151,7 +143,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
                 seen.last_i2 = s.i2;
                 if (s.i3 == 1050) {
                     ++seen.last_frame_samples;
-                    seen.picture = memory_window();
+                    seen.picture = window_bytes();
                     for (int r = 0; r < 256; ++r)
                         seen.blue[r] = dac(r);
                 }
@@ -175,7 +167,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
         EXPECT_EQ(seen.blue[r], (pc::DacColor{0, 0, static_cast<std::uint8_t>(blue_wave(r))})) << r;
 
     // The ring wipe only ever writes black: each byte is as the sine frames left it, or 0.
-    const std::vector<std::uint8_t> after = memory_window();
+    const std::vector<std::uint8_t> after = window_bytes();
     ASSERT_EQ(seen.picture.size(), after.size());
     std::size_t punched = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {

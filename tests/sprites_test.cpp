@@ -367,9 +367,7 @@ struct SpriteNoHeapTest : SpriteTest {
 TEST_F(SpriteNoHeapTest, MissingBlocksAreNeverWrittenThrough)
 {
     fill_background();
-    std::vector<std::uint8_t> low_memory;
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        low_memory.push_back(ram(i));
+    const std::vector<std::uint8_t> low_memory = ram_bytes(0, 0x400);
 
     pcx_picture sheet{};
     sheet.buffer = buffer;
@@ -386,8 +384,7 @@ TEST_F(SpriteNoHeapTest, MissingBlocksAreNeverWrittenThrough)
     Sprite_Draw_Clip(&s, buffer, 0);
     Sprite_Erase_Clip(&s, buffer);
     EXPECT_EQ(changed_bytes(), 0);
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        ASSERT_EQ(ram(i), low_memory[i]) << "linear " << i;
+    ASSERT_EQ(first_ram_change(low_memory), -1) << "the first linear address that changed";
     // The clipping itself still runs.
     EXPECT_EQ(s.visible, 1);
     EXPECT_EQ(s.width_clip, 11);
