@@ -30,15 +30,14 @@ struct DemoSequenceTest : MachineTest {
     void TearDown() override { machine.remove_frame_listener(&flash_watch); }
 
     // Presses ESC as soon as the greetings have set themselves up.
-    void escape_in_greetings()
-    {
-        if (orbilo::ymax == 50) {
-            greetings_at = machine.now();
-            machine.keyboard().push({pc::KeyEscape, pc::ScanEscape});
-            return;
-        }
-        machine.schedule(machine.now() + pc::ns_from_ms(1), [this] { escape_in_greetings(); });
-    }
+    void escape_in_greetings() { escape_sampler.start(machine.now() + pc::ns_from_ms(1)); }
+    Sampler escape_sampler{machine, [this] {
+                               if (orbilo::ymax != 50)
+                                   return;
+                               greetings_at = machine.now();
+                               machine.keyboard().push({pc::KeyEscape, pc::ScanEscape});
+                               escape_sampler.running = false;
+                           }};
 
     FlashWatch flash_watch;
     std::optional<pc::Nanoseconds> greetings_at;

@@ -120,7 +120,9 @@ struct GreetingsTest : MachineTest {
     {
         at_first_ = std::move(at_first);
         look();
+        sampler_.start(machine.now() + pc::ns_from_ms(1));
         orbilo::Play_Greetings(&s);
+        sampler_.running = false;
     }
 
     void look()
@@ -135,7 +137,6 @@ struct GreetingsTest : MachineTest {
         }
         if (watch_last.contains(chk))
             last_hidden[chk] = window_bytes(HiddenBytes);
-        machine.schedule(machine.now() + pc::ns_from_ms(1), [this] { look(); });
     }
 
     void press(std::uint8_t ascii) { machine.keyboard().push({ascii, 0}); }
@@ -149,6 +150,7 @@ struct GreetingsTest : MachineTest {
 private:
     std::function<void(int)> at_first_;
     int last_chk_ = -1;
+    Sampler sampler_{machine, [this] { look(); }};
 };
 
 TEST(GreetingLines, AreTheTextsAsGiven)

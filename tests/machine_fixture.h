@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "machine.h"
@@ -45,4 +46,21 @@ struct MachineTest : ::testing::Test {
 
     pc::Machine machine;
     pc::MachineBinding binding;
+};
+
+// Calls sample every millisecond of virtual time, from the time given to start on, until running
+// is cleared.
+struct Sampler {
+    pc::Machine& machine;
+    std::function<void()> sample;
+    bool running = true;
+    void start(pc::Nanoseconds at)
+    {
+        machine.schedule(at, [this, at] {
+            if (!running)
+                return;
+            sample();
+            start(at + pc::ns_from_ms(1));
+        });
+    }
 };

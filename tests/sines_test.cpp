@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "demo_screens.h"
@@ -132,7 +131,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
         std::vector<std::uint8_t> picture;  // the screen before the ring wipe
         std::array<pc::DacColor, 256> blue{};
     } seen;
-    std::function<void(pc::Nanoseconds)> sample = [&](pc::Nanoseconds at) {
+    Sampler sampler{machine, [&] {
         if (!seen.wiping) {
             if (s.i3 < 125) {
                 seen.wiping = true;
@@ -151,13 +150,11 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
                 seen.last_i3 = s.i3;
             }
         }
-        if (machine.now() < start + pc::ns_from_ms(30000))
-            machine.schedule(at + pc::ns_from_ms(1), [&sample, at] { sample(at + pc::ns_from_ms(1)); });
-    };
-    machine.schedule(start + pc::ns_from_us(500), [&] { sample(start + pc::ns_from_us(500)); });
+    }};
+    sampler.start(start + pc::ns_from_us(500));
 
     EXPECT_FALSE(orbilo::Play_Sines(&s));
-    seen.wiping = true;
+    sampler.running = false;
 
     EXPECT_EQ(seen.last_i3, 1050);  // 925 frames from 125, each seen
     EXPECT_EQ(seen.growing, (std::vector<int>{250, 502, 754}));
