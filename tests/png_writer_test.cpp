@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "png_reader.h"
+#include "scratch_dir.h"
 
 namespace host {
 namespace {
@@ -49,15 +50,7 @@ std::string contents(const fs::path& file)
 
 class PngWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/png_writer_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return scratch_.file(name); }
 
     // A 320 x 200 picture that uses every index in every row, shifted per row so that rows differ.
     static std::vector<std::uint8_t> index_picture()
@@ -81,7 +74,8 @@ protected:
         return pixels;
     }
 
-    fs::path dir_;
+    ScratchDir scratch_{"orbilo-png"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(PngWriterTest, IndexedKeepsEveryIndexThePaletteAndTheAspect)
