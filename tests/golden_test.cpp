@@ -128,6 +128,8 @@ struct GoldenCatcher : pc::FrameListener {
 
 TEST(GoldenFrames, WholeDemoShowsTheKeptFrames)
 {
+    for (const char* kept : {"frames.txt", "golden.txt"})
+        ASSERT_TRUE(std::ifstream(GoldenDir + kept).is_open()) << "cannot open tests/golden/" << kept;
     const std::vector<Golden> goldens = read_goldens();
     if (goldens.empty())
         GTEST_SKIP() << "no golden frames listed in tests/golden/frames.txt";
