@@ -10,6 +10,10 @@
 
 #include "machine.h"
 
+// One BIOS timer tick: the PIT's longest count at its input clock, rounded down to whole ns.
+constexpr pc::Nanoseconds BiosTickNs = pc::Nanoseconds{pc::PitMaxReload} * pc::ns_from_ms(1000) / pc::PitInputHz;
+static_assert(BiosTickNs == 54'925'401);
+
 struct MachineTest : ::testing::Test {
     static pc::MachineConfig quiet_config()
     {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr pc::Nanoseconds BiosTickNs = 54'925'401;
-
 struct TransitionTest : MachineTest {
     TransitionTest() { SGM(0x13); }
 
