@@ -2,30 +2,12 @@
 // end by themselves, with a white flash and the two closing lines on a cleared text screen.
 
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "demo_screens.h"
 #include "machine_fixture.h"
 #include "orbilo.h"
 
 namespace {
-
-// Every frame that shows the screen filled with index 31 in mode 13h, with the colour of 31 then.
-struct FlashWatch : pc::FrameListener {
-    struct Flash {
-        pc::Nanoseconds time_ns;
-        pc::DacColor colour;
-    };
-    void on_frame(const pc::Machine& machine, std::int64_t, pc::Nanoseconds time_ns) override
-    {
-        const bool graphics = (machine.vga().graphics()[pc::GcMiscellaneous] & pc::GcMiscGraphics) != 0;
-        const bool filled = machine.ram_byte(0xA0000) == 31 && machine.ram_byte(0xA0000 + 31999) == 31 &&
-                            machine.ram_byte(0xA0000 + 63999) == 31;
-        if (graphics && filled)
-            flashes.push_back({time_ns, machine.vga().dac().colors()[31]});
-    }
-    std::vector<Flash> flashes;
-};
 
 pc::MachineConfig bounded_config()
 {
@@ -48,28 +30,14 @@ struct DemoSequenceTest : MachineTest {
     void TearDown() override { machine.remove_frame_listener(&flash_watch); }
 
     // Presses ESC as soon as the greetings have set themselves up.
-    void escape_in_greetings()
-    {
-        if (orbilo::ymax == 50) {
-            greetings_at = machine.now();
-            machine.keyboard().push({pc::KeyEscape, pc::ScanEscape});
-            return;
-        }
-        machine.schedule(machine.now() + pc::ns_from_ms(1), [this] { escape_in_greetings(); });
-    }
-
-    void expect_closing_screen() const
-    {
-        EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::text_80x25);
-        EXPECT_EQ(machine.console().transcript(),
-                  "\nPower to the Gorurnment???\n\nExtra Greetings to the people who made the HSC songs!!!\n\n");
-        const std::string rows[5] = {"", "Power to the Gorurnment???", "",
-                                     "Extra Greetings to the people who made the HSC songs!!!", ""};
-        for (int r = 0; r < 25; ++r)
-            EXPECT_EQ(machine.console().screen_row(r), r < 5 ? rows[r] : "") << "row " << r;
-        EXPECT_EQ(machine.console().cursor_row(), 5);
-        EXPECT_EQ(machine.console().cursor_column(), 0);
-    }
+    void escape_in_greetings() { escape_sampler.start(machine.now() + pc::ns_from_ms(1)); }
+    Sampler escape_sampler{machine, [this] {
+                               if (orbilo::ymax != 50)
+                                   return;
+                               greetings_at = machine.now();
+                               machine.keyboard().push({pc::KeyEscape, pc::ScanEscape});
+                               escape_sampler.running = false;
+                           }};
 
     FlashWatch flash_watch;
     std::optional<pc::Nanoseconds> greetings_at;
@@ -80,12 +48,12 @@ constexpr pc::DacColor White{63, 63, 63};
 TEST_F(DemoSequenceTest, PlaysToTheEndByItself)
 {
     orbilo::main();
-    expect_closing_screen();
+    expect_closing_screen(machine);
     // The greetings alone wait 23 ms in each of their 1,849 frames; the flash comes after them.
     EXPECT_GT(machine.now(), pc::ns_from_ms(1849 * 23));
-    ASSERT_FALSE(flash_watch.flashes.empty());
-    EXPECT_GT(flash_watch.flashes.back().time_ns, pc::ns_from_ms(1849 * 23));
-    EXPECT_EQ(flash_watch.flashes.back().colour, White);
+    ASSERT_FALSE(flash_watch.frames.empty());
+    EXPECT_GT(flash_watch.frames.back().time_ns, pc::ns_from_ms(1849 * 23));
+    EXPECT_EQ(flash_watch.frames.back().colour, White);
 }
 
 TEST_F(DemoSequenceTest, EscapeDuringTheGreetingsEndsWithAWhiteFlash)
@@ -94,10 +62,10 @@ TEST_F(DemoSequenceTest, EscapeDuringTheGreetingsEndsWithAWhiteFlash)
     orbilo::main();
     ASSERT_TRUE(greetings_at.has_value());
     EXPECT_LT(machine.now() - *greetings_at, pc::ns_from_ms(500));
-    expect_closing_screen();
-    ASSERT_FALSE(flash_watch.flashes.empty());
-    EXPECT_GT(flash_watch.flashes.back().time_ns, *greetings_at);
-    EXPECT_EQ(flash_watch.flashes.back().colour, White);
+    expect_closing_screen(machine);
+    ASSERT_FALSE(flash_watch.frames.empty());
+    EXPECT_GT(flash_watch.frames.back().time_ns, *greetings_at);
+    EXPECT_EQ(flash_watch.frames.back().colour, White);
 }
 
 }  // namespace

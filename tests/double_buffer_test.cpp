@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
@@ -26,16 +25,8 @@ struct FreshMachine {
     pc::MachineBinding binding{machine};
 };
 
-struct DoubleBufferTest : MachineTest {
+struct DoubleBufferTest : LibraryTest {
     DoubleBufferTest() { SGM(0x13); }
-    ~DoubleBufferTest() override
-    {
-        Delete_Double_Buffer();
-        double_buffer = nullptr;
-        double_buffer_height = 200;
-        double_buffer_size = 32000;
-        video_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
-    }
 
     std::uint8_t db(std::uint16_t offset) const { return ram(double_buffer.linear() + offset); }
 
@@ -133,8 +124,7 @@ TEST_F(DoubleBufferTest, AFailedCreationReportsAndKeepsTheSizes)
         EXPECT_EQ(double_buffer_size, 16000);
         EXPECT_EQ(fresh.machine.heap().blocks_in_use(), blocks);
         EXPECT_EQ(fresh.machine.console().transcript(), FailureMessage);
-        double_buffer_height = 200;
-        double_buffer_size = 32000;
+        reset_library_globals();
     }
     // And with no creation before, the initial sizes stay.
     exhaust(machine.heap());

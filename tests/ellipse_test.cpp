@@ -19,9 +19,10 @@ struct RingTest : MachineTest {
     // Offsets of every non-zero byte of the display window.
     std::set<std::uint16_t> drawn() const
     {
+        const std::vector<std::uint8_t> bytes = window_bytes();
         std::set<std::uint16_t> offsets;
-        for (std::uint32_t i = 0; i < 65536; ++i)
-            if (window(static_cast<std::uint16_t>(i)) != 0)
+        for (std::uint32_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != 0)
                 offsets.insert(static_cast<std::uint16_t>(i));
         return offsets;
     }

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,6 +16,7 @@
 #include "frame_hashes.h"
 #include "front_end.h"
 #include "orbilo.h"
+#include "png_reader.h"
 #include "recording.h"
 
 namespace {
@@ -53,57 +52,6 @@ std::vector<Golden> read_goldens()
     return goldens;
 }
 
-struct DecodedPng {
-    int width = 0;
-    int height = 0;
-    bool indexed = false;
-    std::vector<std::uint8_t> pixels;  // indexes, or RGB triples
-    std::vector<png_color> palette;
-};
-
-// Called after setjmp and holds no object with a destructor, so a libpng error may skip it.
-void decode(png_structp png, png_infop info, std::FILE* file, DecodedPng& out)
-{
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    out.width = static_cast<int>(png_get_image_width(png, info));
-    out.height = static_cast<int>(png_get_image_height(png, info));
-    out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    const std::size_t row_bytes = png_get_rowbytes(png, info);
-    png_bytepp rows = png_get_rows(png, info);
-    out.pixels.resize(row_bytes * out.height);
-    for (int y = 0; y < out.height; ++y)
-        std::copy(rows[y], rows[y] + row_bytes, out.pixels.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
-    png_colorp colors = nullptr;
-    int count = 0;
-    if (out.indexed && png_get_PLTE(png, info, &colors, &count) != 0)
-        out.palette.assign(colors, colors + count);
-}
-
-bool read_into(std::FILE* file, DecodedPng& out)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    decode(png, info, file, out);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-std::optional<DecodedPng> read_png(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return std::nullopt;
-    DecodedPng out;
-    const bool ok = read_into(file, out);
-    std::fclose(file);
-    return ok ? std::optional<DecodedPng>(std::move(out)) : std::nullopt;
-}
-
 // Where the picture first differs from the golden PNG, in words.
 std::string first_difference(const pc::Picture& picture, const std::string& png_path)
 {
@@ -111,9 +59,10 @@ std::string first_difference(const pc::Picture& picture, const std::string& png_
     if (!golden)
         return "cannot read " + png_path;
     std::ostringstream out;
-    if (golden->width != picture.width || golden->height != picture.height || golden->indexed != picture.indexed()) {
+    if (golden->width != static_cast<png_uint_32>(picture.width) ||
+        golden->height != static_cast<png_uint_32>(picture.height) || golden->indexed() != picture.indexed()) {
         out << "the picture is " << picture.width << " x " << picture.height << " " << pc::picture_kind_name(picture.kind)
-            << ", the golden PNG " << golden->width << " x " << golden->height << (golden->indexed ? " indexed" : " RGB");
+            << ", the golden PNG " << golden->width << " x " << golden->height << (golden->indexed() ? " indexed" : " RGB");
         return out.str();
     }
     if (picture.indexed()) {
@@ -179,6 +128,8 @@ struct GoldenCatcher : pc::FrameListener {
 
 TEST(GoldenFrames, WholeDemoShowsTheKeptFrames)
 {
+    for (const char* kept : {"frames.txt", "golden.txt"})
+        ASSERT_TRUE(std::ifstream(GoldenDir + kept).is_open()) << "cannot open tests/golden/" << kept;
     const std::vector<Golden> goldens = read_goldens();
     if (goldens.empty())
         GTEST_SKIP() << "no golden frames listed in tests/golden/frames.txt";

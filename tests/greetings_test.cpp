@@ -114,21 +114,15 @@ struct GreetingsTest : MachineTest {
         orbilo::syp = 0;
     }
 
-    Bytes screen(int bytes_wanted = ScreenBytes) const
-    {
-        Bytes bytes(bytes_wanted);
-        for (int i = 0; i < bytes_wanted; ++i)
-            bytes[i] = window(static_cast<std::uint16_t>(i));
-        return bytes;
-    }
-
     // Plays the stage, looking in every millisecond while it waits. at_first(chk) runs at the
     // first look in each frame, after the screen was taken.
     void play(std::function<void(int chk)> at_first = {})
     {
         at_first_ = std::move(at_first);
         look();
+        sampler_.start(machine.now() + pc::ns_from_ms(1));
         orbilo::Play_Greetings(&s);
+        sampler_.running = false;
     }
 
     void look()
@@ -137,13 +131,12 @@ struct GreetingsTest : MachineTest {
         if (chk != last_chk_) {
             last_chk_ = chk;
             if (watch_first.contains(chk))
-                first_seen[chk] = {screen(), machine.vga().dac().colors()[2]};
+                first_seen[chk] = {window_bytes(ScreenBytes), dac(2)};
             if (at_first_)
                 at_first_(chk);
         }
         if (watch_last.contains(chk))
-            last_hidden[chk] = screen(HiddenBytes);
-        machine.schedule(machine.now() + pc::ns_from_ms(1), [this] { look(); });
+            last_hidden[chk] = window_bytes(HiddenBytes);
     }
 
     void press(std::uint8_t ascii) { machine.keyboard().push({ascii, 0}); }
@@ -157,6 +150,7 @@ struct GreetingsTest : MachineTest {
 private:
     std::function<void(int)> at_first_;
     int last_chk_ = -1;
+    Sampler sampler_{machine, [this] { look(); }};
 };
 
 TEST(GreetingLines, AreTheTextsAsGiven)
@@ -215,7 +209,7 @@ TEST_F(GreetingsTest, FirstFramesPlaceTheDotsAndEscapeEndsTheStageAtAFrameStart)
     EXPECT_EQ(s.chk, 2);
     EXPECT_EQ(s.x, 2);
     EXPECT_EQ(s.a, 27);
-    const Bytes frame_2 = screen();
+    const Bytes frame_2 = window_bytes(ScreenBytes);
     EXPECT_TRUE(field_matches(frame_2, hidden_rows_of(0), 1));
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -238,7 +232,7 @@ TEST_F(GreetingsTest, LinesFollowOneAnotherAndTheStageEndsAfter1849Frames)
     Bytes before_planting;
     play([&](int chk) {
         if (chk == 300) {
-            before_planting = screen(HiddenBytes);
+            before_planting = window_bytes(HiddenBytes);
             for (const Point& p : planted)
                 Write_Pixel(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 2, 0);
         }
@@ -262,7 +256,7 @@ TEST_F(GreetingsTest, LinesFollowOneAnotherAndTheStageEndsAfter1849Frames)
     // field stays, over line 5.
     EXPECT_EQ(s.chk, 1850);
     EXPECT_EQ(s.x, 1849 % 320);
-    const Bytes end = screen();
+    const Bytes end = window_bytes(ScreenBytes);
     EXPECT_TRUE(hidden_part(end) == hidden_rows_of(5));
     EXPECT_TRUE(field_matches(end, hidden_rows_of(5), 1848 % 320));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "libs.h"
 #include "machine_fixture.h"
@@ -165,15 +166,12 @@ TEST_F(LayerTest, MissingBlocksAreNeverWrittenThrough)
     ASSERT_EQ(Layer_Create(&l, 320, 103), 0);
     b.width = 10, b.height = 10;
     l.width = 320, l.height = 10;
-    std::uint8_t low[0x400];
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        low[i] = ram(i);
+    const std::vector<std::uint8_t> low = ram_bytes(0, 0x400);
     Bitmap_Get(&b, screen);
     Layer_Build(&l, 0, 0, screen, 0, 0, 320, 10);
     Bitmap_Put(&b, screen, 0);
     Layer_Draw(&l, 0, 0, screen, 0, 10, 0);
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        ASSERT_EQ(ram(i), low[i]) << "linear " << i;
+    ASSERT_EQ(first_ram_change(low), -1) << "the first linear address that changed";
     EXPECT_EQ(at(screen, 0, 0), pattern(0, 0, 2));
 }
 

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
@@ -16,8 +15,7 @@ constexpr std::uint16_t Page0 = 0x0000;
 constexpr std::uint16_t Page1 = 0x8000;
 constexpr std::uint16_t PageBytes = 32000;
 
-struct ModeZTest : MachineTest {
-    ~ModeZTest() override { video_buffer = MK_FP<unsigned char>(0xA000, 0x0000); }
+struct ModeZTest : LibraryTest {
 
     // The first plane offset of [first, first + count) where some plane differs from value, or -1.
     long first_mismatch(std::uint16_t first, std::uint32_t count, std::uint8_t value) const
@@ -195,8 +193,9 @@ TEST_F(ModeZTest, WritePixelZSelectsOnePlaneAndStoresTheLowByte)
         {"(1, 0)", false, 1, 0, 0x42, 0x02, 0},
         {"(3, 0)", false, 3, 0, 0x43, 0x08, 0},
         {"(4, 0)", false, 4, 0, 0x44, 0x01, 1},
-        {"(319, 399)", false, 319, 399, 0x45, 0x08, 31999},
+        {"(319, 399): the last pixel of a 400-row page", false, 319, 399, 0x45, 0x08, 31999},
         {"colour 1234h", false, 6, 2, 0x1234, 0x04, 161},
+        {"colour 1234h at (2, 1): a row is 80 bytes", false, 2, 1, 0x1234, 0x04, 80},
         {"(0, 0) on page 1", true, 0, 0, 0x46, 0x01, 0x8000},
     };
     for (const Case& c : cases) {
@@ -206,6 +205,7 @@ TEST_F(ModeZTest, WritePixelZSelectsOnePlaneAndStoresTheLowByte)
         machine.start_port_log();
         Write_Pixel_Z(c.x, c.y, c.color);
         EXPECT_EQ(port_writes(), (std::vector<PortAccess>{out(0x3C4, 0x02), out(0x3C5, c.mask)}));
+        EXPECT_EQ(machine.vga().sequencer()[0x02], c.mask) << "the Map Mask is left at the pixel's plane";
         const unsigned plane = static_cast<unsigned>(c.x & 3);
         for (unsigned p = 0; p < 4; ++p)
             EXPECT_EQ(machine.vga().plane_byte(p, c.offset), p == plane ? (c.color & 0xFF) : 0) << "plane " << p;

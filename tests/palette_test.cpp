@@ -7,7 +7,6 @@ namespace {
 
 struct PaletteTest : MachineTest {
     PaletteTest() { SGM(0x13); }
-    pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }
     static void fill(RGB_palette& p, RGB_color c)
     {
         for (RGB_color& entry : p.colors)

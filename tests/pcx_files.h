@@ -3,16 +3,14 @@
 // record whose pixel block has a guarded neighbour in the far heap.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
+#include "scratch_dir.h"
 
 namespace pcx_files {
 
@@ -21,39 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t BlockBytes = 64001;
 constexpr std::uint32_t BlockParagraphBytes = 64016;  // the block rounded up to whole paragraphs
 constexpr std::uint8_t Guard = 0xA5;
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbilo-pcx-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a scratch directory: " + pattern);
-        path_ = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const Bytes& bytes) const
-    {
-        const std::string path = file(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + path);
-        return path;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline Bytes read_file(const std::string& path)
 {
@@ -86,7 +51,7 @@ inline Bytes standard_header()
 // A machine with a picture record whose block was allocated by PCX_Init, and right behind it in
 // the far heap a guard block that reaches the end of the block's 64 KB window: every byte a far
 // pointer based on the block could reach, apart from the block itself, is known.
-struct GuardedPicture : MachineTest {
+struct GuardedPicture : LibraryTest {
     void SetUp() override
     {
         ASSERT_EQ(PCX_Init(&picture), 1);
@@ -109,15 +74,9 @@ struct GuardedPicture : MachineTest {
             changed += ram(picture.buffer.linear() + offset) != Guard;
         return changed;
     }
-    Bytes block() const
-    {
-        Bytes bytes(BlockBytes);
-        for (std::uint32_t i = 0; i < BlockBytes; ++i)
-            bytes[i] = ram(picture.buffer.linear() + i);
-        return bytes;
-    }
+    Bytes block() const { return ram_bytes(picture.buffer.linear(), BlockBytes); }
 
-    ScratchDir dir;
+    ScratchDir dir{"orbilo-pcx"};
     pcx_picture picture{};
     far_ptr<unsigned char> guard;
 };

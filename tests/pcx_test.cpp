@@ -199,15 +199,12 @@ TEST_F(PcxLoad, DamagedFilesLoadWithinTheBlock)
 // through the null pointer (the first 64 KB of memory, where it points, stay as they were).
 TEST_F(PcxRecord, LoadIntoARecordWithoutABlockStoresNoPixel)
 {
-    std::vector<std::uint8_t> low_memory(0x10000);
-    for (std::uint32_t i = 0; i < low_memory.size(); ++i)
-        low_memory[i] = ram(i);
+    const std::vector<std::uint8_t> low_memory = ram_bytes(0, 0x10000);
     pcx_picture picture{};
     ASSERT_EQ(PCX_Load(ORBILO_SOURCE_DIR "/tests/data/pcx/runs_cross_rows.pcx", &picture, 0), 1);
     EXPECT_EQ(picture.header.manufacturer, 10);
     EXPECT_EQ(picture.palette[200].green, 32);
-    for (std::uint32_t i = 0; i < low_memory.size(); ++i)
-        ASSERT_EQ(ram(i), low_memory[i]) << "linear " << i;
+    ASSERT_EQ(first_ram_change(low_memory), -1) << "the first linear address that changed";
 }
 
 TEST_F(PcxRecord, InitReportsAFullHeap)
@@ -250,10 +247,6 @@ TEST_F(PcxLoad, CopyToBufferCopiesTheDoubleBuffersSize)
         ASSERT_EQ(ram(double_buffer.linear() + i), 1 + i % 251) << i;
     for (std::uint32_t i = 32000; i < 32320; ++i)
         ASSERT_EQ(ram(double_buffer.linear() + i), 0xEE) << i;
-
-    Delete_Double_Buffer();
-    double_buffer_height = 200;
-    double_buffer_size = 32000;
 }
 
 }  // namespace

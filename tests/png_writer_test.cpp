@@ -1,7 +1,6 @@
 #include "png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,75 +10,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "png_reader.h"
+#include "scratch_dir.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A PNG as libpng reads it back, without any transformation.
-struct Decoded {
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bit_depth = 0;
-    int color_type = -1;
-    std::vector<png_color> palette;
-    std::vector<std::uint8_t> pixels;  // rows one after the other
-    bool has_phys = false;
-    png_uint_32 x_ppu = 0;
-    png_uint_32 y_ppu = 0;
-    int phys_unit = -1;
-};
-
-// Called after setjmp and holds no object with a destructor, so a libpng error may skip it.
-void copy_out(png_structp png, png_infop info, Decoded& out)
+// The PNG at path, or an empty picture and a failure when it cannot be read.
+DecodedPng read_back(const std::string& path)
 {
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    out.width = png_get_image_width(png, info);
-    out.height = png_get_image_height(png, info);
-    out.bit_depth = png_get_bit_depth(png, info);
-    out.color_type = png_get_color_type(png, info);
-    png_colorp colors = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colors, &count) != 0)
-        out.palette.assign(colors, colors + count);
-    out.has_phys = png_get_pHYs(png, info, &out.x_ppu, &out.y_ppu, &out.phys_unit) != 0;
-    const std::size_t row_bytes = png_get_rowbytes(png, info);
-    png_bytepp rows = png_get_rows(png, info);
-    out.pixels.resize(row_bytes * out.height);
-    for (png_uint_32 y = 0; y < out.height; ++y)
-        std::copy(rows[y], rows[y] + row_bytes, out.pixels.data() + y * row_bytes);
-}
-
-bool read_into(std::FILE* file, Decoded& out)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
+    std::optional<DecodedPng> png = read_png(path);
+    if (!png) {
+        ADD_FAILURE() << "cannot read " << path << " as a PNG";
+        return {};
     }
-    png_init_io(png, file);
-    copy_out(png, info, out);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-Decoded read_png(const std::string& path)
-{
-    Decoded out;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return out;
-    }
-    const bool ok = read_into(file, out);
-    std::fclose(file);
-    EXPECT_TRUE(ok) << path << " is not a readable PNG";
-    return out;
+    return std::move(*png);
 }
 
 std::set<std::string> names_in(const fs::path& dir)
@@ -98,15 +50,7 @@ std::string contents(const fs::path& file)
 
 class PngWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/png_writer_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return scratch_.file(name); }
 
     // A 320 x 200 picture that uses every index in every row, shifted per row so that rows differ.
     static std::vector<std::uint8_t> index_picture()
@@ -130,7 +74,8 @@ protected:
         return pixels;
     }
 
-    fs::path dir_;
+    ScratchDir scratch_{"orbilo-png"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(PngWriterTest, IndexedKeepsEveryIndexThePaletteAndTheAspect)
@@ -145,7 +90,7 @@ TEST_F(PngWriterTest, IndexedKeepsEveryIndexThePaletteAndTheAspect)
 
     write_png_indexed(path("frame.png"), 320, 200, pixels.data(), palette, {5, 6});
 
-    const Decoded png = read_png(path("frame.png"));
+    const DecodedPng png = read_back(path("frame.png"));
     EXPECT_EQ(png.width, 320u);
     EXPECT_EQ(png.height, 200u);
     EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
@@ -182,7 +127,7 @@ TEST_F(PngWriterTest, RgbReadsBackExactly)
                                             0x808080, 0x7F7F7F, 0x00A8A8, 0xA85400, 0x5454FC};
     write_png_rgb(path("text.png"), width, height, rgb.data(), {9, 8});
 
-    const Decoded png = read_png(path("text.png"));
+    const DecodedPng png = read_back(path("text.png"));
     EXPECT_EQ(png.width, 5u);
     EXPECT_EQ(png.height, 3u);
     EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
@@ -204,7 +149,7 @@ TEST_F(PngWriterTest, ReplacesAnExistingFile)
     const auto pixels = index_picture();
     std::ofstream(path("frame.png")) << "old";
     write_png_indexed(path("frame.png"), 320, 200, pixels.data(), pc::vga_default_palette(), {5, 6});
-    EXPECT_EQ(read_png(path("frame.png")).pixels, pixels);
+    EXPECT_EQ(read_back(path("frame.png")).pixels, pixels);
     EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "frame_hashes.h"
 #include "frame_rate.h"
 #include "host_error.h"
+#include "scratch_dir.h"
 #include "vga_dac.h"
 #include "video_writer.h"
 #include "yuv_frame.h"
@@ -287,8 +286,8 @@ TEST(Y4mWriter, SinkFailureReachesTheRecording)
 
 TEST(AtomicFile, AppearsOnlyWhenFinished)
 {
-    const fs::path dir = fs::temp_directory_path() / ("orbilo-atomic-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const ScratchDir scratch("orbilo-atomic");
+    const fs::path& dir = scratch.path();
     const std::string target = (dir / "out.y4m").string();
     const std::uint8_t data[] = {1, 2, 3};
     {
@@ -312,7 +311,6 @@ TEST(AtomicFile, AppearsOnlyWhenFinished)
                   std::string::npos)
             << error.what();
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

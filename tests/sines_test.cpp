@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <vector>
 
+#include "demo_screens.h"
 #include "machine_fixture.h"
 #include "orbilo.h"
 
@@ -12,14 +12,6 @@ namespace {
 
 struct SinesTest : MachineTest {
     SinesTest() { SGM(0x13); }
-    pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }
-    std::vector<std::uint8_t> memory_window() const
-    {
-        std::vector<std::uint8_t> bytes(65536);
-        for (std::uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = window(static_cast<std::uint16_t>(i));
-        return bytes;
-    }
     // The colours written to the DAC, register by register, as the port log shows them.
     std::vector<std::pair<int, pc::DacColor>> dac_writes() const
     {
@@ -139,7 +131,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
         std::vector<std::uint8_t> picture;  // the screen before the ring wipe
         std::array<pc::DacColor, 256> blue{};
     } seen;
-    std::function<void(pc::Nanoseconds)> sample = [&](pc::Nanoseconds at) {
+    Sampler sampler{machine, [&] {
         if (!seen.wiping) {
             if (s.i3 < 125) {
                 seen.wiping = true;
@@ -150,7 +142,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
                 seen.last_i2 = s.i2;
                 if (s.i3 == 1050) {
                     ++seen.last_frame_samples;
-                    seen.picture = memory_window();
+                    seen.picture = window_bytes();
                     for (int r = 0; r < 256; ++r)
                         seen.blue[r] = dac(r);
                 }
@@ -158,13 +150,11 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
                 seen.last_i3 = s.i3;
             }
         }
-        if (machine.now() < start + pc::ns_from_ms(30000))
-            machine.schedule(at + pc::ns_from_ms(1), [&sample, at] { sample(at + pc::ns_from_ms(1)); });
-    };
-    machine.schedule(start + pc::ns_from_us(500), [&] { sample(start + pc::ns_from_us(500)); });
+    }};
+    sampler.start(start + pc::ns_from_us(500));
 
     EXPECT_FALSE(orbilo::Play_Sines(&s));
-    seen.wiping = true;
+    sampler.running = false;
 
     EXPECT_EQ(seen.last_i3, 1050);  // 925 frames from 125, each seen
     EXPECT_EQ(seen.growing, (std::vector<int>{250, 502, 754}));
@@ -174,7 +164,7 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
         EXPECT_EQ(seen.blue[r], (pc::DacColor{0, 0, static_cast<std::uint8_t>(blue_wave(r))})) << r;
 
     // The ring wipe only ever writes black: each byte is as the sine frames left it, or 0.
-    const std::vector<std::uint8_t> after = memory_window();
+    const std::vector<std::uint8_t> after = window_bytes();
     ASSERT_EQ(seen.picture.size(), after.size());
     std::size_t punched = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -197,20 +187,6 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
     EXPECT_NEAR(s.rad3, -7.99f, 0.01f);
 }
 
-// Sees the shut-down's flash: a frame whose screen is all index 31, and register 31 then.
-struct FlashWatch : pc::FrameListener {
-    std::vector<std::pair<pc::Nanoseconds, pc::DacColor>> flashes;
-    void on_frame(const pc::Machine& m, std::int64_t, pc::Nanoseconds t) override
-    {
-        if (!m.vga().chained() || m.ram_byte(0xA0000) != 31 || m.ram_byte(0xA0000 + 63999) != 31)
-            return;
-        for (std::uint32_t i = 0; i < 64000; ++i)
-            if (m.ram_byte(0xA0000 + i) != 31)
-                return;
-        flashes.push_back({t, m.vga().dac().colors()[31]});
-    }
-};
-
 TEST_F(MachineTest, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
 {
     // The ellipse takes 3.03 s, the flash 0.1 s, the tunnel 156 ticks (8.6 s): at 14 s the sine
@@ -222,14 +198,14 @@ TEST_F(MachineTest, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
     orbilo::main();
     machine.remove_frame_listener(&watch);
 
-    ASSERT_EQ(watch.flashes.size() > 0, true);
+    ASSERT_EQ(watch.frames.size() > 0, true);
     // The flash between the ellipse and the tunnel is white, in the default palette.
-    EXPECT_LT(watch.flashes.front().first, pc::ns_from_ms(3200));
-    EXPECT_EQ(watch.flashes.front().second, (pc::DacColor{63, 63, 63}));
+    EXPECT_LT(watch.frames.front().time_ns, pc::ns_from_ms(3200));
+    EXPECT_EQ(watch.frames.front().colour, (pc::DacColor{63, 63, 63}));
     // The shut-down's flash comes within a sine frame of the key, in blue 32.
-    EXPECT_GT(watch.flashes.back().first, escape_at);
-    EXPECT_LT(watch.flashes.back().first, escape_at + pc::ns_from_ms(200));
-    EXPECT_EQ(watch.flashes.back().second, (pc::DacColor{0, 0, 32}));
+    EXPECT_GT(watch.frames.back().time_ns, escape_at);
+    EXPECT_LT(watch.frames.back().time_ns, escape_at + pc::ns_from_ms(200));
+    EXPECT_EQ(watch.frames.back().colour, (pc::DacColor{0, 0, 32}));
     EXPECT_NE(machine.console().transcript().find("Power to the Gorurnment???"), std::string::npos);
 }
 

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs.h"
-#include "machine_fixture.h"
+#include "library_fixture.h"
 
 namespace {
 
@@ -22,13 +21,8 @@ std::uint8_t frame_at(int c, int r) { return static_cast<std::uint8_t>(c + 16 * 
 // Picture pixel (x, y) of the test sheet.
 std::uint8_t sheet_at(int x, int y) { return static_cast<std::uint8_t>(x + 17 * y); }
 
-struct SpriteTest : MachineTest {
-    explicit SpriteTest(pc::MachineConfig config = quiet_config()) : MachineTest(config)
-    {
-        saved_height_ = double_buffer_height;
-        double_buffer_height = Rows;
-    }
-    ~SpriteTest() override { double_buffer_height = saved_height_; }
+struct SpriteTest : LibraryTest {
+    explicit SpriteTest(pc::MachineConfig config = quiet_config()) : LibraryTest(config) { double_buffer_height = Rows; }
 
     // A 320 x 200 buffer of 320-byte rows below the far heap, in the program's own memory.
     far_ptr<unsigned char> buffer = MK_FP<unsigned char>(0x1000, 0);
@@ -76,9 +70,6 @@ struct SpriteTest : MachineTest {
     int changed_bytes() const { return stray_bytes(0, 0, 0, 0, 0, 0); }
 
     sprite s{};
-
-private:
-    std::uint16_t saved_height_ = 200;
 };
 
 TEST_F(SpriteTest, CellsAreCutFromTheGridOfTheSheet)
@@ -376,9 +367,7 @@ struct SpriteNoHeapTest : SpriteTest {
 TEST_F(SpriteNoHeapTest, MissingBlocksAreNeverWrittenThrough)
 {
     fill_background();
-    std::vector<std::uint8_t> low_memory;
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        low_memory.push_back(ram(i));
+    const std::vector<std::uint8_t> low_memory = ram_bytes(0, 0x400);
 
     pcx_picture sheet{};
     sheet.buffer = buffer;
@@ -395,8 +384,7 @@ TEST_F(SpriteNoHeapTest, MissingBlocksAreNeverWrittenThrough)
     Sprite_Draw_Clip(&s, buffer, 0);
     Sprite_Erase_Clip(&s, buffer);
     EXPECT_EQ(changed_bytes(), 0);
-    for (std::uint32_t i = 0; i < 0x400; i++)
-        ASSERT_EQ(ram(i), low_memory[i]) << "linear " << i;
+    ASSERT_EQ(first_ram_change(low_memory), -1) << "the first linear address that changed";
     // The clipping itself still runs.
     EXPECT_EQ(s.visible, 1);
     EXPECT_EQ(s.width_clip, 11);

@@ -21,14 +21,6 @@ struct TextTest : MachineTest {
         Fill_Screen(Background);
     }
 
-    std::vector<std::uint8_t> window_bytes() const
-    {
-        std::vector<std::uint8_t> bytes(0x10000);
-        for (std::uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = window(static_cast<std::uint16_t>(i));
-        return bytes;
-    }
-
     // Lays a glyph into a model of the window as the cell is defined: row r, column b of the cell
     // at offset yc x 320 + xc + r x 320 + b, taken modulo 64 KB.
     static void model_cell(std::vector<std::uint8_t>& model, int xc, int yc, const std::uint8_t* glyph,

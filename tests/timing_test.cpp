@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr pc::Nanoseconds BiosTickNs = 54'925'401;  // 65,536 / 1,193,182 Hz
-
 // The program's own work between two timing calls: a memory access. Without one, the machine
 // takes the second call's reading for the next turn of a busy loop and moves on to the next tick.
 void other_work() { static_cast<void>(static_cast<unsigned char>(MK_FP<unsigned char>(0x0050, 0x0000)[0])); }

@@ -8,25 +8,15 @@
 
 namespace {
 
-constexpr pc::Nanoseconds BiosTickNs = 54'925'401;
-
 struct TransitionTest : MachineTest {
     TransitionTest() { SGM(0x13); }
 
-    pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }
     void set_dac(int index, pc::DacColor c)
     {
         outp(0x3C8, static_cast<std::uint8_t>(index));
         outp(0x3C9, c.red);
         outp(0x3C9, c.green);
         outp(0x3C9, c.blue);
-    }
-    std::vector<std::uint8_t> memory_window() const
-    {
-        std::vector<std::uint8_t> bytes(65536);
-        for (std::uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = window(static_cast<std::uint16_t>(i));
-        return bytes;
     }
     // Screen bytes in colour 7, the hidden bytes 64,000 to 65,535 in colour 9.
     void paint_window()
@@ -48,14 +38,14 @@ TEST_F(TransitionTest, CodesWithoutAnEffectChangeNothing)
 {
     paint_window();
     set_dac(40, {1, 2, 3});
-    const std::vector<std::uint8_t> before = memory_window();
+    const std::vector<std::uint8_t> before = window_bytes();
     const pc::DacPalette palette = machine.vga().dac().colors();
     for (const std::int16_t code : {std::int16_t{2}, std::int16_t{6}, std::int16_t{-1}, std::int16_t{INT16_MAX}}) {
         SCOPED_TRACE(code);
         machine.start_port_log();
         EXPECT_EQ(run(code), 0);
         EXPECT_TRUE(machine.port_log().empty());
-        EXPECT_EQ(memory_window(), before);
+        EXPECT_EQ(window_bytes(), before);
         EXPECT_EQ(machine.vga().dac().colors(), palette);
     }
 }
@@ -63,7 +53,7 @@ TEST_F(TransitionTest, CodesWithoutAnEffectChangeNothing)
 TEST_F(TransitionTest, FadeToBlackLowersRegisters1To254By3APassOver20Ticks)
 {
     paint_window();
-    const std::vector<std::uint8_t> memory = memory_window();
+    const std::vector<std::uint8_t> memory = window_bytes();
     set_dac(0, {10, 20, 30});
     set_dac(1, {63, 62, 61});
     set_dac(2, {4, 5, 0});
@@ -92,13 +82,13 @@ TEST_F(TransitionTest, FadeToBlackLowersRegisters1To254By3APassOver20Ticks)
         const pc::DacColor d = pc::vga_default_palette()[r];
         EXPECT_EQ(dac(r), (pc::DacColor{faded(d.red), faded(d.green), faded(d.blue)})) << r;
     }
-    EXPECT_EQ(memory_window(), memory);
+    EXPECT_EQ(window_bytes(), memory);
 }
 
 TEST_F(TransitionTest, FadeToWhiteRaisesRegisters0To254By4APass)
 {
     paint_window();
-    const std::vector<std::uint8_t> memory = memory_window();
+    const std::vector<std::uint8_t> memory = window_bytes();
     set_dac(0, {0, 0, 0});
     set_dac(100, {0, 0, 0});
     set_dac(101, {62, 1, 60});
@@ -120,7 +110,7 @@ TEST_F(TransitionTest, FadeToWhiteRaisesRegisters0To254By4APass)
     for (int r = 0; r < 255; ++r)
         EXPECT_EQ(dac(r), (pc::DacColor{63, 63, 63})) << r;
     EXPECT_EQ(dac(255), (pc::DacColor{1, 2, 3}));
-    EXPECT_EQ(memory_window(), memory);
+    EXPECT_EQ(window_bytes(), memory);
 }
 
 struct WipeCase {
@@ -150,7 +140,7 @@ TEST_F(TransitionTest, WipesAndDissolveClearTheScreenOnlyAndLeaveThePalette)
         const std::int64_t retraces = machine.frames_synced() - frames;
         EXPECT_GE(retraces, c.frames);
         EXPECT_LE(retraces, c.frames + 1);
-        const std::vector<std::uint8_t> bytes = memory_window();
+        const std::vector<std::uint8_t> bytes = window_bytes();
         std::size_t screen_left = 0, hidden_changed = 0;
         for (std::size_t i = 0; i < 64000; ++i)
             screen_left += bytes[i] != 0;

@@ -1,7 +1,6 @@
 // The colour-ring tunnel: its colour table frame by frame, its fade-out, its empty end.
 
 #include <array>
-#include <functional>
 #include <map>
 #include <utility>
 
@@ -15,22 +14,6 @@ using Table = std::array<unsigned char, 31>;  // entries 1 to 30 of col
 struct FrameSample {
     Table col{};
     std::uint8_t ring_1_dot = 0;  // the dot of ring 1 (radius 20) at 0 degrees: screen (180, 100)
-};
-
-// Calls sample every millisecond of virtual time until stopped.
-struct Sampler {
-    pc::Machine& machine;
-    std::function<void()> sample;
-    bool running = true;
-    void start(pc::Nanoseconds at)
-    {
-        machine.schedule(at, [this, at] {
-            if (!running)
-                return;
-            sample();
-            start(at + pc::ns_from_ms(1));
-        });
-    }
 };
 
 Table band_table(int shifts)

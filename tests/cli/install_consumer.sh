@@ -68,7 +68,9 @@ from PIL import Image
 image = Image.open(sys.argv[1])
 assert image.size == (320, 200) and image.mode == 'P', (image.size, image.mode)
 assert image.getpixel((10, 37)) == 37 and image.getpixel((160, 100)) == 4
+# The picture's entry 37 is 37, 218, 128; the DAC keeps 6 bits of each: 9, 54, 32.
 r, g, b = image.getpalette()[37 * 3:37 * 3 + 3]
+assert (r >> 2, g >> 2, b >> 2) == (9, 54, 32), (r, g, b)
 PY
 }
 

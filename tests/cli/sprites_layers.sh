@@ -4,7 +4,10 @@
 set -u
 build=$1
 program="$build/sprites_layers"
-[[ -x "$program" ]] || exit 77
+if [[ ! -x "$program" ]]; then
+  echo "sprites_layers was not built" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
