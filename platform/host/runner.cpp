@@ -51,7 +51,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     }
     try {
         if (options.headless || recording)
-            return run_headless(options, main);
+            return run_headless(options, program, main);
         return run_window(options, program, main);
     } catch (const HostError& error) {
         std::fflush(stdout);
