@@ -1,11 +1,13 @@
-// Values the front end reads from its command line: the time of day of --start-time, refused
-// whole when it is not what it looks like.
+// Values the front end reads from its command line: the time of day of --start-time and the
+// frame rate of --fps, refused whole when they are not what they look like. The rest of each is
+// tested with its option group (window_options_test.cpp, recorder_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "frame_rate.h"
 #include "host_error.h"
 #include "option_args.h"
 #include "options.h"
@@ -22,6 +24,15 @@ TEST(StartTime, ReadsHoursMinutesAndSecondsAndRefusesTheRest)
         SCOPED_TRACE(bad);
         EXPECT_THROW(parse_args({"--start-time", bad}), host::HostError);
     }
+}
+
+TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
+{
+    for (const char* bad : {"-0.5", "29.-5", "-29.97", "1844674407370955162.0", "9223372036854775807.5", "-1/-30"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(host::parse_frame_rate(bad), host::HostError);
+    }
+    EXPECT_EQ(host::parse_frame_rate("999.999999"), (host::FrameRate{999'999'999, 1'000'000}));
 }
 
 }  // namespace
