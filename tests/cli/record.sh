@@ -41,6 +41,13 @@ check "the same command gives the same frame hashes" cmp -s a.txt b.txt
 "$orbilo" --headless --run-for 0.5s --frame-hashes c.txt >/dev/null 2>&1
 check "frame hashes without --record" cmp -s a.txt c.txt
 
+# A snapshot written over the frame hash file while that is still being written: the two take
+# different temporary names, so the hashes, finished last, end up whole in the file.
+"$orbilo" --headless --run-for 0.5s --snapshot 0.25s=shared.txt --frame-hashes shared.txt >/dev/null 2>err.txt
+status=$?
+check "snapshot and frame hashes on one name: exit 0 ($(cat err.txt))" test $status -eq 0
+check "snapshot and frame hashes on one name: the hashes" cmp -s a.txt shared.txt
+
 # --- numbered PNGs at 10 frames a second: 1 s of the VGA's 70 frames gives 10 output frames.
 mkdir frames
 "$orbilo" --headless --run-for 1s --fps 10 --record 'frames/f%05d.png' >/dev/null 2>&1
