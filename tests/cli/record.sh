@@ -107,7 +107,8 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     video_frames=$(frames_in 0.3)
     for container in mp4 webm gif; do
         "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
-        check "$container: exit 0 ($(cat err.txt))" test $? -eq 0
+        status=$?
+        check "$container: exit 0 ($(cat err.txt))" test $status -eq 0
         probe=$(ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
             -of default=nw=1 "v.$container" | tr '\n' ' ')
         case $container in
