@@ -1,12 +1,15 @@
 // Values the front end reads from its command line: the time of day of --start-time and the
-// frame rate of --fps, refused whole when they are not what they look like. The rest of each is
-// tested with its option group (window_options_test.cpp, recorder_test.cpp).
+// frame rate of --fps, refused whole when they are not what they look like, and a --record name
+// that reaches ffmpeg only as a file name. The rest of each is tested with its option group
+// (window_options_test.cpp, recorder_test.cpp, cli/record.sh).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ffmpeg_sink.h"
 #include "frame_rate.h"
 #include "host_error.h"
 #include "option_args.h"
@@ -33,6 +36,18 @@ TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
         EXPECT_THROW(host::parse_frame_rate(bad), host::HostError);
     }
     EXPECT_EQ(host::parse_frame_rate("999.999999"), (host::FrameRate{999'999'999, 1'000'000}));
+}
+
+TEST(FfmpegArguments, OutputIsAlwaysAFileName)
+{
+    for (const host::VideoContainer container :
+         {host::VideoContainer::mp4, host::VideoContainer::webm, host::VideoContainer::gif})
+        for (const char* name : {"-y.mp4", "pipe:1.mp4", "out/v.mp4"}) {
+            SCOPED_TRACE(name);
+            const std::vector<std::string> args = host::ffmpeg_arguments(container, name);
+            EXPECT_EQ(args.back(), std::string("file:") + name);
+            EXPECT_EQ(std::count(args.begin(), args.end(), args.back()), 1);
+        }
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::s
                                  "-f", "gif"});
         break;
     }
-    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file.
-    args.insert(args.end(), {"-fflags", "+bitexact", "-y", output});
+    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file. The
+    // file: protocol keeps any name a file name: "-x.mp4" is no option, "pipe:1.mp4" no pipe.
+    args.insert(args.end(), {"-fflags", "+bitexact", "-y", "file:" + output});
     return args;
 }
 

@@ -120,6 +120,14 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1
         check "$container: the same command gives the same file" cmp -s "v.$container" "again.$container"
     done
+    # Names that ffmpeg would read as an option or another protocol are files all the same.
+    for name in -dash.mp4 pipe:1.mp4; do
+        "$orbilo" --headless --run-for 0.3s --record="$name" >stdout.bin 2>err.txt
+        status=$?
+        check "$name: exit 0 ($(cat err.txt))" test $status -eq 0
+        check "$name: the same video" cmp -s v.mp4 "./$name"
+        check "$name: nothing on standard output" test ! -s stdout.bin
+    done
     check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
 fi
 # An encoder that stops reading at once, and one that reads everything and then fails: either
