@@ -70,6 +70,11 @@ check "console lines on standard output otherwise" grep -q 'Power to the' consol
 if command -v script >/dev/null; then
     script -qec "$orbilo --headless --run-for 2s --record $work/tty.y4m 1>/dev/null" /dev/null >tty.txt 2>&1
     check "progress bar on a terminal" grep -q 'recording \[#*\.*\] *100%' tty.txt
+    # A recording that fails ends the bar's line, so the error has a line of its own.
+    mkdir tty-full
+    script -qec "ulimit -f 2048; trap '' XFSZ; exec $orbilo --headless --run-for 5s --record $work/tty-full/x.y4m 1>/dev/null" \
+        /dev/null >tty-full.txt 2>&1
+    check "a failed recording's bar: $(tr '\r' '|' <tty-full.txt)" grep -q '^record: cannot write' tty-full.txt
 fi
 
 # --- errors before the run: exit 1, one clear line, the program not started.
