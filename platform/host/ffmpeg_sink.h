@@ -18,9 +18,6 @@ enum class VideoContainer : std::uint8_t { mp4, webm, gif };
 // The arguments after the program name, writing to the file output whatever its name.
 std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output);
 
-// The full path of a command found on PATH, or empty.
-std::string find_command(const std::string& name);
-
 class FfmpegSink final : public ByteSink {
 public:
     // Throws HostError when ffmpeg is not installed (naming the Debian package) or cannot start.
