@@ -1,6 +1,6 @@
-// Values the front end reads from its command line: the time of day of --start-time and the
-// frame rate of --fps, refused whole when they are not what they look like, and a --record name
-// that reaches ffmpeg only as a file name. The rest of each is tested with its option group
+// Values the front end reads from its command line: the keys of --keys as the BIOS queues them,
+// the time of day of --start-time and the frame rate of --fps, refused whole when they are not
+// what they look like, and a --record name that reaches ffmpeg only as a file name. The rest of each is tested with its option group
 // (window_options_test.cpp, recorder_test.cpp, cli/record.sh).
 
 #include <gtest/gtest.h>
@@ -12,10 +12,34 @@
 #include "ffmpeg_sink.h"
 #include "frame_rate.h"
 #include "host_error.h"
+#include "key_script.h"
 #include "option_args.h"
 #include "options.h"
 
 namespace {
+
+TEST(KeyScript, NamedKeysGiveTheBiosCodes)
+{
+    const struct {
+        const char* name;
+        std::uint8_t ascii;
+        std::uint8_t scan;
+    } cases[] = {
+        {"esc", 27, 0x01},  {"ENTER", 13, 0x1C}, {"space", 32, 0x39}, {"tab", 9, 0x0F},   {"backspace", 8, 0x0E},
+        {"up", 0, 0x48},    {"down", 0, 0x50},   {"left", 0, 0x4B},   {"right", 0, 0x4D}, {"f1", 0, 0x3B},
+        {"f5", 0, 0x3F},    {"F10", 0, 0x44},    {"a", 'a', 0},       {"#", '#', 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::KeyStroke key;
+        ASSERT_TRUE(host::key_from_name(c.name, key));
+        EXPECT_EQ(key.ascii, c.ascii);
+        EXPECT_EQ(key.scan, c.scan);
+    }
+    pc::KeyStroke key;
+    EXPECT_FALSE(host::key_from_name("f11", key));
+    EXPECT_FALSE(host::key_from_name("escape", key));
+}
 
 TEST(StartTime, ReadsHoursMinutesAndSecondsAndRefusesTheRest)
 {
