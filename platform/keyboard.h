@@ -14,12 +14,31 @@ struct KeyStroke {
     std::uint8_t scan = 0;
 };
 
+// ASCII codes of the control keys.
+constexpr std::uint8_t KeyBackspace = 8;
+constexpr std::uint8_t KeyTab = 9;
+constexpr std::uint8_t KeyEnter = 13;
 constexpr std::uint8_t KeyEscape = 27;
+
+// Scan codes (set 1, as INT 16h reports them) of the keys that more than the main block's table
+// names: the control keys, the function keys, and the arrows with the six keys above them (which
+// the keypad's digits double as).
 constexpr std::uint8_t ScanEscape = 0x01;
-constexpr std::uint8_t ScanUp = 72;
-constexpr std::uint8_t ScanDown = 80;
-constexpr std::uint8_t ScanLeft = 75;
-constexpr std::uint8_t ScanRight = 77;
+constexpr std::uint8_t ScanBackspace = 0x0E;
+constexpr std::uint8_t ScanTab = 0x0F;
+constexpr std::uint8_t ScanEnter = 0x1C;
+constexpr std::uint8_t ScanSpace = 0x39;
+constexpr std::uint8_t ScanF1 = 0x3B;  // F2 to F10 follow in order
+constexpr std::uint8_t ScanHome = 0x47;
+constexpr std::uint8_t ScanUp = 0x48;
+constexpr std::uint8_t ScanPageUp = 0x49;
+constexpr std::uint8_t ScanLeft = 0x4B;
+constexpr std::uint8_t ScanRight = 0x4D;
+constexpr std::uint8_t ScanEnd = 0x4F;
+constexpr std::uint8_t ScanDown = 0x50;
+constexpr std::uint8_t ScanPageDown = 0x51;
+constexpr std::uint8_t ScanInsert = 0x52;
+constexpr std::uint8_t ScanDelete = 0x53;
 
 class Keyboard {
 public:

@@ -22,6 +22,12 @@ std::string_view picture_kind_name(PictureKind kind)
     return "unsupported";
 }
 
+bool same_picture(const Picture& a, const Picture& b)
+{
+    return a.kind == b.kind && a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x &&
+           a.aspect_y == b.aspect_y && a.indexes == b.indexes && a.palette == b.palette && a.rgb == b.rgb;
+}
+
 void Picture::to_rgb32(std::uint32_t* out) const
 {
     if (!indexed() || indexes.empty()) {

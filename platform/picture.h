@@ -42,4 +42,7 @@ struct Picture {
     std::vector<std::uint32_t> to_rgb32() const;
 };
 
+// The same pixels in the same colours: what the monitor would show is the same.
+bool same_picture(const Picture& a, const Picture& b);
+
 }  // namespace pc

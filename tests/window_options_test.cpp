@@ -7,28 +7,20 @@
 #include <vector>
 
 #include "host_error.h"
+#include "option_args.h"
 #include "options.h"
 
 namespace {
 
-host::RunOptions parse(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "orbilo");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    return host::parse_options(static_cast<int>(argv.size()), argv.data());
-}
-
 TEST(WindowOptions, ParseIntoTheWindowSettings)
 {
-    const host::RunOptions defaults = parse({});
+    const host::RunOptions defaults = parse_args({});
     EXPECT_EQ(defaults.window.scale, 3);
     EXPECT_FALSE(defaults.window.fullscreen);
     EXPECT_EQ(defaults.window.filter, host::ViewFilter::smooth);
 
     const host::RunOptions options =
-        parse({"--scale", "2", "--fullscreen", "--square-pixels", "--filter=nearest", "--stats"});
+        parse_args({"--scale", "2", "--fullscreen", "--square-pixels", "--filter=nearest", "--stats"});
     EXPECT_EQ(options.window.scale, 2);
     EXPECT_TRUE(options.window.fullscreen);
     EXPECT_TRUE(options.window.square_pixels);
@@ -48,7 +40,7 @@ TEST(WindowOptions, BadValuesNameTheOption)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
         try {
-            parse(c.args);
+            parse_args(c.args);
             ADD_FAILURE() << "accepted";
         } catch (const host::HostError& error) {
             EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << error.what();

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -40,36 +39,14 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::s
                                  "-f", "gif"});
         break;
     }
-    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file.
-    args.insert(args.end(), {"-fflags", "+bitexact", "-y", output});
+    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file. The
+    // file: protocol keeps any name a file name: "-x.mp4" is no option, "pipe:1.mp4" no pipe.
+    args.insert(args.end(), {"-fflags", "+bitexact", "-y", "file:" + output});
     return args;
-}
-
-std::string find_command(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
-    while (true) {
-        const std::size_t colon = rest.find(':');
-        std::string directory(rest.substr(0, colon));
-        if (directory.empty())
-            directory = ".";
-        const std::string candidate = directory + "/" + name;
-        std::error_code error;
-        if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate, error))
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
-        rest = rest.substr(colon + 1);
-    }
 }
 
 FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::move(path))
 {
-    const std::string program = find_command("ffmpeg");
-    if (program.empty())
-        throw HostError("record: cannot write " + path_ +
-                        ": the ffmpeg command is not installed (install the Debian package ffmpeg)");
     const std::string extension = std::filesystem::path(path_).extension().string();
     temp_ = temporary_name_for(path_, extension);
 
@@ -78,7 +55,7 @@ FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::
         throw HostError("record: cannot start ffmpeg: " + std::string(std::strerror(errno)));
 
     std::vector<std::string> args = ffmpeg_arguments(container, temp_);
-    args.insert(args.begin(), program);
+    args.insert(args.begin(), "ffmpeg");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -87,13 +64,17 @@ FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    const int error = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // Found on PATH by the spawn itself, which says ENOENT when it is nowhere there.
+    const int error = ::posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
     if (error != 0) {
         ::close(ends[1]);
         pid_ = -1;
-        throw HostError("record: cannot start " + program + ": " + std::strerror(error));
+        if (error == ENOENT)
+            throw HostError("record: cannot write " + path_ +
+                            ": the ffmpeg command is not installed (install the Debian package ffmpeg)");
+        throw HostError("record: cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
     pipe_ = ends[1];
 }

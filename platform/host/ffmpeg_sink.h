@@ -15,11 +15,8 @@ namespace host {
 
 enum class VideoContainer : std::uint8_t { mp4, webm, gif };
 
-// The arguments after the program name, writing to output.
+// The arguments after the program name, writing to the file output whatever its name.
 std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output);
-
-// The full path of a command found on PATH, or empty.
-std::string find_command(const std::string& name);
 
 class FfmpegSink final : public ByteSink {
 public:

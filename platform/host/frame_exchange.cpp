@@ -5,12 +5,6 @@
 
 namespace host {
 
-bool same_picture(const pc::Picture& a, const pc::Picture& b)
-{
-    return a.kind == b.kind && a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x &&
-           a.aspect_y == b.aspect_y && a.indexes == b.indexes && a.palette == b.palette && a.rgb == b.rgb;
-}
-
 void FrameExchange::publish(const pc::Machine& machine)
 {
     ExchangedFrame& slot = slots_[filling_];
@@ -27,9 +21,9 @@ void FrameExchange::publish(const pc::Machine& machine)
         previous = fresh_ ? ready_ : showing_;
     }
     const ExchangedFrame& last = slots_[previous];
-    const bool unchanged = published_ > 0 && same_picture(slot.picture, last.picture) &&
+    const bool unchanged = published_ > 0 && pc::same_picture(slot.picture, last.picture) &&
                            slot.has_hidden_page == last.has_hidden_page &&
-                           (!slot.has_hidden_page || same_picture(slot.hidden_page, last.hidden_page));
+                           (!slot.has_hidden_page || pc::same_picture(slot.hidden_page, last.hidden_page));
     slot.content = unchanged ? last.content : ++contents_;
 
     std::lock_guard lock(mutex_);

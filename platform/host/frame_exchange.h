@@ -27,9 +27,6 @@ struct ExchangedFrame {
     std::uint64_t content = 0;  // changes only when what is shown changes, so the window can skip redrawing
 };
 
-// The same pixels in the same colours: what the monitor would show is the same.
-bool same_picture(const pc::Picture& a, const pc::Picture& b);
-
 class FrameExchange final : public pc::FrameListener {
 public:
     void on_frame(const pc::Machine& machine, std::int64_t, pc::Nanoseconds) override { publish(machine); }

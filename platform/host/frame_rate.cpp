@@ -10,16 +10,21 @@ namespace host {
 
 namespace {
 
+constexpr std::int64_t MostFramesPerSecond = 1000;
+
 [[noreturn]] void bad_rate(std::string_view text)
 {
     throw HostError("--fps: '" + std::string(text) +
                     "' is not a frame rate from 0.01 to 1000 (write it as 30, 29.97 or 30000/1001)");
 }
 
+// Digits only: from_chars would take a leading minus, which has no place inside "29.97".
 bool parse_whole(std::string_view text, std::int64_t& value)
 {
+    if (text.empty() || text.front() == '-')
+        return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -47,15 +52,18 @@ FrameRate parse_frame_rate(std::string_view text)
         std::int64_t fraction_value = 0;
         if (!parse_whole(whole, whole_value) || (!fraction.empty() && !parse_whole(fraction, fraction_value)))
             bad_rate(text);
+        // Refused before the scaling below, which a huge whole part would overflow.
+        if (whole_value > MostFramesPerSecond)
+            bad_rate(text);
         rate.denominator = 1;
         for (std::size_t i = 0; i < fraction.size(); ++i)
             rate.denominator *= 10;
         rate.numerator = whole_value * rate.denominator + fraction_value;
     }
-    // Signs and sizes: from_chars accepts a leading minus, and huge parts would overflow below.
+    // Sizes: huge parts of a fraction would overflow below.
     if (rate.numerator <= 0 || rate.denominator <= 0 || rate.numerator > 1'000'000'000'000 ||
         rate.denominator > 1'000'000'000'000 || rate.numerator * 100 < rate.denominator ||
-        rate.numerator > rate.denominator * 1000)
+        rate.numerator > rate.denominator * MostFramesPerSecond)
         bad_rate(text);
     return rate.reduced();
 }

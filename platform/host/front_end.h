@@ -8,7 +8,7 @@
 namespace host {
 
 // Runs main on a machine on virtual time with no display. Returns the exit status.
-int run_headless(const RunOptions& options, const ProgramMain& main);
+int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 // The machine of a headless run: virtual time, starting at noon unless --start-time says otherwise.
 pc::MachineConfig headless_machine_config(const RunOptions& options);
@@ -20,7 +20,8 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
 // Schedules what the options ask of every front end (scripted keys, snapshots).
 void schedule_options(pc::Machine& machine, const RunOptions& options);
 
-// A line on standard error that says why a run ended early, or nothing.
-void report_stop(const pc::MachineStopped& stop, const RunOptions& options);
+// A line on standard error, starting with the program's name, that says why a run ended early,
+// or nothing.
+void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program);
 
 }  // namespace host

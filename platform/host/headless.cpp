@@ -30,15 +30,16 @@ void schedule_options(pc::Machine& machine, const RunOptions& options)
     }
 }
 
-void report_stop(const pc::MachineStopped& stop, const RunOptions& options)
+void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)
 {
     switch (stop.reason()) {
     case pc::StopReason::time_limit:
-        std::fprintf(stderr, "orbilo: stopped after %.1f s of emulated time (--run-for)\n",
+        std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
                      pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunFor)));
         break;
     case pc::StopReason::no_more_keys:
-        std::fprintf(stderr, "orbilo: the program waits for a key and no more are scripted (--keys); stopped\n");
+        std::fprintf(stderr, "%s: the program waits for a key and no more are scripted (--keys); stopped\n",
+                     program.name.c_str());
         break;
     case pc::StopReason::requested:
         break;
@@ -56,7 +57,7 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
     return config;
 }
 
-int run_headless(const RunOptions& options, const ProgramMain& main)
+int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     if (!options.png_at_end.empty())
         check_writable(options.png_at_end, "png");
@@ -84,7 +85,7 @@ int run_headless(const RunOptions& options, const ProgramMain& main)
         recording->finish();
     }
     if (stopped && !program_ended)
-        report_stop(*stopped, options);
+        report_stop(*stopped, options, program);
     if (!options.png_at_end.empty())
         write_picture_png(options.png_at_end, machine.scan_out());
     return 0;

@@ -15,13 +15,29 @@ struct NamedKey {
     pc::KeyStroke key;
 };
 
+constexpr pc::KeyStroke function_key(int n) { return {0, static_cast<std::uint8_t>(pc::ScanF1 + n - 1)}; }
+
 // ASCII and scan codes as the BIOS queues them.
 constexpr NamedKey NamedKeys[] = {
-    {"esc", {27, 0x01}},   {"enter", {13, 0x1C}},  {"space", {32, 0x39}}, {"tab", {9, 0x0F}},
-    {"backspace", {8, 0x0E}}, {"up", {0, pc::ScanUp}}, {"down", {0, pc::ScanDown}},
-    {"left", {0, pc::ScanLeft}}, {"right", {0, pc::ScanRight}}, {"f1", {0, 0x3B}}, {"f2", {0, 0x3C}},
-    {"f3", {0, 0x3D}}, {"f4", {0, 0x3E}}, {"f5", {0, 0x3F}}, {"f6", {0, 0x40}}, {"f7", {0, 0x41}},
-    {"f8", {0, 0x42}}, {"f9", {0, 0x43}}, {"f10", {0, 0x44}},
+    {"esc", {pc::KeyEscape, pc::ScanEscape}},
+    {"enter", {pc::KeyEnter, pc::ScanEnter}},
+    {"space", {' ', pc::ScanSpace}},
+    {"tab", {pc::KeyTab, pc::ScanTab}},
+    {"backspace", {pc::KeyBackspace, pc::ScanBackspace}},
+    {"up", {0, pc::ScanUp}},
+    {"down", {0, pc::ScanDown}},
+    {"left", {0, pc::ScanLeft}},
+    {"right", {0, pc::ScanRight}},
+    {"f1", function_key(1)},
+    {"f2", function_key(2)},
+    {"f3", function_key(3)},
+    {"f4", function_key(4)},
+    {"f5", function_key(5)},
+    {"f6", function_key(6)},
+    {"f7", function_key(7)},
+    {"f8", function_key(8)},
+    {"f9", function_key(9)},
+    {"f10", function_key(10)},
 };
 
 std::string lower(std::string_view text)

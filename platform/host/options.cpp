@@ -45,7 +45,8 @@ pc::Nanoseconds parse_time_of_day(std::string_view text)
         if (ec != std::errc() || end != rest.data() + rest.size())
             throw HostError(error);
     }
-    if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || seconds < 0 || seconds >= 60)
+    // Written so that a NaN, which from_chars reads from "nan", fails the seconds' range too.
+    if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60))
         throw HostError(error);
     return (static_cast<pc::Nanoseconds>(parts[0]) * 3600 + parts[1] * 60) * 1'000'000'000 +
            static_cast<pc::Nanoseconds>(seconds * 1e9);

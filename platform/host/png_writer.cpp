@@ -1,15 +1,15 @@
 #include "png_writer.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "byte_sink.h"
 
 namespace host {
 
@@ -102,17 +102,10 @@ bool encode(Encoding& enc)
     return true;
 }
 
-// Unique per process and call, so two writers of one target never share a temporary file.
-std::string temporary_name(const std::string& path)
-{
-    static std::atomic<unsigned long> serial{0};
-    return path + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-}
-
 // Writes the file under a temporary name and renames it over path only once it is whole.
 void write_file(const std::string& path, Encoding enc)
 {
-    const std::string temp = temporary_name(path);
+    const std::string temp = temporary_name_for(path);
     enc.file = std::fopen(temp.c_str(), "wb");
     if (enc.file == nullptr)
         fail(path, std::strerror(errno));

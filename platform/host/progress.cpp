@@ -27,6 +27,12 @@ ProgressBar::ProgressBar(bool enabled, std::optional<pc::Nanoseconds> total_ns)
 {
 }
 
+ProgressBar::~ProgressBar()
+{
+    if (drawn_)
+        std::fputc('\n', stderr);
+}
+
 void ProgressBar::update(pc::Nanoseconds done_ns)
 {
     done_ns_ = done_ns;

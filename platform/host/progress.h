@@ -16,6 +16,12 @@ class ProgressBar {
 public:
     // Shows nothing unless enabled (the front end passes isatty(STDERR_FILENO)).
     ProgressBar(bool enabled, std::optional<pc::Nanoseconds> total_ns);
+    // A bar that was drawn and not finished (the run failed) ends its line, so that what is
+    // printed next starts a line of its own.
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
     void update(pc::Nanoseconds done_ns);
     // Draws the finished state and ends the line.
     void finish();

@@ -72,7 +72,9 @@ RecordFormat record_format(const std::string& path)
 }
 
 Recording::Recording(const RunOptions& options, bool show_progress)
-    : rate_(options.fps.value_or(VgaFrameRate)), progress_(show_progress, expected_length(options))
+    : rate_(options.fps.value_or(VgaFrameRate)),
+      // The bar is for a video: frame hashes alone are written without one.
+      progress_(show_progress && !options.record_path.empty(), expected_length(options))
 {
     if (!options.frame_hashes_path.empty()) {
         check_writable(options.frame_hashes_path, "frame-hashes");
@@ -80,8 +82,6 @@ Recording::Recording(const RunOptions& options, bool show_progress)
     }
     if (!options.record_path.empty())
         video_ = open_video(options.record_path, rate_);
-    else
-        progress_ = ProgressBar(false, std::nullopt);
 }
 
 void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns)

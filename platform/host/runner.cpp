@@ -6,6 +6,7 @@
 
 #include "front_end.h"
 #include "host_error.h"
+#include "recording.h"
 
 namespace host {
 
@@ -42,7 +43,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     options.expected_duration_ns = program.expected_duration_ns;
     // A recording is made on virtual time by its nature; everything else wants a window unless
     // asked to run headless, and says plainly when there is no display to open one on.
-    const bool recording = !options.record_path.empty() || !options.frame_hashes_path.empty();
+    const bool recording = Recording::requested(options);
     if (!options.headless && !recording && !display_present()) {
         std::fprintf(stderr, "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
                              "run with --headless to play on virtual time without one\n",
@@ -51,7 +52,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     }
     try {
         if (options.headless || recording)
-            return run_headless(options, main);
+            return run_headless(options, program, main);
         return run_window(options, program, main);
     } catch (const HostError& error) {
         std::fflush(stdout);

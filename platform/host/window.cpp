@@ -251,7 +251,7 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     if (fault)
         std::rethrow_exception(fault);
     if (stopped)
-        report_stop(*stopped, options);
+        report_stop(*stopped, options, program);
     if (options.window.stats) {
         const double playing_s = std::chrono::duration<double>(playing_until - started).count();
         const double measured_hz = playing_s > 0 ? static_cast<double>(host_frames) / playing_s : 0;

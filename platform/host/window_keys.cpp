@@ -20,7 +20,7 @@ struct MainKey {
 };
 
 constexpr MainKey MainKeys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01, 27, 27, 27, 0},
+    {SDL_SCANCODE_ESCAPE, pc::ScanEscape, pc::KeyEscape, pc::KeyEscape, pc::KeyEscape, 0},
     {SDL_SCANCODE_1, 0x02, '1', '!', None, 0x78},
     {SDL_SCANCODE_2, 0x03, '2', '@', 0, 0x79},
     {SDL_SCANCODE_3, 0x04, '3', '#', None, 0x7A},
@@ -33,11 +33,11 @@ constexpr MainKey MainKeys[] = {
     {SDL_SCANCODE_0, 0x0B, '0', ')', None, 0x81},
     {SDL_SCANCODE_MINUS, 0x0C, '-', '_', 0x1F, 0x82},
     {SDL_SCANCODE_EQUALS, 0x0D, '=', '+', None, 0x83},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, 8, 8, 0x7F, 0},
-    {SDL_SCANCODE_TAB, 0x0F, 9, 0, None, 0},
+    {SDL_SCANCODE_BACKSPACE, pc::ScanBackspace, pc::KeyBackspace, pc::KeyBackspace, 0x7F, 0},
+    {SDL_SCANCODE_TAB, pc::ScanTab, pc::KeyTab, 0, None, 0},
     {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{', 0x1B, 0},
     {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}', 0x1D, 0},
-    {SDL_SCANCODE_RETURN, 0x1C, 13, 13, 10, 0},
+    {SDL_SCANCODE_RETURN, pc::ScanEnter, pc::KeyEnter, pc::KeyEnter, 10, 0},
     {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':', None, 0},
     {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"', None, 0},
     {SDL_SCANCODE_GRAVE, 0x29, '`', '~', None, 0},
@@ -45,7 +45,7 @@ constexpr MainKey MainKeys[] = {
     {SDL_SCANCODE_COMMA, 0x33, ',', '<', None, 0},
     {SDL_SCANCODE_PERIOD, 0x34, '.', '>', None, 0},
     {SDL_SCANCODE_SLASH, 0x35, '/', '?', None, 0},
-    {SDL_SCANCODE_SPACE, 0x39, ' ', ' ', ' ', 0},
+    {SDL_SCANCODE_SPACE, pc::ScanSpace, ' ', ' ', ' ', 0},
 };
 
 // The letters by their scan codes, in the order of SDL's A to Z.
@@ -60,10 +60,11 @@ struct ExtendedKey {
     std::uint8_t scan;
 };
 constexpr ExtendedKey ExtendedKeys[] = {
-    {SDL_SCANCODE_HOME, 0x47}, {SDL_SCANCODE_UP, 0x48},     {SDL_SCANCODE_PAGEUP, 0x49},
-    {SDL_SCANCODE_LEFT, 0x4B}, {SDL_SCANCODE_RIGHT, 0x4D},  {SDL_SCANCODE_END, 0x4F},
-    {SDL_SCANCODE_DOWN, 0x50}, {SDL_SCANCODE_PAGEDOWN, 0x51}, {SDL_SCANCODE_INSERT, 0x52},
-    {SDL_SCANCODE_DELETE, 0x53},
+    {SDL_SCANCODE_HOME, pc::ScanHome},     {SDL_SCANCODE_UP, pc::ScanUp},
+    {SDL_SCANCODE_PAGEUP, pc::ScanPageUp}, {SDL_SCANCODE_LEFT, pc::ScanLeft},
+    {SDL_SCANCODE_RIGHT, pc::ScanRight},   {SDL_SCANCODE_END, pc::ScanEnd},
+    {SDL_SCANCODE_DOWN, pc::ScanDown},     {SDL_SCANCODE_PAGEDOWN, pc::ScanPageDown},
+    {SDL_SCANCODE_INSERT, pc::ScanInsert}, {SDL_SCANCODE_DELETE, pc::ScanDelete},
 };
 
 // The keypad: scan code, the character with Num Lock, and without it the key it doubles as
@@ -75,17 +76,16 @@ struct KeypadKey {
     bool needs_num_lock;
 };
 constexpr KeypadKey KeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, 0x47, '7', true},  {SDL_SCANCODE_KP_8, 0x48, '8', true},
-    {SDL_SCANCODE_KP_9, 0x49, '9', true},  {SDL_SCANCODE_KP_4, 0x4B, '4', true},
-    {SDL_SCANCODE_KP_5, 0x4C, '5', true},  {SDL_SCANCODE_KP_6, 0x4D, '6', true},
-    {SDL_SCANCODE_KP_1, 0x4F, '1', true},  {SDL_SCANCODE_KP_2, 0x50, '2', true},
-    {SDL_SCANCODE_KP_3, 0x51, '3', true},  {SDL_SCANCODE_KP_0, 0x52, '0', true},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, '.', true}, {SDL_SCANCODE_KP_DIVIDE, 0x35, '/', false},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, '*', false}, {SDL_SCANCODE_KP_MINUS, 0x4A, '-', false},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, '+', false}, {SDL_SCANCODE_KP_ENTER, 0x1C, 13, false},
+    {SDL_SCANCODE_KP_7, pc::ScanHome, '7', true},    {SDL_SCANCODE_KP_8, pc::ScanUp, '8', true},
+    {SDL_SCANCODE_KP_9, pc::ScanPageUp, '9', true},  {SDL_SCANCODE_KP_4, pc::ScanLeft, '4', true},
+    {SDL_SCANCODE_KP_5, 0x4C, '5', true},            {SDL_SCANCODE_KP_6, pc::ScanRight, '6', true},
+    {SDL_SCANCODE_KP_1, pc::ScanEnd, '1', true},     {SDL_SCANCODE_KP_2, pc::ScanDown, '2', true},
+    {SDL_SCANCODE_KP_3, pc::ScanPageDown, '3', true}, {SDL_SCANCODE_KP_0, pc::ScanInsert, '0', true},
+    {SDL_SCANCODE_KP_PERIOD, pc::ScanDelete, '.', true}, {SDL_SCANCODE_KP_DIVIDE, 0x35, '/', false},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37, '*', false},    {SDL_SCANCODE_KP_MINUS, 0x4A, '-', false},
+    {SDL_SCANCODE_KP_PLUS, 0x4E, '+', false},        {SDL_SCANCODE_KP_ENTER, pc::ScanEnter, pc::KeyEnter, false},
 };
 
-constexpr std::uint8_t ScanF1 = 0x3B;
 constexpr std::uint8_t ScanShiftF1 = 0x54;
 constexpr std::uint8_t ScanCtrlF1 = 0x5E;
 constexpr std::uint8_t ScanAltF1 = 0x68;
@@ -113,7 +113,7 @@ std::optional<pc::KeyStroke> bios_key_for(SDL_Scancode key, std::uint16_t modifi
     }
     if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) {
         const int n = key - SDL_SCANCODE_F1;
-        const std::uint8_t base = alt ? ScanAltF1 : ctrl ? ScanCtrlF1 : shift ? ScanShiftF1 : ScanF1;
+        const std::uint8_t base = alt ? ScanAltF1 : ctrl ? ScanCtrlF1 : shift ? ScanShiftF1 : pc::ScanF1;
         return stroke(0, static_cast<std::uint8_t>(base + n));
     }
     for (const MainKey& k : MainKeys) {

@@ -38,11 +38,7 @@ void Y4mWriter::hand_over_pending()
 
 bool Y4mWriter::same_as_current(const pc::Picture& picture) const
 {
-    if (!have_current_)
-        return false;
-    const pc::Picture& last = slots_[current_.slot].picture;
-    return picture.kind == last.kind && picture.width == last.width && picture.height == last.height &&
-           picture.palette == last.palette && picture.indexes == last.indexes && picture.rgb == last.rgb;
+    return have_current_ && pc::same_picture(picture, slots_[current_.slot].picture);
 }
 
 void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)

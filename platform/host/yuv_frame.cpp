@@ -150,11 +150,8 @@ void render_yuv420(const pc::Picture& picture, std::uint8_t* frame, const pc::Pi
     }
     if (picture.indexed()) {
         std::array<Yuv, 256> lookup;
-        for (std::size_t i = 0; i < lookup.size(); ++i) {
-            const pc::DacColor& c = picture.palette[i];
-            lookup[i] = yuv_of((std::uint32_t{pc::dac_level_to_8bit(c.red)} << 16) |
-                               (std::uint32_t{pc::dac_level_to_8bit(c.green)} << 8) | pc::dac_level_to_8bit(c.blue));
-        }
+        for (std::size_t i = 0; i < lookup.size(); ++i)
+            lookup[i] = yuv_of(pc::dac_color_to_rgb32(picture.palette[i]));
         if (picture.width == ChromaWidth && picture.height == ChromaHeight) {
             const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
                                          previous->width == picture.width && previous->height == picture.height &&

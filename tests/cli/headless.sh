@@ -46,6 +46,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$orbilo" --run-for 1s --frame-hashes "$work/h
   fail "a recording without a display failed"
 [[ $(wc -l <"$work/hashes.txt") -ge 70 ]] || fail "the recording without a display wrote $(wc -l <"$work/hashes.txt") lines"
 
+# A run stopped by --run-for says so under the name of the program that ran.
+"$orbilo" --headless --run-for 1s >/dev/null 2>"$work/err" || fail "a run stopped by --run-for failed"
+grep -q "^orbilo: stopped after 1.0 s of emulated time" "$work/err" || fail "orbilo's stop line: $(cat "$work/err")"
+"$build/modez_pages" --headless --run-for 1s >/dev/null 2>"$work/err" || fail "modez_pages stopped by --run-for failed"
+grep -q "^modez_pages: stopped after 1.0 s of emulated time" "$work/err" || fail "modez_pages' stop line: $(cat "$work/err")"
+
 "$orbilo" --help | grep -q -- "--keys SCRIPT" || fail "--help does not list --keys"
 "$orbilo" --version | grep -Eq "^orbilo [0-9]+\.[0-9]+" || fail "--version"
 

@@ -41,6 +41,13 @@ check "the same command gives the same frame hashes" cmp -s a.txt b.txt
 "$orbilo" --headless --run-for 0.5s --frame-hashes c.txt >/dev/null 2>&1
 check "frame hashes without --record" cmp -s a.txt c.txt
 
+# A snapshot written over the frame hash file while that is still being written: the two take
+# different temporary names, so the hashes, finished last, end up whole in the file.
+"$orbilo" --headless --run-for 0.5s --snapshot 0.25s=shared.txt --frame-hashes shared.txt >/dev/null 2>err.txt
+status=$?
+check "snapshot and frame hashes on one name: exit 0 ($(cat err.txt))" test $status -eq 0
+check "snapshot and frame hashes on one name: the hashes" cmp -s a.txt shared.txt
+
 # --- numbered PNGs at 10 frames a second: 1 s of the VGA's 70 frames gives 10 output frames.
 mkdir frames
 "$orbilo" --headless --run-for 1s --fps 10 --record 'frames/f%05d.png' >/dev/null 2>&1
@@ -63,6 +70,11 @@ check "console lines on standard output otherwise" grep -q 'Power to the' consol
 if command -v script >/dev/null; then
     script -qec "$orbilo --headless --run-for 2s --record $work/tty.y4m 1>/dev/null" /dev/null >tty.txt 2>&1
     check "progress bar on a terminal" grep -q 'recording \[#*\.*\] *100%' tty.txt
+    # A recording that fails ends the bar's line, so the error has a line of its own.
+    mkdir tty-full
+    script -qec "ulimit -f 2048; trap '' XFSZ; exec $orbilo --headless --run-for 5s --record $work/tty-full/x.y4m 1>/dev/null" \
+        /dev/null >tty-full.txt 2>&1
+    check "a failed recording's bar: $(tr '\r' '|' <tty-full.txt)" grep -q '^record: cannot write' tty-full.txt
 fi
 
 # --- errors before the run: exit 1, one clear line, the program not started.
@@ -100,7 +112,8 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     video_frames=$(frames_in 0.3)
     for container in mp4 webm gif; do
         "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
-        check "$container: exit 0 ($(cat err.txt))" test $? -eq 0
+        status=$?
+        check "$container: exit 0 ($(cat err.txt))" test $status -eq 0
         probe=$(ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
             -of default=nw=1 "v.$container" | tr '\n' ' ')
         case $container in
@@ -111,6 +124,14 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         check "$container: '$probe' is '$want'" test "$probe" = "$want"
         "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1
         check "$container: the same command gives the same file" cmp -s "v.$container" "again.$container"
+    done
+    # Names that ffmpeg would read as an option or another protocol are files all the same.
+    for name in -dash.mp4 pipe:1.mp4; do
+        "$orbilo" --headless --run-for 0.3s --record="$name" >stdout.bin 2>err.txt
+        status=$?
+        check "$name: exit 0 ($(cat err.txt))" test $status -eq 0
+        check "$name: the same video" cmp -s v.mp4 "./$name"
+        check "$name: nothing on standard output" test ! -s stdout.bin
     done
     check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
 fi
