@@ -16,6 +16,28 @@ extern char** environ;
 
 namespace host {
 
+namespace {
+
+// A pipe of the default 64 KiB holds a sixth of a frame, so the encoder and the recorder would
+// take turns at every few writes; with a megabyte both run at once. Linux caps the size at
+// /proc/sys/fs/pipe-max-size for unprivileged processes: the largest it allows is taken, and the
+// default stays when it allows nothing larger (the stream is the same either way).
+constexpr int WantedPipeBytes = 1 << 20;
+
+void widen_pipe(int fd)
+{
+    if (::fcntl(fd, F_SETPIPE_SZ, WantedPipeBytes) >= 0)
+        return;
+    if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+        int most = 0;
+        if (std::fscanf(limit, "%d", &most) == 1 && most > 0 && most < WantedPipeBytes)
+            ::fcntl(fd, F_SETPIPE_SZ, most);
+        std::fclose(limit);
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output)
 {
     std::vector<std::string> args = {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "yuv4mpegpipe",
@@ -53,6 +75,7 @@ FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         throw HostError("record: cannot start ffmpeg: " + std::string(std::strerror(errno)));
+    widen_pipe(ends[1]);
 
     std::vector<std::string> args = ffmpeg_arguments(container, temp_);
     args.insert(args.begin(), "ffmpeg");
