@@ -12,7 +12,8 @@ Machine::Machine(const MachineConfig& config)
     : config_(config),
       clock_(config.real_time ? std::unique_ptr<Clock>(std::make_unique<RealClock>())
                               : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
-      heap_(config.heap_first_segment, HeapEndSegment)
+      heap_(config.heap_first_segment, HeapEndSegment),
+      next_sync_ns_(vga_sync_start_of_frame(0))
 {
     memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
     memory_.map_device(0x00000, PageBytes - 1, &data_page_, true);
@@ -208,6 +209,7 @@ void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
+    next_sync_ns_ = vga_sync_start_of_frame(frames_);
     for (FrameListener* listener : listeners_)
         listener->on_frame(*this, frame, now());
 }
@@ -216,7 +218,7 @@ void Machine::wait_until(Nanoseconds time_ns)
 {
     for (;;) {
         take_inbox();
-        const Nanoseconds next_sync = vga_sync_start_of_frame(frames_);
+        const Nanoseconds next_sync = next_sync_ns_;
         const Nanoseconds next_event = scheduled_.empty() ? next_sync : std::min(next_sync, scheduled_.top().time_ns);
         if (next_event > time_ns)
             break;

@@ -67,7 +67,8 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        Page& page = pages_[(linear & AddressMask) >> PageShift];
+        page.written = true;
         if (page.device != nullptr) [[unlikely]] {
             note_access(page);
             page.device->write8(linear & AddressMask, value);
@@ -91,6 +92,7 @@ public:
         const std::uint8_t* in;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
             touched_ = AllWatchers;
+            mark_written(destination, count);
             std::memcpy(out, in, count);
             return;
         }
@@ -106,6 +108,7 @@ public:
         const std::uint8_t* in;
         touched_ = AllWatchers;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
+            mark_written(destination, count);
             for (std::uint32_t i = 0; i < count; ++i)
                 if (in[i] != 0)
                     out[i] = in[i];
@@ -130,13 +133,29 @@ public:
     bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
     void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
+    // Whether any store reached a page of first-last (whole pages, as for map_plain) since the
+    // last call for it; the call clears the pages' marks. The VGA asks this of display memory once
+    // a frame, so that an unchanged picture need not be scanned out and compared to be known.
+    bool take_written(std::uint32_t first, std::uint32_t last);
+
 private:
     struct Page {
         std::uint8_t* read = nullptr;
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
         bool quiet = false;
+        bool written = true;  // a store reached the page since take_written last looked
     };
+
+    // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
+    // so it spans 17 pages at most).
+    void mark_written(std::uint32_t linear, std::uint32_t count)
+    {
+        if (count == 0)
+            return;
+        for (std::uint32_t page = linear >> PageShift; page <= (linear + count - 1) >> PageShift; ++page)
+            pages_[page & (PageCount - 1)].written = true;
+    }
 
     void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
 

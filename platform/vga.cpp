@@ -42,8 +42,20 @@ void Vga::map_window()
         memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
 }
 
+void Vga::latch_start_address()
+{
+    const std::uint16_t start = start_address();
+    // Every page is asked, so that each starts the next frame unmarked.
+    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
+    if (changed_ || memory_written || start != latched_start_)
+        ++frame_serial_;
+    changed_ = false;
+    latched_start_ = start;
+}
+
 void Vga::load_registers(const ModeRegisters& mode)
 {
+    changed_ = true;
     misc_output_ = mode.misc_output;
     for (unsigned i = 0; i < mode.sequencer.size(); ++i)
         sequencer_[i] = mode.sequencer[i];
@@ -62,12 +74,14 @@ void Vga::load_mode_03h_registers() { load_registers(Mode03h); }
 
 void Vga::clear_chained_memory()
 {
+    changed_ = true;
     // Mode 13h reaches every fourth byte of each plane: exactly the first 64 KB of the store.
     std::fill_n(vram_.begin(), VgaPlaneBytes, std::uint8_t{0});
 }
 
 void Vga::clear_text_memory()
 {
+    changed_ = true;
     for (std::size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;  // light grey on black
@@ -106,6 +120,7 @@ std::uint8_t Vga::read_port(std::uint16_t port)
 
 void Vga::write_port(std::uint16_t port, std::uint8_t value)
 {
+    changed_ = true;
     switch (port) {
     case SequencerIndexPort:
         sequencer_.select(value);
