@@ -20,7 +20,7 @@
 
 #include "clock.h"
 #include "memory.h"
-#include "regs.h"
+#include "orbilo/regs.h"
 
 namespace pc {
 

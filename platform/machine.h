@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "bios.h"
-#include "bound_machine.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"

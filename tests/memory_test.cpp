@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 
 namespace {
