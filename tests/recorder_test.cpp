@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "byte_sink.h"
-#include "dos.h"
-#include "frame_hashes.h"
+#include "orbilo/dos.h"
+#include "record/frame_hashes.h"
 #include "frame_rate.h"
 #include "host_error.h"
-#include "recording.h"
+#include "record/recording.h"
 #include "scratch_dir.h"
 #include "vga_dac.h"
-#include "video_writer.h"
-#include "yuv_frame.h"
+#include "record/video_writer.h"
+#include "record/yuv_frame.h"
 
 namespace {
 
