@@ -16,15 +16,18 @@ void Draw_Glyph(far_ptr<unsigned char> buffer, std::int16_t xc, std::int16_t yc,
     std::uint16_t offset = Row_Offset(xc, yc);
 
     for (int y = 0; y < 8; y++) {
-        // One read of the ROM a row: the bits are the same for all eight pixels.
+        // One read of the ROM a row: the bits are the same for all eight pixels. A blank row
+        // drawn transparent leaves the screen as it is.
         const unsigned char row = *work_char;
-        unsigned char bit_mask = 0x80;
-        for (int x = 0; x < 8; x++) {
-            if (row & bit_mask)
-                buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
-            else if (!transparent)
-                buffer[static_cast<std::uint16_t>(offset + x)] = 0;
-            bit_mask = static_cast<unsigned char>(bit_mask >> 1);
+        if (row != 0 || !transparent) {
+            unsigned char bit_mask = 0x80;
+            for (int x = 0; x < 8; x++) {
+                if (row & bit_mask)
+                    buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
+                else if (!transparent)
+                    buffer[static_cast<std::uint16_t>(offset + x)] = 0;
+                bit_mask = static_cast<unsigned char>(bit_mask >> 1);
+            }
         }
         offset = static_cast<std::uint16_t>(offset + 320);
         work_char++;

@@ -104,7 +104,15 @@ public:
     Nanoseconds now() const { return clock_->now(); }
     bool virtual_time() const { return clock_->is_virtual(); }
     void wait_until(Nanoseconds time_ns);
-    void sync() { wait_until(clock_->now()); }
+    // Every poll syncs, and almost every time nothing is due yet: that case costs a few compares.
+    void sync()
+    {
+        const Nanoseconds now_ns = clock_->now();
+        if (now_ns < next_sync_ns_ && (scheduled_.empty() || now_ns < scheduled_.top().time_ns) && !stop_requested_ &&
+            !inbox_waiting_) [[likely]]
+            return;
+        wait_until(now_ns);
+    }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     bool has_scheduled_keys() const { return scheduled_keys_ > 0; }
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
