@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -34,6 +35,9 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
 {
     switch (stop.reason()) {
     case pc::StopReason::time_limit:
+        // The end of the span asked for is no surprise.
+        if (options.record_to_ns && *options.record_to_ns <= options.run_for_ns.value_or(HeadlessDefaultRunFor))
+            break;
         std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
                      pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunFor)));
         break;
@@ -50,7 +54,8 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
 {
     pc::MachineConfig config;
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoon);
-    config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunFor);
+    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunFor),
+                                 options.record_to_ns.value_or(HeadlessDefaultRunFor));
     // A video on standard output leaves no room there for the program's console text.
     if (options.record_path == "-")
         config.console_output = stderr;
