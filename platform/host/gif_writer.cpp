@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <bitset>
 #include <string>
 #include <unordered_map>
 
@@ -53,8 +52,6 @@ GifWriter::GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale)
     gif_ = EGifOpen(this, collect_bytes, &error);
     if (gif_ == nullptr)
         throw HostError(std::string("record: cannot start the GIF: ") + GifErrorString(error));
-    indexes_.resize(static_cast<std::size_t>(width_) * height_);
-    shown_.resize(indexes_.size());
 }
 
 GifWriter::~GifWriter()
@@ -91,68 +88,93 @@ int GifWriter::centiseconds_at(std::int64_t output_frame) const
     return static_cast<int>((top + rate_.numerator / 2) / rate_.numerator);
 }
 
-// Nearest-neighbour to the GIF's size, into indexes_ and colors_.
-void GifWriter::scale_picture(const pc::Picture& picture)
+// The picture's indexes and colours, and the sampling of it at the GIF's size.
+void GifWriter::read_picture(const pc::Picture& picture)
 {
-    std::vector<int> source_x(static_cast<std::size_t>(width_));
-    for (int x = 0; x < width_; ++x)
-        source_x[x] = static_cast<int>(static_cast<std::int64_t>(x) * picture.width / width_);
-    auto source_row = [&](int y) { return static_cast<int>(static_cast<std::int64_t>(y) * picture.height / height_); };
-    if (picture.width <= 0 || picture.height <= 0) {
-        std::fill(indexes_.begin(), indexes_.end(), 0);
-        colors_.fill(0);
-        return;
+    const int width = std::max(picture.width, 1);
+    const int height = std::max(picture.height, 1);
+    if (width != source_width_ || height != source_height_) {
+        source_width_ = width, source_height_ = height;
+        source_x_.resize(static_cast<std::size_t>(width_));
+        source_y_.resize(static_cast<std::size_t>(height_));
+        for (int x = 0; x < width_; ++x)
+            source_x_[x] = static_cast<int>(static_cast<std::int64_t>(x) * width / width_);
+        for (int y = 0; y < height_; ++y)
+            source_y_[y] = static_cast<int>(static_cast<std::int64_t>(y) * height / height_);
+        // Another size shows nothing of the one before: every pixel counts as changed.
+        shown_.assign(static_cast<std::size_t>(width) * height, ~std::uint32_t{0});
+        changed_.assign(shown_.size(), 0);
     }
-    if (picture.indexed()) {
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    if (picture.indexed() && picture.indexes.size() == pixels) {
         for (std::size_t i = 0; i < colors_.size(); ++i)
             colors_[i] = pc::dac_color_to_rgb32(picture.palette[i]);
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* in = picture.indexes.data() + static_cast<std::size_t>(source_row(y)) * picture.width;
-            std::uint8_t* out = indexes_.data() + static_cast<std::size_t>(y) * width_;
-            for (int x = 0; x < width_; ++x)
-                out[x] = in[source_x[x]];
-        }
+        source_ = picture.indexes.data();
         return;
     }
     // A text screen shows 16 colours at most: each gets an index as it is first seen. A picture
-    // of more than 256 would take them by 3-3-2 bits of red, green and blue.
-    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
+    // of more than 256 takes them by 3-3-2 bits of red, green and blue.
+    text_indexes_.assign(pixels, 0);
+    source_ = text_indexes_.data();
     colors_.fill(0);
+    if (picture.rgb.size() != pixels)
+        return;
+    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
     bool too_many = false;
-    for (int y = 0; y < height_ && !too_many; ++y) {
-        const std::uint32_t* in = picture.rgb.data() + static_cast<std::size_t>(source_row(y)) * picture.width;
-        std::uint8_t* out = indexes_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = 0; x < width_; ++x) {
-            const std::uint32_t rgb = in[source_x[x]] & 0xFFFFFF;
-            auto [found, added] = index_of.try_emplace(rgb, static_cast<std::uint8_t>(index_of.size()));
-            if (added && index_of.size() > 256) {
-                too_many = true;
-                break;
-            }
-            if (added)
-                colors_[found->second] = rgb;
-            out[x] = found->second;
-        }
+    for (std::size_t i = 0; i < pixels && !too_many; ++i) {
+        const std::uint32_t rgb = picture.rgb[i] & 0xFFFFFF;
+        const auto [found, added] = index_of.try_emplace(rgb, static_cast<std::uint8_t>(index_of.size()));
+        too_many = added && index_of.size() > 256;
+        if (added && !too_many)
+            colors_[found->second] = rgb;
+        text_indexes_[i] = found->second;
     }
     if (!too_many)
         return;
-    for (std::size_t i = 0; i < colors_.size(); ++i) {
-        const std::uint32_t r = (i >> 5) * 255 / 7, g = ((i >> 2) & 7) * 255 / 7, b = (i & 3) * 255 / 3;
-        colors_[i] = r << 16 | g << 8 | b;
+    for (std::uint32_t i = 0; i < colors_.size(); ++i)
+        colors_[i] = ((i >> 5) * 255 / 7) << 16 | (((i >> 2) & 7) * 255 / 7) << 8 | (i & 3) * 255 / 3;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint32_t rgb = picture.rgb[i];
+        text_indexes_[i] = static_cast<std::uint8_t>(((rgb >> 21) & 7) << 5 | ((rgb >> 13) & 7) << 2 | ((rgb >> 6) & 3));
     }
-    for (int y = 0; y < height_; ++y) {
-        const std::uint32_t* in = picture.rgb.data() + static_cast<std::size_t>(source_row(y)) * picture.width;
-        std::uint8_t* out = indexes_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = 0; x < width_; ++x) {
-            const std::uint32_t rgb = in[source_x[x]];
-            out[x] = static_cast<std::uint8_t>(((rgb >> 21) & 7) << 5 | ((rgb >> 13) & 7) << 2 | ((rgb >> 6) & 3));
+}
+
+// Marks the source pixels whose colour differs from what shows, and takes the new colours as
+// shown. True when any pixel that the GIF samples changed.
+bool GifWriter::find_changes()
+{
+    used_.reset();
+    changed_left_ = source_width_, changed_top_ = source_height_, changed_right_ = -1, changed_bottom_ = -1;
+    for (int y = 0; y < source_height_; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * source_width_;
+        for (int x = 0; x < source_width_; ++x) {
+            const std::uint8_t index = source_[row + x];
+            const std::uint32_t color = colors_[index];
+            const bool changed = color != shown_[row + x];
+            changed_[row + x] = changed;
+            if (!changed)
+                continue;
+            shown_[row + x] = color;
+            used_.set(index);
+            changed_left_ = std::min(changed_left_, x), changed_right_ = std::max(changed_right_, x);
+            changed_top_ = std::min(changed_top_, y), changed_bottom_ = y;
         }
     }
+    // The output pixels that sample the changed rectangle (none, when the GIF is smaller than
+    // the picture and samples none of the changed pixels).
+    out_left_ = 0, out_right_ = -1, out_top_ = 0, out_bottom_ = -1;
+    if (changed_right_ >= 0) {
+        const auto first = [](const std::vector<int>& map, int value) {
+            return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+        };
+        out_left_ = first(source_x_, changed_left_), out_right_ = first(source_x_, changed_right_ + 1) - 1;
+        out_top_ = first(source_y_, changed_top_), out_bottom_ = first(source_y_, changed_bottom_ + 1) - 1;
+    }
+    return out_right_ >= out_left_ && out_bottom_ >= out_top_;
 }
 
 void GifWriter::start_file()
 {
-    global_colors_ = colors_;
     EGifSetGifVersion(gif_, true);
     const auto global = color_map(global_colors_, 256);
     check(EGifPutScreenDesc(gif_, width_, height_, 8, 0, global.get()), "screen");
@@ -166,27 +188,17 @@ void GifWriter::start_file()
     started_ = true;
 }
 
-// Makes the pending frame of what in indexes_ and colors_ differs from shown_, and shows it.
+// Makes the pending frame of the changes find_changes() marked: the rectangle of output pixels
+// that sample the changed source rectangle (one transparent pixel when there is none).
 void GifWriter::begin_pending(std::int64_t first_output_frame)
 {
     pending_.first_output_frame = first_output_frame;
     pending_.output_frames = 0;
-    int left = width_, top = height_, right = -1, bottom = -1;
-    std::bitset<256> used;
-    for (int y = 0; y < height_; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * width_;
-        for (int x = 0; x < width_; ++x) {
-            const std::uint8_t index = indexes_[row + x];
-            if (colors_[index] == shown_[row + x])
-                continue;
-            used.set(index);
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = y;
-        }
-    }
-    if (right < 0) {
-        // Nothing changed on screen (a long still picture continued): one transparent pixel.
+    int left = out_left_, right = out_right_, top = out_top_, bottom = out_bottom_;
+    const bool empty = right < left || bottom < top;
+    if (empty) {
         left = top = right = bottom = 0;
+        used_.reset();
     }
     pending_.left = left, pending_.top = top;
     pending_.width = right - left + 1, pending_.height = bottom - top + 1;
@@ -195,14 +207,14 @@ void GifWriter::begin_pending(std::int64_t first_output_frame)
     // use, the unchanged pixels are written as they are (their colour is what shows already).
     pending_.transparent = -1;
     for (int i = 0; i < 256; ++i)
-        if (!used.test(static_cast<std::size_t>(i))) {
+        if (!used_.test(static_cast<std::size_t>(i))) {
             pending_.transparent = i;
             break;
         }
     bool global_fits = true;
     int highest = std::max(pending_.transparent, 1);
     for (int i = 0; i < 256; ++i)
-        if (used.test(static_cast<std::size_t>(i))) {
+        if (used_.test(static_cast<std::size_t>(i))) {
             highest = std::max(highest, i);
             global_fits = global_fits && colors_[i] == global_colors_[i];
         }
@@ -211,14 +223,16 @@ void GifWriter::begin_pending(std::int64_t first_output_frame)
         pending_.colors = colors_;
 
     pending_.indexes.resize(static_cast<std::size_t>(pending_.width) * pending_.height);
+    if (empty) {
+        pending_.indexes[0] = static_cast<std::uint8_t>(pending_.transparent);
+        return;
+    }
     for (int y = 0; y < pending_.height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(top + y) * width_ + left;
+        const std::size_t row = static_cast<std::size_t>(source_y_[top + y]) * source_width_;
         std::uint8_t* out = pending_.indexes.data() + static_cast<std::size_t>(y) * pending_.width;
         for (int x = 0; x < pending_.width; ++x) {
-            const std::uint8_t index = indexes_[row + x];
-            const bool changed = colors_[index] != shown_[row + x];
-            out[x] = changed || pending_.transparent < 0 ? index : static_cast<std::uint8_t>(pending_.transparent);
-            shown_[row + x] = colors_[index];
+            const std::size_t at = row + source_x_[left + x];
+            out[x] = changed_[at] || pending_.transparent < 0 ? source_[at] : static_cast<std::uint8_t>(pending_.transparent);
         }
     }
 }
@@ -251,18 +265,16 @@ void GifWriter::write(const pc::Picture& picture, std::int64_t repeats)
 {
     if (repeats <= 0)
         return;
-    scale_picture(picture);
+    read_picture(picture);
+    const bool changed = find_changes();
     if (!started_) {
+        global_colors_ = colors_;
         start_file();
-        std::fill(shown_.begin(), shown_.end(), ~std::uint32_t{0});  // no colour: the first frame is whole
         begin_pending(0);
     } else {
-        bool same = true;
-        for (std::size_t i = 0; i < indexes_.size() && same; ++i)
-            same = colors_[indexes_[i]] == shown_[i];
         const bool too_long = centiseconds_at(next_output_frame_ + repeats) -
                                   centiseconds_at(pending_.first_output_frame) > LongestDelay;
-        if (!same || too_long) {
+        if (changed || too_long) {
             put_pending();
             begin_pending(next_output_frame_);
         }

@@ -16,6 +16,7 @@
 // the nearest hundredth. The animation loops.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,7 +56,8 @@ private:
         std::int64_t output_frames = 0;
     };
 
-    void scale_picture(const pc::Picture& picture);
+    void read_picture(const pc::Picture& picture);
+    bool find_changes();
     void start_file();
     void begin_pending(std::int64_t first_output_frame);
     void put_pending();
@@ -70,13 +72,27 @@ private:
     int height_;
     GifFileType* gif_ = nullptr;
     std::vector<std::uint8_t> bytes_;  // encoded, not yet handed to the sink
-
-    // The picture being written, scaled: palette indexes and the colours they stand for.
-    std::vector<std::uint8_t> indexes_;
-    std::array<std::uint32_t, 256> colors_{};
     std::array<std::uint32_t, 256> global_colors_{};
-    std::vector<std::uint32_t> shown_;  // 0x00RRGGBB of every pixel once the pending frame shows
     bool started_ = false;
+
+    // The picture being written at its own size: palette indexes and the colours they stand
+    // for, and where each output pixel samples it.
+    int source_width_ = 0;
+    int source_height_ = 0;
+    const std::uint8_t* source_ = nullptr;   // the picture's own indexes, or text_indexes_
+    std::vector<std::uint8_t> text_indexes_;  // a picture of RGB pixels, given indexes
+    std::array<std::uint32_t, 256> colors_{};
+    std::vector<int> source_x_;
+    std::vector<int> source_y_;
+
+    // What shows once the pending frame has been drawn, at the source's size (0x00RRGGBB), and
+    // which source pixels the latest picture changed, within the source rectangle.
+    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint8_t> changed_;
+    std::bitset<256> used_;  // the indexes of the changed pixels
+    int changed_left_ = 0, changed_top_ = 0, changed_right_ = -1, changed_bottom_ = -1;
+    int out_left_ = 0, out_top_ = 0, out_right_ = -1, out_bottom_ = -1;  // the GIF's pixels that sample it
+
     Pending pending_;
     std::int64_t next_output_frame_ = 0;
 };
