@@ -252,6 +252,12 @@ void GifWriter::put_pending()
     std::unique_ptr<ColorMapObject, ColorMapFree> local;
     if (pending_.table_size > 0)
         local = color_map(pending_.colors, pending_.table_size);
+    // giflib keeps a copy of the last local table, and forgets it without freeing it when a
+    // frame with none follows: it is freed here instead.
+    if (!local && gif_->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     check(EGifPutImageDesc(gif_, pending_.left, pending_.top, pending_.width, pending_.height, false, local.get()),
           "frame");
     for (int y = 0; y < pending_.height; ++y)
