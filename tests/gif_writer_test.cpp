@@ -16,6 +16,7 @@
 #include "record/gif_writer.h"
 #include "record/recording.h"
 #include "scratch_dir.h"
+#include "test_pictures.h"
 #include "vga_dac.h"
 #include "vga_timing.h"
 
@@ -38,19 +39,6 @@ std::size_t canvas_hash(const std::vector<std::uint32_t>& canvas)
 {
     return std::hash<std::string_view>()(
         std::string_view(reinterpret_cast<const char*>(canvas.data()), canvas.size() * sizeof canvas[0]));
-}
-
-pc::Picture mode_13h(std::uint8_t fill)
-{
-    pc::Picture picture;
-    picture.kind = pc::PictureKind::mode_13h;
-    picture.width = 320;
-    picture.height = 200;
-    picture.aspect_x = 5;
-    picture.aspect_y = 6;
-    picture.indexes.assign(320 * 200, fill);
-    picture.palette = pc::vga_default_palette();
-    return picture;
 }
 
 struct Written {
@@ -85,7 +73,7 @@ PlayedGif write_and_play(const std::vector<Written>& pictures, host::FrameRate r
 
 TEST(GifWriter, StoresWhatChangedAndShowsEveryPictureExactly)
 {
-    const pc::Picture blank = mode_13h(0);
+    const pc::Picture blank = mode_13h_picture(0);
     pc::Picture dot = blank;
     for (int y = 50; y < 60; ++y)
         for (int x = 100; x < 120; ++x)
@@ -141,7 +129,7 @@ TEST(GifWriter, DelaysAreWholeHundredthsOfAtLeastTwoAddingUpToTheRecording)
         SCOPED_TRACE(rate.numerator);
         std::vector<Written> written;
         for (int i = 0; i < 50; ++i)
-            written.push_back({mode_13h(static_cast<std::uint8_t>(i % 2 + 1)), 1});
+            written.push_back({mode_13h_picture(static_cast<std::uint8_t>(i % 2 + 1)), 1});
         const PlayedGif played = write_and_play(written, rate);
         ASSERT_EQ(played.frames.size(), written.size());
         for (const GifFrameSeen& frame : played.frames) {

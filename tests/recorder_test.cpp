@@ -15,6 +15,7 @@
 #include "frame_rate.h"
 #include "host_error.h"
 #include "scratch_dir.h"
+#include "test_pictures.h"
 #include "vga_dac.h"
 #include "record/video_writer.h"
 #include "record/yuv_frame.h"
@@ -99,13 +100,7 @@ TEST(PngSequence, NamesFramesFromTheirPattern)
 
 pc::Picture test_picture_13h()
 {
-    pc::Picture picture;
-    picture.kind = pc::PictureKind::mode_13h;
-    picture.width = 320;
-    picture.height = 200;
-    picture.aspect_x = 5;
-    picture.aspect_y = 6;
-    picture.indexes.resize(320 * 200);
+    pc::Picture picture = mode_13h_picture();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             picture.indexes[y * 320 + x] = static_cast<std::uint8_t>(x * 7 + y * 3);
