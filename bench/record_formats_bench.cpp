@@ -76,7 +76,8 @@ Measured record(const fs::path& dir, const std::vector<std::string>& args, const
     const bench::ChildRun run = bench::run_child(command, "/dev/null");
     Measured measured{run.seconds, 0, run.failure};
     if (run.ok())
-        measured.bytes = output.empty() ? 0 : bytes_under(output.find('%') != std::string::npos ? dir / "frames" : dir / output);
+        measured.bytes =
+            output.empty() ? 0 : bytes_under(output.find('%') != std::string::npos ? dir / "frames" : dir / output);
     fs::remove_all(dir);
     return measured;
 }

@@ -194,9 +194,10 @@ TEST(GifWriter, WholeDemoPlaysAsTheEmulatedFramesAtTheirTimes)
         std::size_t hash;
     };
     std::vector<Shown> shown;
-    const GifPlayback playback = play_gif(options.record_path, [&](const GifFrameSeen& frame, const std::vector<std::uint32_t>& canvas) {
-        shown.push_back({frame.start_cs, frame.delay_cs, canvas_hash(canvas)});
-    });
+    const GifPlayback playback =
+        play_gif(options.record_path, [&](const GifFrameSeen& frame, const std::vector<std::uint32_t>& canvas) {
+            shown.push_back({frame.start_cs, frame.delay_cs, canvas_hash(canvas)});
+        });
     ASSERT_FALSE(shown.empty());
     for (const Shown& s : shown)
         ASSERT_GE(s.delay_cs, 2) << "a frame at " << s.start_cs << "/100 s";
