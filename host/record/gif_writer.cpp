@@ -52,13 +52,49 @@ GifWriter::GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale)
     gif_ = EGifOpen(this, collect_bytes, &error);
     if (gif_ == nullptr)
         throw HostError(std::string("record: cannot start the GIF: ") + GifErrorString(error));
+    encoder_ = std::thread([this] { run_encoder(); });
 }
 
 GifWriter::~GifWriter()
 {
     // Without finish() the run failed: the bytes are dropped with the sink, which keeps nothing.
+    stop_encoder();
     if (gif_ != nullptr)
         EGifCloseFile(gif_, nullptr);
+}
+
+void GifWriter::stop_encoder()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        no_more_frames_ = true;
+    }
+    changed_frames_.notify_all();
+    if (encoder_.joinable())
+        encoder_.join();
+}
+
+void GifWriter::run_encoder()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_frames_.wait(lock, [this] { return !queue_.empty() || no_more_frames_; });
+        if (queue_.empty() || failure_)
+            return;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            encode(queue_.front());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        queue_.pop_front();
+        failure_ = failure;
+        changed_frames_.notify_all();
+        if (failure_)
+            return;
+    }
 }
 
 int GifWriter::collect_bytes(GifFileType* gif, const std::uint8_t* data, int size)
@@ -237,33 +273,48 @@ void GifWriter::begin_pending(std::int64_t first_output_frame)
     }
 }
 
+// Hands the pending frame, its delay now known, to the encoding thread.
 void GifWriter::put_pending()
 {
-    const int delay = centiseconds_at(pending_.first_output_frame + pending_.output_frames) -
-                      centiseconds_at(pending_.first_output_frame);
+    pending_.delay_cs = centiseconds_at(pending_.first_output_frame + pending_.output_frames) -
+                        centiseconds_at(pending_.first_output_frame);
+    std::unique_lock lock(mutex_);
+    // A few frames may wait; more would only hold memory while the thread catches up.
+    changed_frames_.wait(lock, [this] { return queue_.size() < 4 || failure_; });
+    if (failure_)
+        std::rethrow_exception(failure_);
+    queue_.push_back(std::move(pending_));
+    lock.unlock();
+    changed_frames_.notify_all();
+    pending_ = Pending{};
+}
+
+// On the encoding thread.
+void GifWriter::encode(const Pending& frame)
+{
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = delay;
-    control.TransparentColor = pending_.transparent < 0 ? NO_TRANSPARENT_COLOR : pending_.transparent;
+    control.DelayTime = frame.delay_cs;
+    control.TransparentColor = frame.transparent < 0 ? NO_TRANSPARENT_COLOR : frame.transparent;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension), "frame delay");
     std::unique_ptr<ColorMapObject, ColorMapFree> local;
-    if (pending_.table_size > 0)
-        local = color_map(pending_.colors, pending_.table_size);
+    if (frame.table_size > 0)
+        local = color_map(frame.colors, frame.table_size);
     // giflib keeps a copy of the last local table, and forgets it without freeing it when a
     // frame with none follows: it is freed here instead.
     if (!local && gif_->Image.ColorMap != nullptr) {
         GifFreeMapObject(gif_->Image.ColorMap);
         gif_->Image.ColorMap = nullptr;
     }
-    check(EGifPutImageDesc(gif_, pending_.left, pending_.top, pending_.width, pending_.height, false, local.get()),
-          "frame");
-    for (int y = 0; y < pending_.height; ++y)
-        check(EGifPutLine(gif_, pending_.indexes.data() + static_cast<std::size_t>(y) * pending_.width, pending_.width),
-              "frame");
-    pending_.output_frames = 0;
+    check(EGifPutImageDesc(gif_, frame.left, frame.top, frame.width, frame.height, false, local.get()), "frame");
+    for (int y = 0; y < frame.height; ++y) {
+        // giflib takes the line as writable; it only reads it.
+        auto* line = const_cast<std::uint8_t*>(frame.indexes.data() + static_cast<std::size_t>(y) * frame.width);
+        check(EGifPutLine(gif_, line, frame.width), "frame");
+    }
     flush_bytes(false);
 }
 
@@ -295,6 +346,9 @@ void GifWriter::finish()
         return;
     if (started_ && pending_.output_frames > 0)
         put_pending();
+    stop_encoder();
+    if (failure_)
+        std::rethrow_exception(failure_);
     int error = 0;
     const int result = EGifCloseFile(gif_, &error);
     gif_ = nullptr;

@@ -14,9 +14,17 @@
 // Delays are in hundredths of a second, and players slow anything under 2/100 s down to 10/100 s,
 // so the output frame rate is at most 50 a second; frame k starts at k / rate seconds rounded to
 // the nearest hundredth. The animation loops.
+//
+// The frames are compressed and written on a thread of their own, while the emulation goes on;
+// a failure there (a full disk) is thrown by the next write() or by finish().
 
 #include <array>
 #include <bitset>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +62,7 @@ private:
         int transparent = -1;               // the index that leaves the pixel as shown; -1: none
         std::int64_t first_output_frame = 0;
         std::int64_t output_frames = 0;
+        int delay_cs = 0;  // known once the frame is handed over
     };
 
     void read_picture(const pc::Picture& picture);
@@ -61,6 +70,9 @@ private:
     void start_file();
     void begin_pending(std::int64_t first_output_frame);
     void put_pending();
+    void encode(const Pending& frame);
+    void run_encoder();
+    void stop_encoder();
     int centiseconds_at(std::int64_t output_frame) const;
     void check(int result, const char* what);
     void flush_bytes(bool all);
@@ -95,6 +107,14 @@ private:
 
     Pending pending_;
     std::int64_t next_output_frame_ = 0;
+
+    // Frames handed to the encoding thread, oldest first; the front stays while it is encoded.
+    std::deque<Pending> queue_;
+    bool no_more_frames_ = false;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_frames_;
+    std::thread encoder_;
 };
 
 }  // namespace host

@@ -103,6 +103,10 @@ mkdir full
 check "full disk: exit 1" test $? -eq 1
 check "full disk: message" grep -q 'record: cannot write full/x.y4m: File too large' err.txt
 check "full disk: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
+(ulimit -f 200; trap '' XFSZ; exec "$orbilo" --headless --run-for 30s --scale 2 --record full/x.gif) >/dev/null 2>err.txt
+check "full disk, gif: exit 1" test $? -eq 1
+check "full disk, gif: message ($(cat err.txt))" grep -q 'record: cannot write full/x.gif: File too large' err.txt
+check "full disk, gif: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
 "$orbilo" --headless --run-for 5s --record - >/dev/full 2>err.txt
 check "full standard output: exit 1" test $? -eq 1
 check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
