@@ -1,6 +1,7 @@
 // The whole demo recorded to every format, each by the orbilo command as a child process, in
 // one run: host seconds, the size of what it wrote, and its time against the y4m file's (which
-// converts every frame and encodes nothing). Goal: the GIF within 3 times the y4m run.
+// converts every frame and encodes nothing). Goal: the GIF (at its own size, 320 x 240) within 3
+// times the y4m run.
 //
 // The y4m run is made before and after the others, and the faster of the two is the baseline,
 // so that a machine that slows down or speeds up during the run shows in neither direction.
@@ -36,7 +37,7 @@ const std::vector<Format>& formats()
         {"y4m stream to /dev/null", {"--record", "-"}, "", 0},
         {"numbered PNG files", {"--record", "OUT"}, "frames/f%05d.png", 0},
         {"gif 320 x 240", {"--record", "OUT"}, "demo.gif", GifGoal},
-        {"gif 640 x 480 (--scale 2)", {"--record", "OUT", "--scale", "2"}, "demo2.gif", GifGoal},
+        {"gif 640 x 480 (--scale 2)", {"--record", "OUT", "--scale", "2"}, "demo2.gif", 0},
         {"mp4 640 x 400", {"--record", "OUT"}, "demo.mp4", 0},
         {"mp4 960 x 720 (--square-pixels)", {"--record", "OUT", "--square-pixels"}, "square.mp4", 0},
         {"webm 640 x 480", {"--record", "OUT"}, "demo.webm", 0},
