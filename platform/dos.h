@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "dos_rand.h"
 #include "far_ptr.h"
 #include "regs.h"
 
