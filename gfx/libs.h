@@ -284,6 +284,8 @@ void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const c
 //   - A file shorter than 768 bytes: the seek to its palette fails, and the palette reads go on
 //     at the end of the file, where decoding left the stream, so every component holds 255.
 //   - The file name is printed as data in the message, never used as a format.
+//   - PCX_Delete sets buffer to null (header and palette stay as they are), so a second delete
+//     frees nothing; it once freed again whatever block the heap had handed out there since.
 
 std::int16_t PCX_Init(pcx_picture_ptr image);
 std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t load_palette);

@@ -119,8 +119,12 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
 
 void PCX_Delete(pcx_picture_ptr image)
 {
-    if (image->buffer)
+    // The DOS code left buffer pointing at the freed block, so a second delete freed whatever
+    // the heap had handed out there since. As the other delete routines do, it is set to null.
+    if (image->buffer) {
         farfree(image->buffer);
+        image->buffer = nullptr;
+    }
 }
 
 void PCX_Show_Buffer(pcx_picture_ptr image)

@@ -220,6 +220,25 @@ TEST_F(PcxRecord, InitReportsAFullHeap)
     EXPECT_EQ(machine.console().transcript(), "\nPCX SYSTEM - Couldn't allocate PCX image buffer");
 }
 
+// The heap hands the freed block's segment to the next request: a second delete must leave that
+// new owner's block alone, and no later request may be handed the same address again.
+TEST_F(PcxRecord, ASecondDeleteFreesNothing)
+{
+    pcx_picture picture{};
+    ASSERT_EQ(PCX_Init(&picture), 1);
+    const far_ptr<unsigned char> first = picture.buffer;
+    PCX_Delete(&picture);
+    EXPECT_TRUE(picture.buffer == nullptr);
+    const far_ptr<void> someone_elses = farmalloc(1000);
+    ASSERT_TRUE(someone_elses == far_ptr<void>(first)) << "the heap serves the lowest free run first";
+
+    PCX_Delete(&picture);
+
+    EXPECT_EQ(machine.heap().block_bytes(someone_elses), 1000u);
+    EXPECT_EQ(machine.heap().bad_releases(), 0u);
+    EXPECT_FALSE(farmalloc(1000) == someone_elses);
+}
+
 TEST_F(PcxLoad, ShowBufferCopiesThePictureButNotItsLastByte)
 {
     SGM(0x13);
