@@ -349,6 +349,9 @@ std::int16_t Sprites_Collide(sprite_ptr sprite_1, sprite_ptr sprite_2);
 //     null buffer Bitmap_Get, Bitmap_Put, Layer_Build and Layer_Draw copy nothing.
 //   - Layer_Draw draws nothing for a layer narrower than 320, and takes a source_x outside 0 to
 //     the layer's width modulo the width, so every run stays inside the layer row.
+//   - A width of 0 or less (a record's width changed by its caller, a Layer_Build width) copies
+//     nothing, opaque or transparent; the opaque copies once took it as an unsigned count, so
+//     a width of -3 copied 65,533 bytes a row. The sprite routines share these row copies.
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height);
 void Bitmap_Delete(bitmap_ptr the_bitmap);
