@@ -2,8 +2,9 @@
 // until ESC is pressed. FILE may stand before, among or after the front end's options:
 //   pcxview picture.pcx
 //   pcxview --headless --png shot.png picture.pcx
-// Exit status: 0 when the picture was shown; 1 when FILE cannot be opened, is not a 320 x 200
-// picture of 256 colours, or is damaged; 2 on bad options (as the front end's).
+// Exit status: 0 when the picture was shown (a doubtful one with a warning on standard error); 1
+// when FILE cannot be opened, is not a regular file, is not a 320 x 200 picture of 256 colours,
+// or is damaged; 2 on bad options (as the front end's) or more than one FILE.
 
 #include <cstdio>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 enum class Outcome { shown, cannot_open, not_standard, no_memory };
 
 // Shows the picture, or says in *problem what keeps it from being shown.
-Outcome view(const char* filename, const char** problem)
+Outcome view(const char* filename, std::string* problem)
 {
     pcx_picture picture{};
     if (!PCX_Init(&picture))
@@ -28,8 +29,13 @@ Outcome view(const char* filename, const char** problem)
         PCX_Delete(&picture);
         return Outcome::cannot_open;
     }
-    *problem = PCX_Problem(&picture);
-    if (*problem) {
+    switch (PCX_Judge(&picture, &pcx_last_load, problem)) {
+    case PCX_SOUND:
+        break;
+    case PCX_DOUBTFUL:
+        std::fprintf(stderr, "pcxview: warning: %s: %s\n", filename, problem->c_str());
+        break;
+    case PCX_DAMAGED:
         PCX_Delete(&picture);
         return Outcome::not_standard;
     }
@@ -59,7 +65,12 @@ int main(int argc, char** argv)
     bool asks_for_help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (filename == nullptr && !arg.starts_with("-")) {
+        if (!arg.starts_with("-")) {
+            if (filename != nullptr) {
+                std::fprintf(stderr, "pcxview: shows one picture at a time; %s is a second FILE (pcxview --help)\n",
+                             argv[i]);
+                return 2;
+            }
             filename = argv[i];
             continue;
         }
@@ -73,8 +84,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Before the machine starts, so that no window opens for a file that cannot be shown.
+    if (filename != nullptr && !asks_for_help) {
+        const std::string cannot = PCX_Cannot_Open(filename);
+        if (!cannot.empty()) {
+            std::fprintf(stderr, "pcxview: cannot open %s: %s\n", filename, cannot.c_str());
+            return 1;
+        }
+    }
+
     Outcome outcome = Outcome::shown;
-    const char* problem = nullptr;
+    std::string problem;
     const int status = host::run_dos_program(static_cast<int>(front_end.size()), front_end.data(), program,
                                              [&] { outcome = view(filename, &problem); });
     if (status != 0 || asks_for_help)
@@ -85,10 +105,11 @@ int main(int argc, char** argv)
     case Outcome::shown:
         return 0;
     case Outcome::cannot_open:
-        std::fprintf(stderr, "\npcxview: cannot open %s\n", filename);
+        // It opened when checked before the run; it was moved or changed since.
+        std::fprintf(stderr, "\npcxview: cannot open %s any more\n", filename);
         break;
     case Outcome::not_standard:
-        std::fprintf(stderr, "pcxview: %s is %s\n", filename, problem);
+        std::fprintf(stderr, "pcxview: %s is %s\n", filename, problem.c_str());
         break;
     case Outcome::no_memory:
         std::fprintf(stderr, "\npcxview: no memory for the picture\n");

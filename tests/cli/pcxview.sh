@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # pcxview as a user runs it: a picture shown headless and saved as PNG with the file's colours;
-# a missing, a foreign and a damaged file each end with a message and exit status 1.
+# a missing file, a directory, a FIFO, a foreign and a damaged file each end with a message and
+# exit status 1; a sound picture whose last run writes the byte after the pixels, and a doubtful
+# one (shown with a warning), are shown; two files are bad usage.
 set -euo pipefail
 build=$1
 source=$2
@@ -36,14 +38,37 @@ expect_failure() {
   [[ $status -eq 1 ]] || fail "$what: exit status $status, not 1"
   grep -q -- "$pattern" "$scratch/err" || fail "$what: no message matching '$pattern' in: $(cat "$scratch/err")"
 }
-expect_failure "a missing file" "cannot open $scratch/no such.pcx" "$scratch/no such.pcx"
-grep -qF "PCX SYSTEM - Couldn't find file: $scratch/no such.pcx" "$scratch/out" || fail "the library's message is missing"
+expect_failure "a missing file" "cannot open $scratch/no such.pcx: No such file or directory" "$scratch/no such.pcx"
+expect_failure "a directory" "cannot open $scratch: it is a directory" "$scratch"
+mkfifo "$scratch/fifo"
+# A FIFO nobody writes to would block the open: it is refused at once.
+timeout 20 "$viewer" --headless --keys esc@0.1s "$scratch/fifo" 2>"$scratch/err" && fail "a FIFO was shown"
+grep -q "cannot open $scratch/fifo: not a regular file" "$scratch/err" || fail "a FIFO: $(cat "$scratch/err")"
 cp "$scratch/reference.ppm" "$scratch/foreign.pcx"
 expect_failure "a file of another format" "is not a 320 x 200 PCX picture" "$scratch/foreign.pcx"
 head -c 1500 "$fixture" > "$scratch/cut.pcx"
 expect_failure "a truncated file" "is damaged" "$scratch/cut.pcx"
 
+# Pictures that are sound, or only doubtful, are shown: a last run one pixel long (it writes the
+# byte after the pixels and the marker is never read), and extra bytes before the marker.
+/usr/bin/python3 - "$fixture" "$scratch" <<'PY'
+import sys
+standard = open(sys.argv[1], "rb").read()
+header, palette = standard[:128], standard[-768:]
+open(sys.argv[2] + "/one_long.pcx", "wb").write(header + b"\x01" * 63999 + b"\xc2\x05\x0c" + palette)
+open(sys.argv[2] + "/gap.pcx", "wb").write(standard[:-769] + b"\x00" * 5 + standard[-769:])
+PY
+"$viewer" --headless --keys esc@0.1s "$scratch/one_long.pcx" 2>"$scratch/err" || fail "a last run one pixel long was refused: $(cat "$scratch/err")"
+[[ ! -s "$scratch/err" ]] || fail "a last run one pixel long: $(cat "$scratch/err")"
+"$viewer" --headless --keys esc@0.1s "$scratch/gap.pcx" 2>"$scratch/err" || fail "a doubtful picture was refused: $(cat "$scratch/err")"
+grep -q "warning: $scratch/gap.pcx: its pixel data ends 5 bytes before its palette" "$scratch/err" \
+  || fail "a doubtful picture: no warning in: $(cat "$scratch/err")"
+
 status=0
 "$viewer" --headless 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "no file: exit status $status, not 2"
+status=0
+"$viewer" --headless "$fixture" "$scratch/gap.pcx" 2>"$scratch/err" || status=$?
+[[ $status -eq 2 ]] || fail "two files: exit status $status, not 2"
+grep -q "shows one picture at a time; $scratch/gap.pcx is a second FILE" "$scratch/err" || fail "two files: $(cat "$scratch/err")"
 echo "pcxview test: passed"
