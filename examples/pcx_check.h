@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "libs.h"
+#include <orbilo/libs.h>
 
 // Empty when filename names a regular file that can be opened for reading, else why not, worded
 // to follow "cannot open FILE: ". Only regular files: a FIFO would block the open, and a device

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bound_machine.h"
+#include "orbilo/memory_bus.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "pcx_files.h"
 
 namespace {

@@ -24,8 +24,8 @@ expect 0 --help
 grep -q '^Usage: pcxload FILE' "$scratch/out" || fail "--help printed no usage on standard output"
 expect 2
 said "Usage: pcxload FILE"
-expect 2 -x
-said "unknown option -x"
+expect 1 -- -x
+said "pcxload: cannot open -x: No such file or directory"
 
 /usr/bin/python3 - "$fixture" "$scratch" <<'PY'
 import sys

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "bound_machine.h"
-#include "memory.h"
+#include "memory_bus.h"
 
 namespace pc {
 
@@ -27,7 +26,7 @@ template <typename T>
 [[gnu::always_inline]] inline T far_load(std::uint16_t segment, std::uint16_t offset)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    const Memory& memory = bound_memory();
+    const MemoryBus& memory = bound_memory();
     if constexpr (sizeof(T) == 1) {
         return static_cast<T>(memory.read8(linear_address(segment, offset)));
     } else if constexpr (sizeof(T) == 4) {
@@ -47,7 +46,7 @@ template <typename T>
 [[gnu::always_inline]] inline void far_store(std::uint16_t segment, std::uint16_t offset, T value)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    Memory& memory = bound_memory();
+    MemoryBus& memory = bound_memory();
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (unsigned i = 0; i < sizeof(T); ++i) {
         const std::uint16_t at = static_cast<std::uint16_t>(offset + i);
