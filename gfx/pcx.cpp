@@ -121,7 +121,8 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
 
     // The palette is found by its distance from the end alone. In a file shorter than that the
     // seek fails, and the reads go on from where decoding left the stream: at its end, since
-    // such a file cannot hold the 64,001 pixels.
+    // such a file cannot hold the 64,001 pixels. (A stream that cannot seek goes on where
+    // decoding stopped.)
     pcx_last_load.data_end = std::ftell(fp);
     pcx_last_load.data_complete = data_ran_out ? 0 : 1;
     pcx_last_load.palette_start = std::fseek(fp, -768L, SEEK_END) == 0 ? std::ftell(fp) : -1;

@@ -66,8 +66,9 @@ typedef struct pcx_picture_typ {
 // What the last PCX_Load saw of its file, for a caller that judges whether a file is sound (a
 // picture's last run may legitimately write byte 64000, so that byte alone cannot tell).
 typedef struct pcx_load_info_typ {
-    long palette_start;        // file offset of the last 768 bytes; -1 when the file cannot seek
-    long data_end;             // file offset just past the last byte that decoding read
+    long palette_start;          // file offset of the last 768 bytes; -1 when the seek to them
+                                 // failed (a file shorter than 768 bytes, or a stream)
+    long data_end;               // file offset just past the last byte that decoding read
     std::int16_t data_complete;  // 0 when decoding met the end of the file (or read its limit)
 } pcx_load_info, *pcx_load_info_ptr;
 
