@@ -42,6 +42,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
                      program.name.c_str());
         break;
     case pc::StopReason::requested:
+    case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
         break;
     }
 }
