@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 
 set(orbilo_public_headers
   gfx/libs.h
-  platform/dos.h platform/far_ptr.h platform/bound_machine.h platform/memory.h platform/regs.h
+  platform/dos.h platform/dos_rand.h platform/far_ptr.h platform/bound_machine.h platform/memory.h platform/regs.h
   platform/zeroed_allocator.h
   platform/host/pc_run.h)
 

@@ -200,7 +200,11 @@ void Timer_Program(std::int16_t timer, std::uint16_t rate);
 //                            up to 63
 //   TRANSITION_WIPE_COLUMNS  columns to 0 from both edges, four a retrace, 80 frames
 //   TRANSITION_WIPE_ROWS     rows to 0 from top and bottom, four a retrace, 50 frames
-//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0
+//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0;
+//                            the generator is never seeded here
+// The dissolve draws from the emulated PC's C library (dos_rand, 0 to 32,767, the DOS compilers'
+// generator), not from the host's rand, whose range and sequence differ between C libraries: the
+// same generator state gives the same picture on every host.
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "dos_rand.h"
 #include "far_ptr.h"
 #include "regs.h"
 

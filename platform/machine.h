@@ -48,6 +48,7 @@
 #include "bios.h"
 #include "bios_handlers.h"
 #include "bound_machine.h"
+#include "c_random.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"
@@ -140,6 +141,7 @@ public:
     void clear_console() { note_call(); console_.clear_screen(); }
     void move_cursor(int row, int column) { note_call(); console_.move_cursor(row, column); }
     FarHeap& heap() { return heap_; }
+    CRandom& c_random() { return c_random_; }
 
     // Time.
     Nanoseconds now() const { return clock_->now(); }
@@ -251,6 +253,7 @@ private:
     Cpu cpu_;
     int handler_depth_ = 0;
     FarHeap heap_;
+    CRandom c_random_;
     std::uint32_t start_ticks_ = 0;
     // The runs of the BIOS's timer handler: while no program hooks the timer, the PIT's interrupts
     // since power-on plus an adjustment (runs called by the program, interrupts while hooked);
