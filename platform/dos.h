@@ -76,6 +76,12 @@ void enable();
 inline void _disable() { disable(); }
 inline void _enable() { enable(); }
 
+// The C library's random(n) and randomize() on dos_rand's generator (dos_rand.h): random gives
+// 0 to n - 1 as (dos_rand() x n) / 32,768; randomize seeds the generator from the BIOS tick
+// count, the emulated machine's time of day, so a headless run is repeatable.
+int dos_random(int n);
+void dos_randomize();
+
 // The PC speaker is not emulated: sound and nosound do nothing, and say so the first time.
 void sound(unsigned frequency);
 void nosound();

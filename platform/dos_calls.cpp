@@ -54,6 +54,9 @@ std::uint16_t inpw(std::uint16_t port)
     return static_cast<std::uint16_t>(low | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
 }
 
+int dos_random(int n) { return static_cast<int>(std::int64_t{dos_rand()} * n / (DOS_RAND_MAX + 1)); }
+void dos_randomize() { dos_srand(static_cast<std::uint16_t>(machine().tick_count())); }
+
 void sound(unsigned) { machine().bios().report_once("dos: the PC speaker (sound)", "the call does nothing"); }
 void nosound() { machine().bios().report_once("dos: the PC speaker (sound)", "the call does nothing"); }
 
