@@ -12,7 +12,12 @@ void Console::write(std::string_view text)
 {
     transcript_.append(text);
     if (host_output_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), host_output_);
+        // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf
+        // output has it) goes out as that.
+        std::string host_text(text);
+        for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
+            host_text.erase(at, 1);
+        std::fwrite(host_text.data(), 1, host_text.size(), host_output_);
         std::fflush(host_output_);
     }
     if (!vga_.text_mode())
