@@ -9,7 +9,7 @@
 #include <dos.h>
 #include <stdlib.h>
 
-#include "pc_run.h"
+#include <orbilo/pc_run.h>
 
 #define SCREEN_WIDTH 320
 #define SCREEN_HEIGHT 200

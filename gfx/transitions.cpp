@@ -1,7 +1,7 @@
 // Screen transitions: palette fades toward black or to white, paced by the tick; wipes to index
 // 0 by columns or rows, paced by the retrace; a dissolve to index 0 at random places.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Screen_Transition(std::int16_t effect)
 {

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "address_map.h"
 #include "clock.h"
 #include "memory.h"
 
@@ -28,8 +29,8 @@ constexpr std::uint32_t BiosTicksPerDay = 0x1800B0;
 constexpr std::uint32_t BiosTickCountAddress = 0x46C;
 constexpr std::uint32_t BiosMidnightFlagAddress = 0x470;
 constexpr std::uint32_t BiosVideoModeAddress = 0x449;
-constexpr std::uint32_t BiosRomFirst = 0xF0000;
-constexpr std::uint32_t BiosRomLast = 0xFFFFF;
+constexpr std::uint32_t BiosRomFirst = address_range(Route::bios_rom).first;
+constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
 
 // What the data area page needs from the machine: the tick count, read as a poll.
@@ -69,13 +70,13 @@ class Bios {
 public:
     Bios(Memory& memory, Vga& vga, Console& console);
     void set_video_mode(std::uint8_t mode_and_flags);
-    const std::uint8_t* rom() const { return rom_.data(); }
+    // The route of the address map that the BIOS fills: its ROM.
+    void map_rom();
     // Says on standard error, the first time only, that what is not emulated and what the call
     // does instead.
     void report_once(const std::string& what, const char* instead);
 
 private:
-
     Memory& memory_;
     Vga& vga_;
     Console& console_;

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dos_rand.h"
+#include "orbilo/dos_rand.h"
 
 #include "machine.h"
 

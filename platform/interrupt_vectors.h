@@ -17,7 +17,7 @@
 #include <array>
 #include <cstdint>
 
-#include "regs.h"
+#include "orbilo/regs.h"
 
 namespace pc {
 

@@ -15,9 +15,8 @@ Machine::Machine(const MachineConfig& config)
                               : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
       heap_(config.heap_first_segment, HeapEndSegment)
 {
-    memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
-    memory_.map_device(0x00000, PageBytes - 1, &data_page_, true);
-    // The VGA, text screen and ROM routes were installed by their owners; the rest stays unmapped.
+    for (const AddressRange& range : AddressMap)
+        map_range(range);
     console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
@@ -32,65 +31,27 @@ Machine::~Machine()
         bound = {};
 }
 
-std::uint8_t Machine::port_in(std::uint16_t port)
+void Machine::map_range(const AddressRange& range)
 {
-    note_call();
-    std::uint8_t value = 0xFF;
-    if (port == InputStatus1Port) {
-        value = poll_input_status();
-    } else if (vga_.owns_port(port)) {
-        value = vga_.read_port(port);
-    } else {
-        sync();
-        switch (port) {
-        case PicCommandPort:
-            value = pic_.read_command();
-            break;
-        case PicDataPort:
-            value = pic_.read_data();
-            break;
-        case KeyboardDataPort:
-            value = keyboard_controller_.read_data();
-            break;
-        case SystemControlPort:
-            value = keyboard_controller_.read_system_control();
-            break;
-        case KeyboardStatusPort:
-            value = keyboard_controller_.read_status();
-            break;
-        default:
-            break;
-        }
-        if (port == PicCommandPort || port == PicDataPort || (port >= KeyboardDataPort && port <= KeyboardStatusPort))
-            clock_->charge(PollCostNs);
-    }
-    if (logging_ports_)
-        port_log_.push_back({port, value, false});
-    return value;
-}
-
-void Machine::port_out(std::uint16_t port, std::uint8_t value)
-{
-    note_call();
-    if (logging_ports_)
-        port_log_.push_back({port, value, true});
-    if (vga_.owns_port(port)) {
-        // A start address written now is seen at the next sync, so let any sync already due pass.
-        sync();
-        vga_.write_port(port, value);
-    } else if (port == PitControlPort) {
-        pit_.write_control(value, now());
-    } else if (port == PitCounter0Port) {
-        sync();  // timer interrupts due at the old rate run before the new one starts
-        pit_.write_counter0(value, now());
-    } else if (port == PicCommandPort) {
-        pic_.write_command(value);
-        take_interrupts();  // an EOI lets a waiting request in
-    } else if (port == PicDataPort) {
-        pic_.write_data(value);
-        take_interrupts();
-    } else if (port == SystemControlPort) {
-        keyboard_controller_.write_system_control(value);
+    switch (range.route) {
+    case Route::bios_data_page:
+        memory_.map_device(range.first, range.last, &data_page_, true);
+        return;
+    case Route::ram:
+        memory_.map_plain(range.first, range.last, ram_.data() + range.first, true);
+        return;
+    case Route::vga_window:
+        vga_.map_window();
+        return;
+    case Route::text_screen:
+        vga_.map_text_screen();
+        return;
+    case Route::bios_rom:
+        bios_.map_rom();
+        return;
+    case Route::unmapped:
+        memory_.unmap(range.first, range.last);
+        return;
     }
 }
 

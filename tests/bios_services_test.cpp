@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 
 namespace {

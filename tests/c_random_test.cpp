@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 
 namespace {

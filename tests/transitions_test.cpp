@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

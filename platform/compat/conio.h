@@ -2,4 +2,4 @@
 // <conio.h> for a program ported from DOS: kbhit, getch, clrscr, gotoxy, wherex, wherey,
 // cprintf, cputs, putch and the port calls inp, outp, inpw, outpw, on the emulated PC.
 
-#include "../dos.h"
+#include <orbilo/dos.h>

@@ -4,7 +4,7 @@
 // alone: put it on their include path, and the headers of the old compilers are found by their
 // old names.
 
-#include "../dos.h"
+#include <orbilo/dos.h>
 
 // `void interrupt handler()` declares a plain function here: a handler is host code that the
 // machine calls between the program's steps, so the keyword has nothing left to do.

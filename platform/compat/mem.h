@@ -2,4 +2,4 @@
 // <mem.h> for a program ported from DOS: the far block calls _fmemset, _fmemcpy, _fmemmove,
 // _fmemcmp and movedata, on emulated memory.
 
-#include "../dos.h"
+#include <orbilo/dos.h>

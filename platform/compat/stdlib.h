@@ -5,7 +5,7 @@
 
 #include_next <stdlib.h>
 
-#include "../dos.h"
+#include <orbilo/dos.h>
 
 // 0 to n - 1. Beside the host's random(void), which keeps its meaning.
 inline int random(int n) { return dos_random(n); }

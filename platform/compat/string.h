@@ -4,4 +4,4 @@
 
 #include_next <string.h>
 
-#include "../dos.h"
+#include <orbilo/dos.h>

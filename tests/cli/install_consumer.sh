@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs to a temporary prefix, then builds and runs a small program against the installed
-# library: once with CMake's find_package, once with pkg-config and a plain compiler call.
+# library: once with CMake's find_package, once with pkg-config and a plain compiler call. The
+# headers are reached as <orbilo/NAME.h>, and only the public ones are installed, so none can
+# stand in for a system header of the same name.
 set -u
 build=$1
 if grep -q '^ORBILO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
@@ -15,28 +17,39 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fa
 for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6/orbilo.6; do
   [[ -e "$work/prefix/$f" ]] || fail "not installed: $f"
 done
+headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
+expected="./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h ./orbilo/compat/stdlib.h \
+./orbilo/compat/string.h ./orbilo/dos.h ./orbilo/dos_rand.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h \
+./orbilo/pc_run.h ./orbilo/regs.h "
+[[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
 
 mkdir -p "$work/src"
 cat >"$work/src/consumer.cpp" <<'CPP'
-#include "libs.h"
-#include "pc_run.h"
+#include <memory.h>  // the C library's, not a header of the emulated PC
 
-static const char* picture_file;
+#include <orbilo/libs.h>
+#include <orbilo/pc_run.h>
+
 static pcx_picture picture;
 
-static void show(void)
+static int show(int argc, char** argv)
 {
+    char cleared[4];
+    memset(cleared, 0, sizeof cleared);
     SGM(0x13);
-    if (PCX_Init(&picture) && PCX_Load(picture_file, &picture, 1))
+    if (argc == 2 && PCX_Init(&picture) && PCX_Load(argv[1], &picture, 1))
         PCX_Show_Buffer(&picture);
-    Write_Pixel(160, 100, 4, 0);
+    Write_Pixel(160, 100, 4, cleared[0]);
     while (!kbhit())
         Wait_For_Vertical_Retrace();
     PCX_Delete(&picture);
+    return 0;
 }
 
-int main(int argc, char** argv) { picture_file = argv[1]; return pc_run(argc - 1, argv + 1, "consumer", show); }
+static const pc_program consumer = {.name = "consumer", .arguments = "FILE", .least_arguments = 1, .most_arguments = 1};
+
+int main(int argc, char** argv) { return pc_run(argc, argv, consumer, show); }
 CPP
 cat >"$work/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
@@ -83,5 +96,36 @@ pc_dir=$(dirname "$(ls "$work/prefix"/lib*/pkgconfig/orbilo.pc | head -1)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs orbilo) || fail "pkg-config cannot read orbilo.pc"
 c++ -std=c++20 "$work/src/consumer.cpp" $flags -o "$work/consumer-pc" 2>"$work/pc.log" || fail "pkg-config build: $(tail -5 "$work/pc.log")"
 check_run "$work/consumer-pc" pkg-config
+
+# A port on the old header names: they are found only through the compatibility folder.
+cat >"$work/src/port.cpp" <<'CPP'
+#include <conio.h>
+#include <dos.h>
+#include <stdlib.h>
+#include <orbilo/pc_run.h>
+
+void interrupt (*old_timer)(void);
+volatile int ticks = 0;
+void interrupt count_tick(void) { ticks++; old_timer(); }
+
+static void port(void)
+{
+    union REGS regs;
+    old_timer = getvect(8);
+    setvect(8, count_tick);
+    delay(1000);
+    setvect(8, old_timer);
+    regs.h.ah = 0x0F;
+    int86(0x10, &regs, &regs);
+    cprintf("ticks %d mode %02X random %d\r\n", ticks, regs.h.al, random(1) + random(10) / 10);
+}
+
+int main(int argc, char** argv) { return pc_run(argc, argv, "port", port); }
+CPP
+c++ -std=c++20 "$work/src/port.cpp" $flags -o "$work/port" 2>"$work/port.log" && fail "the old names were found without the compatibility folder"
+c++ -std=c++20 "$work/src/port.cpp" -I"$work/prefix/include/orbilo/compat" $flags -o "$work/port" 2>"$work/port.log" ||
+  fail "the port's build: $(tail -5 "$work/port.log")"
+out=$("$work/port" --headless 2>&1) || fail "the port failed: $out"
+[[ $out == "ticks 18 mode 03 random 0" ]] || fail "the port said: $out"
 
 echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"
