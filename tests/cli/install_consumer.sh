@@ -123,7 +123,8 @@ static void port(void)
 int main(int argc, char** argv) { return pc_run(argc, argv, "port", port); }
 CPP
 c++ -std=c++20 "$work/src/port.cpp" $flags -o "$work/port" 2>"$work/port.log" && fail "the old names were found without the compatibility folder"
-c++ -std=c++20 "$work/src/port.cpp" -I"$work/prefix/include/orbilo/compat" $flags -o "$work/port" 2>"$work/port.log" ||
+compat=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=compatdir orbilo)
+c++ -std=c++20 "$work/src/port.cpp" -I"$compat" $flags -o "$work/port" 2>"$work/port.log" ||
   fail "the port's build: $(tail -5 "$work/port.log")"
 out=$("$work/port" --headless 2>&1) || fail "the port failed: $out"
 [[ $out == "ticks 18 mode 03 random 0" ]] || fail "the port said: $out"
