@@ -118,6 +118,8 @@ static void port(void)
     regs.h.ah = 0x0F;
     int86(0x10, &regs, &regs);
     cprintf("ticks %d mode %02X random %d\r\n", ticks, regs.h.al, random(1) + random(10) / 10);
+    regs.x.ax = 0x4C03;  /* back to DOS with return code 3 */
+    intdos(&regs, &regs);
 }
 
 int main(int argc, char** argv) { return pc_run(argc, argv, "port", port); }
@@ -126,7 +128,8 @@ c++ -std=c++20 "$work/src/port.cpp" $flags -o "$work/port" 2>"$work/port.log" &&
 compat=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=compatdir orbilo)
 c++ -std=c++20 "$work/src/port.cpp" -I"$compat" $flags -o "$work/port" 2>"$work/port.log" ||
   fail "the port's build: $(tail -5 "$work/port.log")"
-out=$("$work/port" --headless 2>&1) || fail "the port failed: $out"
+out=$("$work/port" --headless 2>&1); status=$?
+[[ $status -eq 3 ]] || fail "the port's exit status was $status, not the 3 it gave DOS: $out"
 [[ $out == "ticks 18 mode 03 random 0" ]] || fail "the port said: $out"
 
 echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"
