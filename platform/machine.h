@@ -79,7 +79,8 @@ struct MachineConfig {
 enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit };
 
 // Thrown out of whatever the program is doing when the run must end (the window was closed, the
-// time limit passed, a headless program waits for a key that will never come).
+// time limit passed, a headless program waits for a key that will never come, the program ended
+// itself through DOS).
 class MachineStopped : public std::exception {
 public:
     explicit MachineStopped(StopReason reason, int exit_code = 0) : reason_(reason), exit_code_(exit_code) {}
@@ -124,7 +125,11 @@ public:
     static SREGS program_segments();
     InterruptHandler vector(std::uint8_t number) const { return vectors_.get(number); }
     void set_vector(std::uint8_t number, InterruptHandler handler);
-    void disable_interrupts() { note_call(), cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag); }
+    void disable_interrupts()
+    {
+        note_call();
+        cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
+    }
     void enable_interrupts();
     bool key_waiting();
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII

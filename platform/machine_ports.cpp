@@ -97,7 +97,8 @@ void Machine::write_interrupt_controller(std::uint8_t value, bool data)
         pic_.write_data(value);
     else
         pic_.write_command(value);
-    take_interrupts();  // an EOI or a cleared mask bit lets a waiting request in
+    follow_timer_hooks();  // a new vector base may put the timer on another vector
+    take_interrupts();     // an EOI or a cleared mask bit lets a waiting request in
 }
 
 std::uint8_t Machine::port_in(std::uint16_t port)
