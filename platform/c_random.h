@@ -7,10 +7,11 @@
 // The generator is linear congruential on a 32-bit state:
 //     state = state x 22,695,477 + 1   (modulo 2^32; the multiplier is 015A4E35h)
 //     result = bits 16 to 30 of the new state, 0 to 32,767
-// These are the constants of the 16-bit DOS compilers' runtimes that also offer random(n) and
-// randomize(), as listed among the "parameters in common use" of linear congruential generators
-// (for example the table in the Wikipedia article "Linear congruential generator"). The low bits
-// of such a state cycle quickly, which is why only the high ones are given out.
+// These are the constants of the 16-bit DOS C compilers' runtime libraries, as listed among the
+// "parameters in common use" of linear congruential generators (the table in the Wikipedia
+// article "Linear congruential generator"); an unseeded program's first values are 346, 130,
+// 10982, 1090. The low bits of such a state cycle quickly, which is why only the high ones are
+// given out.
 //
 // The state lives with the machine, as the runtime's lives in the program's data segment: a
 // program starts as if srand(1) had been called (ISO C 7.22.2.2), and every new machine starts so.
