@@ -1,0 +1,240 @@
+#include "canvas_front_end.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "front_end.h"
+#include "host_error.h"
+#include "machine.h"
+#include "picture_files.h"
+
+namespace host {
+
+namespace {
+
+// The page's side (page.js): it draws what the front end shows and says what state it is in.
+EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int aspect_x, int aspect_y), {
+    if (Module.orbiloPage)
+        Module.orbiloPage.showFrame(rgba, width, height, aspect_x, aspect_y);
+});
+EM_JS(void, js_set_state, (const char* state, double emulated_seconds), {
+    if (Module.orbiloPage)
+        Module.orbiloPage.setState(UTF8ToString(state), emulated_seconds);
+});
+// Hands a file of the module's file system to the user as a download, then removes it.
+EM_JS(void, js_offer_file, (const char* path, const char* name), {
+    const file = UTF8ToString(path);
+    if (Module.orbiloPage)
+        Module.orbiloPage.offerFile(FS.readFile(file), UTF8ToString(name));
+    FS.unlink(file);
+});
+
+// How late a frame may fall behind the host's clock before the front end gives up catching up
+// (a slow host, a stalled tab): past it the frames go on from now, later but the same.
+constexpr double MaxLagMs = 250;
+// In the test mode, the longest stretch of work between two turns of the browser.
+constexpr double VirtualTurnMs = 12;
+constexpr unsigned HoldStepMs = 50;
+
+class CanvasFrontEnd final : public pc::FrameListener {
+public:
+    CanvasFrontEnd(pc::Machine& machine, const CanvasOptions& page, std::string name)
+        : machine_(machine), page_(page), name_(std::move(name)), origin_ms_(emscripten_get_now()),
+          last_turn_ms_(origin_ms_)
+    {
+    }
+
+    void on_frame(const pc::Machine&, std::int64_t, pc::Nanoseconds time_ns) override
+    {
+        machine_.scan_out_rgb32(picture_);
+        show();
+        serve_screenshot();
+        if (paused_ || hidden_)
+            hold();
+        if (page_.virtual_time)
+            take_turn_now_and_then();
+        else
+            wait_until_due(time_ns);
+    }
+
+    // Shows the picture of this very moment (not of the last sync) and stops until the page resumes.
+    void pause_here()
+    {
+        machine_.scan_out_rgb32(picture_);
+        show();
+        paused_ = true;
+        hold();
+    }
+
+    // The program has returned: its last screen stays, and screenshots can still be taken.
+    [[noreturn]] void stay_ended()
+    {
+        machine_.scan_out_rgb32(picture_);
+        show();
+        js_set_state("ended", pc::seconds_from_ns(machine_.now()));
+        for (;;) {
+            serve_screenshot();
+            emscripten_sleep(HoldStepMs);
+        }
+    }
+
+    void set_paused(bool paused) { paused_ = paused; }
+    void set_hidden(bool hidden) { hidden_ = hidden; }
+    void request_screenshot() { screenshot_wanted_ = true; }
+    void post_key(pc::KeyStroke key) { machine_.post_key(key); }
+
+private:
+    void show()
+    {
+        const std::size_t count = picture_.rgb.size();
+        rgba_.resize(count * 4);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t pixel = picture_.rgb[i];
+            rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
+            rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+            rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
+            rgba_[4 * i + 3] = 0xFF;
+        }
+        js_show_frame(rgba_.data(), picture_.width, picture_.height, picture_.aspect_x, picture_.aspect_y);
+    }
+
+    void wait_until_due(pc::Nanoseconds time_ns)
+    {
+        const double now = emscripten_get_now();
+        double due = origin_ms_ + static_cast<double>(time_ns) / 1e6;
+        if (now > due + MaxLagMs) {
+            origin_ms_ += now - due;
+            due = now;
+        }
+        if (due >= now + 1) {
+            emscripten_sleep(static_cast<unsigned>(due - now));
+            last_turn_ms_ = emscripten_get_now();
+        } else {
+            take_turn_now_and_then();
+        }
+    }
+
+    void take_turn_now_and_then()
+    {
+        const double now = emscripten_get_now();
+        if (now - last_turn_ms_ < VirtualTurnMs)
+            return;
+        emscripten_sleep(0);
+        last_turn_ms_ = emscripten_get_now();
+    }
+
+    // Paused by the user, or the tab is in the background: nothing runs, and the time spent here
+    // is left out of the pacing, so the program goes on where it stopped.
+    void hold()
+    {
+        const double start = emscripten_get_now();
+        js_set_state(paused_ ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
+        while (paused_ || hidden_) {
+            serve_screenshot();
+            emscripten_sleep(HoldStepMs);
+        }
+        js_set_state("running", pc::seconds_from_ns(machine_.now()));
+        const double now = emscripten_get_now();
+        origin_ms_ += now - start;
+        last_turn_ms_ = now;
+    }
+
+    // As the window's F12: an indexed PNG of the emulated picture, named after the program and
+    // the host's time.
+    void serve_screenshot()
+    {
+        if (!screenshot_wanted_)
+            return;
+        screenshot_wanted_ = false;
+        const pc::Picture picture = machine_.scan_out();
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = name_ + "-" + stamp + ".png";
+        const std::string path = "/tmp/" + name;
+        try {
+            write_picture_png(path, picture);
+            js_offer_file(path.c_str(), name.c_str());
+        } catch (const HostError& error) {
+            std::fprintf(stderr, "%s\n", error.what());  // the run goes on without it
+        }
+    }
+
+    pc::Machine& machine_;
+    CanvasOptions page_;
+    std::string name_;
+    pc::Picture picture_;
+    std::vector<std::uint8_t> rgba_;
+    double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
+    double last_turn_ms_;  // when the browser last had its turn
+    bool paused_ = false;
+    bool hidden_ = false;
+    bool screenshot_wanted_ = false;
+};
+
+// The front end the page's calls reach; set while a program runs.
+CanvasFrontEnd* running = nullptr;
+
+}  // namespace
+
+int run_canvas(const RunOptions& options, const CanvasOptions& page, const ProgramInfo& program,
+               const ProgramMain& main)
+{
+    pc::MachineConfig config = headless_machine_config(options);
+    config.stop_at_ns = options.run_for_ns;  // a page plays until the program ends
+    config.host_keys_on_virtual_time = true;
+    pc::Machine machine(config);
+    pc::MachineBinding binding(machine);
+    CanvasFrontEnd front_end(machine, page, program.name);
+    running = &front_end;
+    schedule_options(machine, options);
+    if (page.pause_at_ns)
+        machine.schedule(*page.pause_at_ns, [&front_end] { front_end.pause_here(); });
+    machine.add_frame_listener(&front_end);
+    js_set_state("running", 0);
+    try {
+        main();
+    } catch (const pc::MachineStopped& stop) {
+        report_stop(stop, options, program);
+    }
+    std::fflush(stdout);
+    machine.remove_frame_listener(&front_end);
+    front_end.stay_ended();
+}
+
+}  // namespace host
+
+// What the page calls (page.js). Keys come as the BIOS would queue them.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_key(int ascii, int scan)
+{
+    if (host::running != nullptr)
+        host::running->post_key({static_cast<std::uint8_t>(ascii), static_cast<std::uint8_t>(scan)});
+}
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused)
+{
+    if (host::running != nullptr)
+        host::running->set_paused(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden)
+{
+    if (host::running != nullptr)
+        host::running->set_hidden(hidden != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot()
+{
+    if (host::running != nullptr)
+        host::running->request_screenshot();
+}
+
+}
