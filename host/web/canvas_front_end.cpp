@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bios_keys.h"
 #include "front_end.h"
 #include "host_error.h"
 #include "machine.h"
@@ -40,6 +41,15 @@ constexpr double MaxLagMs = 250;
 constexpr double VirtualTurnMs = 12;
 constexpr unsigned HoldStepMs = 50;
 
+// What the page asks of the run, kept here so that a request made before the program starts (a
+// tab opened in the background) holds too.
+struct PageRequests {
+    bool paused = false;
+    bool hidden = false;
+    bool screenshot = false;
+};
+PageRequests requests;
+
 class CanvasFrontEnd final : public pc::FrameListener {
 public:
     CanvasFrontEnd(pc::Machine& machine, const CanvasOptions& page, std::string name)
@@ -53,7 +63,7 @@ public:
         machine_.scan_out_rgb32(picture_);
         show();
         serve_screenshot();
-        if (paused_ || hidden_)
+        if (requests.paused || requests.hidden)
             hold();
         if (page_.virtual_time)
             take_turn_now_and_then();
@@ -66,7 +76,7 @@ public:
     {
         machine_.scan_out_rgb32(picture_);
         show();
-        paused_ = true;
+        requests.paused = true;
         hold();
     }
 
@@ -82,9 +92,6 @@ public:
         }
     }
 
-    void set_paused(bool paused) { paused_ = paused; }
-    void set_hidden(bool hidden) { hidden_ = hidden; }
-    void request_screenshot() { screenshot_wanted_ = true; }
     void post_key(pc::KeyStroke key) { machine_.post_key(key); }
 
 private:
@@ -132,8 +139,8 @@ private:
     void hold()
     {
         const double start = emscripten_get_now();
-        js_set_state(paused_ ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
-        while (paused_ || hidden_) {
+        js_set_state(requests.paused ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
+        while (requests.paused || requests.hidden) {
             serve_screenshot();
             emscripten_sleep(HoldStepMs);
         }
@@ -147,9 +154,9 @@ private:
     // the host's time.
     void serve_screenshot()
     {
-        if (!screenshot_wanted_)
+        if (!requests.screenshot)
             return;
-        screenshot_wanted_ = false;
+        requests.screenshot = false;
         const pc::Picture picture = machine_.scan_out();
         const std::time_t now = std::time(nullptr);
         std::tm local{};
@@ -173,9 +180,6 @@ private:
     std::vector<std::uint8_t> rgba_;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
     double last_turn_ms_;  // when the browser last had its turn
-    bool paused_ = false;
-    bool hidden_ = false;
-    bool screenshot_wanted_ = false;
 };
 
 // The front end the page's calls reach; set while a program runs.
@@ -210,31 +214,27 @@ int run_canvas(const RunOptions& options, const CanvasOptions& page, const Progr
 
 }  // namespace host
 
-// What the page calls (page.js). Keys come as the BIOS would queue them.
+// What the page calls (page.js). A key comes as its USB usage (page.js turns the browser's key
+// codes into usages) with the modifiers as bits: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void orbilo_page_key(int ascii, int scan)
+EMSCRIPTEN_KEEPALIVE void orbilo_page_key(int usage, int modifiers)
 {
-    if (host::running != nullptr)
-        host::running->post_key({static_cast<std::uint8_t>(ascii), static_cast<std::uint8_t>(scan)});
+    const host::KeyModifiers held{.shift = (modifiers & 1) != 0,
+                                  .ctrl = (modifiers & 2) != 0,
+                                  .alt = (modifiers & 4) != 0,
+                                  .caps_lock = (modifiers & 8) != 0,
+                                  .num_lock = (modifiers & 16) != 0};
+    if (host::running == nullptr)
+        return;
+    if (const std::optional<pc::KeyStroke> stroke = host::bios_key_for_usage(usage, held))
+        host::running->post_key(*stroke);
 }
 
-EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused)
-{
-    if (host::running != nullptr)
-        host::running->set_paused(paused != 0);
-}
+EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused = paused != 0; }
 
-EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden)
-{
-    if (host::running != nullptr)
-        host::running->set_hidden(hidden != 0);
-}
+EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden) { host::requests.hidden = hidden != 0; }
 
-EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot()
-{
-    if (host::running != nullptr)
-        host::running->request_screenshot();
-}
+EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot() { host::requests.screenshot = true; }
 
 }
