@@ -128,6 +128,26 @@ async function main() {
     const state = await page.evaluate(() => document.body.dataset.state);
     check(state === 'running', `real time: the page says it is playing (${state})`);
 
+    // Paused, nothing of the emulated time passes: it resumes at the moment it paused.
+    await page.click('#pause');
+    await page.waitForSelector('body[data-state="paused"]', {timeout: Bound});
+    const pausedAt = await page.evaluate(() => document.body.dataset.emulatedTime);
+    await page.click('#pause');
+    await page.waitForSelector('body[data-state="running"]', {timeout: Bound});
+    const resumedAt = await page.evaluate(() => document.body.dataset.emulatedTime);
+    check(pausedAt === resumedAt, `the pause button holds the machine (paused at ${pausedAt} s, resumed at ${resumedAt} s)`);
+
+    // A tab sent to the background pauses too.
+    const hide = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    await page.waitForSelector('body[data-state="hidden"]', {timeout: Bound});
+    await hide(false);
+    await page.waitForSelector('body[data-state="running"]', {timeout: Bound});
+    check(true, 'a hidden page holds the machine and goes on when shown');
+
     await page.goto(`${root}?virtual&pause-at=7s`);
     await page.waitForSelector('body[data-state="paused"]', {timeout: Bound});
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
