@@ -3,13 +3,16 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bios_keys.h"
 #include "front_end.h"
 #include "host_error.h"
+#include "key_script.h"
 #include "machine.h"
 #include "picture_files.h"
 
@@ -33,6 +36,36 @@ EM_JS(void, js_offer_file, (const char* path, const char* name), {
         Module.orbiloPage.offerFile(FS.readFile(file), UTF8ToString(name));
     FS.unlink(file);
 });
+
+// The page's test mode (canvas_front_end.h).
+EM_JS(int, js_page_virtual_time, (), { return Module.orbiloPage && Module.orbiloPage.virtualTime ? 1 : 0; });
+// A malloc'd copy of the pause time as the page wrote it, or null.
+EM_JS(char*, js_page_pause_at, (), {
+    const text = Module.orbiloPage && Module.orbiloPage.pauseAt;
+    if (!text)
+        return 0;
+    const size = lengthBytesUTF8(text) + 1;
+    const copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
+
+struct CanvasOptions {
+    bool virtual_time = false;                   // the test mode: as fast as the host allows
+    std::optional<pc::Nanoseconds> pause_at_ns;  // pause at this emulated moment, showing it
+};
+
+CanvasOptions page_options()
+{
+    CanvasOptions page;
+    page.virtual_time = js_page_virtual_time() != 0;
+    if (char* text = js_page_pause_at()) {
+        const std::string pause_at(text);
+        std::free(text);
+        page.pause_at_ns = parse_duration(pause_at, "pause-at");
+    }
+    return page;
+}
 
 // How late a frame may fall behind the host's clock before the front end gives up catching up
 // (a slow host, a stalled tab): past it the frames go on from now, later but the same.
@@ -81,11 +114,11 @@ public:
     }
 
     // The program has returned: its last screen stays, and screenshots can still be taken.
-    [[noreturn]] void stay_ended()
+    [[noreturn]] void stay_ended(int status)
     {
         machine_.scan_out_rgb32(picture_);
         show();
-        js_set_state("ended", pc::seconds_from_ns(machine_.now()));
+        js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         for (;;) {
             serve_screenshot();
             emscripten_sleep(HoldStepMs);
@@ -187,9 +220,10 @@ CanvasFrontEnd* running = nullptr;
 
 }  // namespace
 
-int run_canvas(const RunOptions& options, const CanvasOptions& page, const ProgramInfo& program,
-               const ProgramMain& main)
+int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
+    const CanvasOptions page = page_options();
+    const RunSkeleton run(options, program);
     pc::MachineConfig config = headless_machine_config(options);
     config.stop_at_ns = options.run_for_ns;  // a page plays until the program ends
     config.host_keys_on_virtual_time = true;
@@ -197,19 +231,21 @@ int run_canvas(const RunOptions& options, const CanvasOptions& page, const Progr
     pc::MachineBinding binding(machine);
     CanvasFrontEnd front_end(machine, page, program.name);
     running = &front_end;
-    schedule_options(machine, options);
+    run.start(machine);
     if (page.pause_at_ns)
         machine.schedule(*page.pause_at_ns, [&front_end] { front_end.pause_here(); });
     machine.add_frame_listener(&front_end);
     js_set_state("running", 0);
+    ProgramOutcome outcome;
     try {
-        main();
+        outcome.status = main();
     } catch (const pc::MachineStopped& stop) {
-        report_stop(stop, options, program);
+        outcome.stopped = stop;
     }
     std::fflush(stdout);
     machine.remove_frame_listener(&front_end);
-    front_end.stay_ended();
+    const int status = run.finish(machine, outcome);
+    front_end.stay_ended(status);
 }
 
 }  // namespace host

@@ -8,23 +8,17 @@
 // in the background or a slow host only moves the frames later, never changes them. In the test
 // mode (--virtual) nothing waits for the clock: the frames come as fast as the host can make
 // them, with a turn for the browser every few milliseconds.
+//
+// The test mode is the page's own, set by its script (page.js) on the module: virtualTime, and
+// pauseAt (a time as --run-for takes it) to pause at that emulated moment, showing it.
 
-#include <optional>
-
-#include "clock.h"
 #include "options.h"
-#include "runner.h"
+#include "run.h"
 
 namespace host {
 
-struct CanvasOptions {
-    bool virtual_time = false;                 // the test mode: as fast as the host allows
-    std::optional<pc::Nanoseconds> pause_at_ns;  // pause at this emulated moment, showing it
-};
-
-// Runs main on the page's canvas. Returns the exit status once the program has ended (the page
-// goes on showing its last screen); throws HostError on a host fault.
-int run_canvas(const RunOptions& options, const CanvasOptions& page, const ProgramInfo& program,
-               const ProgramMain& main);
+// Runs main on the page's canvas. Once the program has ended the page goes on showing its last
+// screen, and this does not return; throws HostError on a host fault.
+int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 }  // namespace host

@@ -33,10 +33,7 @@
   // The page's query as the emulated machine's options.
   function programArguments() {
     const args = [];
-    if (query.has('virtual'))
-      args.push('--virtual');
-    for (const [name, option] of [['pause-at', '--pause-at'], ['keys', '--keys'], ['start-time', '--start-time'],
-                                  ['run-for', '--run-for']]) {
+    for (const [name, option] of [['keys', '--keys'], ['start-time', '--start-time'], ['run-for', '--run-for']]) {
       if (query.has(name))
         args.push(option, query.get(name));
     }
@@ -91,10 +88,11 @@
     document.body.dataset.state = next;
     document.body.dataset.emulatedTime = seconds.toFixed(6);
     pauseButton.textContent = next === 'paused' ? 'Resume' : 'Pause';
-    pauseButton.disabled = next === 'ended';
+    pauseButton.disabled = next === 'ended' || next === 'failed';
     const at = `${seconds.toFixed(3)} s`;
     say({running: `${program}: playing`, paused: `${program}: paused at ${at}`,
-         hidden: `${program}: paused while the page is hidden`, ended: `${program}: ended at ${at}`}[next] || next);
+         hidden: `${program}: paused while the page is hidden`, ended: `${program}: ended at ${at}`,
+         failed: `${program}: ended at ${at} with an error (below)`}[next] || next);
   }
 
   function offerFile(bytes, name) {
@@ -132,7 +130,7 @@
 
   stage.addEventListener('keydown', (event) => {
     const usage = Usages[event.code];
-    if (!module || usage === undefined || state === 'ended')
+    if (!module || usage === undefined || state === 'ended' || state === 'failed')
       return;
     event.preventDefault();
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
@@ -168,6 +166,8 @@
       print: write,
       printErr: (line) => { write(line); say(line); },
       orbiloPage: {
+        virtualTime: query.has('virtual'),
+        pauseAt: query.get('pause-at'),
         showFrame: (pointer, width, height) => { shown = {pointer, width, height}; },
         setState,
         offerFile,

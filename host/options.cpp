@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "host_error.h"
-#include "recording.h"
 
 namespace host {
 
@@ -92,10 +91,7 @@ const std::vector<OptionSpec>& option_table()
          "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
          "output; the program's console text then goes to standard error), numbered PNG files such as "
          "frames/f%05d.png, or FILE.mp4, FILE.webm, FILE.gif (encoded by the ffmpeg command)",
-         [](RunOptions& o, std::string_view v) {
-             o.record_path = std::string(v);
-             record_format(o.record_path);
-         }},
+         [](RunOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--fps", "RATE",
          "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086); output frame k "
          "shows the latest emulated frame at k / RATE seconds",
@@ -164,47 +160,119 @@ RunOptions parse_options(int argc, char** argv)
     return options;
 }
 
-std::string usage_text(const ProgramInfo& program)
-{
-    std::string text = "Usage: " + program.name + " [OPTION]...\n" + program.summary +
-                       "\n\nOptions of the emulated PC and its front end:\n";
-    for (const OptionSpec& option : option_table()) {
-        std::string left = "  " + std::string(option.name);
-        if (!option.argument.empty())
-            left += " " + std::string(option.argument);
-        text += left;
-        text += left.size() < 24 ? std::string(24 - left.size(), ' ') : "\n" + std::string(24, ' ');
-        // Wrap the help at 100 columns.
-        std::string_view help = option.help;
-        std::size_t column = 24;
-        while (!help.empty()) {
-            std::size_t space = help.find(' ');
-            std::string_view word = help.substr(0, space);
-            if (column + word.size() > 100 && column > 24) {
-                text += "\n" + std::string(24, ' ');
-                column = 24;
-            }
-            text += word;
-            column += word.size();
-            help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
-            if (!help.empty()) {
-                text += ' ';
-                ++column;
-            }
-        }
-        text += '\n';
-    }
-    text += "\nExit status: 0 when the program ran (or its window was closed), 1 on a host fault (a file that "
-            "cannot be written, no window to open), 2 on bad options.\n";
-    return text;
-}
+namespace {
 
+// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
 bool option_takes_value(std::string_view name)
 {
     for (const OptionSpec& option : option_table())
         if (option.name == name)
             return !option.argument.empty();
     return false;
+}
+
+// One option's lines of --help: the name and value at the left, the help wrapped at 100 columns.
+std::string help_entry(std::string_view name, std::string_view argument, std::string_view help)
+{
+    std::string left = "  " + std::string(name);
+    if (!argument.empty())
+        left += " " + std::string(argument);
+    std::string text = left;
+    text += left.size() < 24 ? std::string(24 - left.size(), ' ') : "\n" + std::string(24, ' ');
+    std::size_t column = 24;
+    while (!help.empty()) {
+        std::size_t space = help.find(' ');
+        std::string_view word = help.substr(0, space);
+        if (column + word.size() > 100 && column > 24) {
+            text += "\n" + std::string(24, ' ');
+            column = 24;
+        }
+        text += word;
+        column += word.size();
+        help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+        if (!help.empty()) {
+            text += ' ';
+            ++column;
+        }
+    }
+    return text + '\n';
+}
+
+const ProgramOption* program_option(const ProgramInfo& program, std::string_view name)
+{
+    for (const ProgramOption& option : program.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string usage_text(const ProgramInfo& program)
+{
+    const bool takes_options = program.front_end || !program.options.empty();
+    std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
+                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n" + program.summary + "\n";
+    if (!program.options.empty()) {
+        text += "\nOptions of " + program.name + ":\n";
+        for (const ProgramOption& option : program.options)
+            text += help_entry(option.name, option.argument, option.help);
+    }
+    if (program.front_end) {
+        text += "\nOptions of the emulated PC and its front end:\n";
+        for (const OptionSpec& option : option_table())
+            text += help_entry(option.name, option.argument, option.help);
+        text += "\nExit status: 0 when the program ran (or its window was closed), 1 on a host fault (a file that "
+                "cannot be written, no window to open), 2 on bad options.\n";
+    }
+    return text;
+}
+
+
+
+SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program)
+{
+    SplitArguments split;
+    split.front_end.push_back(argv[0]);
+    split.program.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            split.program.insert(split.program.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (!program.front_end) {
+            // A batch program's words are all its own but for the two questions about it.
+            (arg == "--help" || arg == "--version" ? split.front_end : split.program).push_back(argv[i]);
+            continue;
+        }
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const bool is_option = arg.starts_with("-") && arg != "-";
+        if (const ProgramOption* own = is_option ? program_option(program, name) : nullptr) {
+            split.program.push_back(argv[i]);
+            if (!own->argument.empty() && name.size() == arg.size()) {
+                if (i + 1 >= argc)
+                    throw HostError(own->name + " needs a value: " + own->argument);
+                split.program.push_back(argv[++i]);
+            }
+        } else if (!is_option && !program.arguments.empty()) {
+            split.program.push_back(argv[i]);
+        } else {
+            split.front_end.push_back(argv[i]);
+            if (is_option && name.size() == arg.size() && option_takes_value(arg) && i + 1 < argc)
+                split.front_end.push_back(argv[++i]);
+        }
+    }
+    return split;
+}
+
+void check_argument_count(const SplitArguments& split, const ProgramInfo& program)
+{
+    const int own = static_cast<int>(split.program.size()) - 1;
+    if (own < program.least_arguments)
+        throw HostError(program.arguments + " is missing");
+    if (program.most_arguments >= 0 && own > program.most_arguments)
+        throw HostError("unexpected argument '" + std::string(split.program.back()) + "'");
 }
 
 }  // namespace host
