@@ -79,13 +79,9 @@ void write_png_indexed(const std::string& path, int width, int height, const std
 
 void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
 {
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> bytes(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes[i * 3] = static_cast<std::uint8_t>(rgb[i] >> 16);
-        bytes[i * 3 + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
-        bytes[i * 3 + 2] = static_cast<std::uint8_t>(rgb[i]);
-    }
+    // A size that is not positive leaves no pixels here and fails in write_encoded.
+    const std::vector<std::uint8_t> bytes =
+        rgb_bytes(rgb, static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0));
     write_encoded(path, width, height, ColorTypeRgb, bytes.data(), static_cast<std::size_t>(width) * 3, nullptr,
                   aspect);
 }
