@@ -144,7 +144,7 @@
     if (document.fullscreenElement)
       document.exitFullscreen();
     else
-      stage.requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
+      document.getElementById('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
   });
   // A tab in the background pauses: browsers slow its timers, and the program would fall behind.
   document.addEventListener('visibilitychange', () => module && module._orbilo_page_hidden(document.hidden ? 1 : 0));

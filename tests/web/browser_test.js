@@ -148,6 +148,13 @@ async function main() {
     await page.waitForSelector('body[data-state="running"]', {timeout: Bound});
     check(true, 'a hidden page holds the machine and goes on when shown');
 
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'player',
+                               null, {timeout: Bound});
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !document.fullscreenElement, null, {timeout: Bound});
+    check(true, 'the fullscreen button puts the picture in fullscreen and back');
+
     await page.goto(`${root}?virtual&pause-at=7s`);
     await page.waitForSelector('body[data-state="paused"]', {timeout: Bound});
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
