@@ -151,6 +151,18 @@
   window.addEventListener('resize', () => { drawn = null; });
   document.addEventListener('fullscreenchange', () => { drawn = null; });
 
+  // Opened from a file rather than through a web server, for one, the browser refuses to fetch
+  // the module.
+  function cannotStart(what) {
+    say(`${program}: the module could not start (${what && what.message ? what.message : what}); ` +
+        'serve the site over HTTP, for example with scripts/web.sh --serve');
+    document.body.dataset.state = 'failed';
+  }
+  window.addEventListener('unhandledrejection', (event) => {
+    if (state === 'loading')
+      cannotStart(event.reason);
+  });
+
   if (!Programs.includes(program)) {
     say(`No program '${program}' here; choose one of: ${Programs.join(', ')}`);
     document.body.dataset.state = 'failed';
@@ -176,12 +188,13 @@
         if (code !== 0)
           document.body.dataset.state = 'failed';
       },
+      onAbort: cannotStart,
       onRuntimeInitialized: () => {
         if (document.hidden)
           module._orbilo_page_hidden(1);
       },
     };
-    createOrbilo(module);
+    createOrbilo(module).catch(cannotStart);
   };
   document.head.appendChild(script);
   requestAnimationFrame(draw);
