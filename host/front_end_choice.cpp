@@ -23,8 +23,8 @@ bool display_present()
 
 void check_front_end_options(const RunOptions& options)
 {
-    if (!options.record_path.empty())
-        record_format(options.record_path);  // a name it cannot record to is a bad option
+    // A name it cannot record to, or a span or shape it cannot make, is a bad option.
+    check_recording_options(options);
 }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)

@@ -13,6 +13,7 @@ void check_front_end_options(const RunOptions& options)
     if (!options.record_path.empty())
         throw HostError("--record: video is recorded by the native build (build/orbilo); this build writes "
                         "--frame-hashes, --png and --snapshot files");
+    check_recording_options(options);  // --from and --to, with --frame-hashes
 }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
