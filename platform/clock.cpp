@@ -1,6 +1,8 @@
 #include "clock.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -9,14 +11,17 @@ namespace pc {
 
 namespace {
 
-// Timer slack belongs to a thread: each thread that waits sets its own, once.
+// Timer slack belongs to a thread: each thread that waits sets its own, once. It is Linux's;
+// elsewhere (the page's build) sleeps keep what the host gives.
 void least_timer_slack()
 {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     thread_local bool set = false;
     if (!set) {
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         set = true;
     }
+#endif
 }
 
 }  // namespace
