@@ -57,19 +57,28 @@ int main(int argc, char** argv)
     std::vector<char*> front_end{argv[0]};
     const char* filename = nullptr;
     bool asks_for_help = false;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (filename == nullptr && !arg.starts_with("-")) {
+        if (arg == "--" && !options_ended) {
+            // After --, the first argument is the picture's name even when it starts with -.
+            options_ended = true;
+            front_end.push_back(argv[i]);
+            if (filename == nullptr && i + 1 < argc)
+                filename = argv[++i];
+            continue;
+        }
+        if (filename == nullptr && (options_ended || !arg.starts_with("-") || arg == "-")) {
             filename = argv[i];
             continue;
         }
-        asks_for_help = asks_for_help || arg == "--help" || arg == "--version";
+        asks_for_help = asks_for_help || arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
         front_end.push_back(argv[i]);
         if (host::option_takes_value(arg) && i + 1 < argc)
             front_end.push_back(argv[++i]);
     }
     if (filename == nullptr && !asks_for_help) {
-        std::fprintf(stderr, "pcxview: no picture given\n%s", host::usage_text(program).c_str());
+        std::fprintf(stderr, "pcxview: no picture given\nTry 'pcxview --help'.\n");
         return 2;
     }
 

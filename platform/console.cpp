@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cerrno>
+
 namespace pc {
 
 namespace {
@@ -12,8 +14,11 @@ void Console::write(std::string_view text)
 {
     transcript_.append(text);
     if (host_output_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), host_output_);
-        std::fflush(host_output_);
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), host_output_) == text.size() &&
+                             std::fflush(host_output_) == 0;
+        if (!written && host_error_ == 0)
+            host_error_ = errno != 0 ? errno : EIO;
     }
     if (!vga_.text_mode())
         return;

@@ -3,6 +3,7 @@
 
 #include "machine.h"
 #include "options.h"
+#include "picture_outputs.h"
 #include "runner.h"
 
 namespace host {
@@ -18,7 +19,10 @@ pc::MachineConfig headless_machine_config(const RunOptions& options);
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 // Schedules what the options ask of every front end (scripted keys, snapshots).
-void schedule_options(pc::Machine& machine, const RunOptions& options);
+void schedule_options(pc::Machine& machine, const RunOptions& options, PictureOutputs& pictures);
+
+// Throws HostError when the program's text could not be written to the host's standard output.
+void check_console_output(const pc::Machine& machine);
 
 // A line on standard error, starting with the program's name, that says why a run ended early,
 // or nothing.

@@ -1,11 +1,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "front_end.h"
 #include "host_error.h"
-#include "picture_files.h"
+#include "picture_outputs.h"
 #include "recording.h"
 #include "vga_timing.h"
 
@@ -18,16 +19,19 @@ constexpr pc::Nanoseconds HeadlessDefaultRunFor = 600LL * 1'000'000'000;
 
 }  // namespace
 
-void schedule_options(pc::Machine& machine, const RunOptions& options)
+void schedule_options(pc::Machine& machine, const RunOptions& options, PictureOutputs& pictures)
 {
     for (const ScriptedKey& scripted : options.keys) {
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
     }
-    for (const Snapshot& snapshot : options.snapshots) {
-        check_writable(snapshot.path, "png");
-        machine.schedule(snapshot.time_ns, [&machine, path = snapshot.path] { write_picture_png(path, machine.scan_out()); });
-    }
+    pictures.schedule(machine);
+}
+
+void check_console_output(const pc::Machine& machine)
+{
+    if (const int error = machine.console().host_write_error(); error != 0)
+        throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
 }
 
 void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)
@@ -51,22 +55,22 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
     pc::MachineConfig config;
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoon);
     config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunFor);
-    // A video on standard output leaves no room there for the program's console text.
-    if (options.record_path == "-")
+    // A video or file on standard output leaves no room there for the program's console text.
+    if (writes_standard_output(options))
         config.console_output = stderr;
     return config;
 }
 
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    if (!options.png_at_end.empty())
-        check_writable(options.png_at_end, "png");
+    // Every output is opened before the machine starts, and outlives it.
+    PictureOutputs pictures(options);
     std::optional<Recording> recording;
     if (Recording::requested(options))
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
     pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
-    schedule_options(machine, options);
+    schedule_options(machine, options, pictures);
     if (recording)
         machine.add_frame_listener(&*recording);
     std::optional<pc::MachineStopped> stopped;
@@ -80,15 +84,16 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         stopped = stop;
     }
     std::fflush(stdout);
+    // A reader of the program's text that went away fails the run before its outputs complete.
+    check_console_output(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();
     }
     if (stopped && !program_ended)
         report_stop(*stopped, options, program);
-    if (!options.png_at_end.empty())
-        write_picture_png(options.png_at_end, machine.scan_out());
-    return 0;
+    pictures.write_end(machine.scan_out());
+    return pictures.all_written(program.name, machine.now()) ? 0 : 1;
 }
 
 }  // namespace host

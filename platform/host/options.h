@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "frame_rate.h"
 #include "key_script.h"
+#include "output_file.h"
 
 namespace host {
 
@@ -59,8 +60,16 @@ struct ProgramInfo {
     std::optional<pc::Nanoseconds> expected_duration_ns = std::nullopt;
 };
 
-// Throws HostError with a message naming the option on bad input.
+// Throws HostError with a message naming the option on bad input, or the two options that name
+// the same output file.
 RunOptions parse_options(int argc, char** argv);
+
+// The files the options name (a --record of numbered PNG files is left out), in the order
+// --record, --frame-hashes, --png, --snapshot.
+std::vector<NamedOutput> named_outputs(const RunOptions& options);
+// Whether an output goes to standard output (-): the program's console text then goes to
+// standard error.
+bool writes_standard_output(const RunOptions& options);
 std::string usage_text(const ProgramInfo& program);
 
 // Whether a front-end option (such as "--png") is followed by a value, for programs that take

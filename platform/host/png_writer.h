@@ -6,14 +6,15 @@
 // written as 8-bit RGB. Every file carries a pHYs chunk with the pixel aspect, so that viewers
 // show the picture at the shape a VGA monitor gave it.
 //
-// A file is written under a temporary name beside the target and renamed when complete, so a
+// The picture is encoded in memory and then written to an output file (output_file.h), so a
 // failed write (a full disk) never leaves a file that looks whole. Failures throw HostError
-// with "png: cannot write PATH: REASON".
+// with "PART: cannot write PATH: REASON" ("png" when given a path).
 
 #include <cstdint>
 #include <string>
 
 #include "host_error.h"
+#include "output_file.h"
 #include "vga_dac.h"
 
 namespace host {
@@ -24,10 +25,14 @@ struct PixelAspect {
     int y = 1;
 };
 
+// Each writes the whole file and commits it.
+void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect);
 void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect);
 
 // rgb holds width x height pixels as 0x00RRGGBB.
+void write_png_rgb(OutputFile& file, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);
 void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);
 
 }  // namespace host

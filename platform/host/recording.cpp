@@ -5,7 +5,6 @@
 #include "byte_sink.h"
 #include "ffmpeg_sink.h"
 #include "host_error.h"
-#include "picture_files.h"
 
 namespace host {
 
@@ -26,16 +25,13 @@ std::unique_ptr<VideoWriter> open_video(const std::string& path, FrameRate rate)
     const RecordFormat format = record_format(path);
     switch (format) {
     case RecordFormat::y4m_stdout:
-        return std::make_unique<Y4mWriter>(std::make_unique<StandardOutput>(), rate);
     case RecordFormat::y4m:
-        check_writable(path, "record");
-        return std::make_unique<Y4mWriter>(std::make_unique<AtomicFile>(path, "record"), rate);
+        return std::make_unique<Y4mWriter>(std::make_unique<FileSink>(path, "record"), rate);
     case RecordFormat::png_sequence:
         return std::make_unique<PngSequenceWriter>(path);
     case RecordFormat::mp4:
     case RecordFormat::webm:
     case RecordFormat::gif: {
-        check_writable(path, "record");
         const VideoContainer container = format == RecordFormat::mp4    ? VideoContainer::mp4
                                          : format == RecordFormat::webm ? VideoContainer::webm
                                                                         : VideoContainer::gif;
@@ -77,8 +73,7 @@ Recording::Recording(const RunOptions& options, bool show_progress)
       progress_(show_progress && !options.record_path.empty(), expected_length(options))
 {
     if (!options.frame_hashes_path.empty()) {
-        check_writable(options.frame_hashes_path, "frame-hashes");
-        hashes_ = std::make_unique<FrameHashFile>(std::make_unique<AtomicFile>(options.frame_hashes_path, "frame-hashes"));
+        hashes_ = std::make_unique<FrameHashFile>(std::make_unique<FileSink>(options.frame_hashes_path, "frame-hashes"));
     }
     if (!options.record_path.empty())
         video_ = open_video(options.record_path, rate_);

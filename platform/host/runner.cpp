@@ -7,6 +7,7 @@
 #include "front_end.h"
 #include "host_error.h"
 #include "recording.h"
+#include "signal_cleanup.h"
 
 namespace host {
 
@@ -29,7 +30,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     try {
         options = parse_options(argc, argv);
     } catch (const HostError& error) {
-        std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), error.what(), usage_text(program).c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name.c_str(), error.what(), program.name.c_str());
         return 2;
     }
     if (options.help) {
@@ -50,13 +51,15 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
                      program.name.c_str());
         return 1;
     }
+    // From here on a signal removes what is not yet written before it ends the process.
+    const SignalCleanup cleanup(program.name);
     try {
         if (options.headless || recording)
             return run_headless(options, program, main);
         return run_window(options, program, main);
     } catch (const HostError& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.what());
         return 1;
     }
 }
