@@ -305,7 +305,7 @@ void check_distinct_outputs(const std::vector<NamedOutput>& outputs)
             entry.file = file_identity(info);
         }
         if (output.path != "-" && entry.file && entry.file == standard_output)
-            throw HostError(quoted(output) + " is the file standard output goes to");
+            throw HostError(quoted(output) + " is where standard output goes: name it - instead");
         for (const Seen& earlier : seen)
             if (earlier.resolved == entry.resolved || (entry.file && earlier.file == entry.file))
                 throw HostError(quoted(output) + " names the same file as " + quoted(*earlier.output));

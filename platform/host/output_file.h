@@ -80,7 +80,8 @@ struct NamedOutput {
 
 // Throws HostError when two outputs name the same file: the same path once resolved, the same
 // regular file or FIFO by device and inode (hard links, links, ./x and x), standard output twice,
-// or a file that is also where standard output already goes (the program's console text).
+// or a file that is also where standard output goes (the program's console text, unless an
+// output is -).
 // Devices such as /dev/null may take more than one output.
 void check_distinct_outputs(const std::vector<NamedOutput>& outputs);
 
