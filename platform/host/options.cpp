@@ -256,6 +256,7 @@ std::string usage_text(const ProgramInfo& program)
             text += "\n" + std::string(HelpIndent, ' ');
         text += filled(help, HelpIndent, HelpIndent);
     }
+    text += "  --                    end of the options\n";
     text += "\nKeys in the window:\n"
             "  Alt+Enter, F11        fullscreen on and off\n"
             "  F12                   save the picture as a PNG file in the current folder\n"
