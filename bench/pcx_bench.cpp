@@ -12,7 +12,7 @@
 #include <string>
 
 #include "child_run.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine.h"
 #include "quiet_machine.h"
 #include "ratios.h"

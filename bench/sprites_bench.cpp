@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine.h"
 #include "quiet_machine.h"
 #include "ratios.h"

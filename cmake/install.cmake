@@ -6,14 +6,16 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Installed under include/orbilo/ and reached as <orbilo/libs.h>, so that none of their names
+# can stand for a system header in a consumer's program.
 set(orbilo_public_headers
-  gfx/libs.h
-  platform/dos.h platform/far_ptr.h platform/bound_machine.h platform/memory.h platform/regs.h
-  platform/zeroed_allocator.h
-  platform/host/pc_run.h)
+  gfx/include/orbilo/libs.h
+  platform/seam/orbilo/dos.h platform/seam/orbilo/far_ptr.h platform/seam/orbilo/memory_bus.h
+  platform/seam/orbilo/regs.h
+  host/include/orbilo/pc_run.h)
 
 foreach(target orbilo_platform orbilo_host orbilo_gfx)
-  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/orbilo>)
+  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 
 add_library(orbilo_library INTERFACE)

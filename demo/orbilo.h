@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 namespace orbilo {
 

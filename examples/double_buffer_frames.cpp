@@ -7,8 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "libs.h"
-#include "runner.h"
+#include <orbilo/libs.h>
+#include <orbilo/pc_run.h>
 
 #define NUM_STARS 150
 
@@ -71,7 +71,6 @@ static void Double_Buffer_Frames(void)
 
 int main(int argc, char** argv)
 {
-    const host::ProgramInfo program{"double_buffer_frames",
-                                    "Draws whole frames into the double buffer and shows each with one copy. ESC stops."};
-    return host::run_dos_program(argc, argv, program, [] { Double_Buffer_Frames(); });
+    static const pc_program program = {.name = "double_buffer_frames", .summary = "Draws whole frames into the double buffer and shows each with one copy. ESC stops."};
+    return pc_run(argc, argv, program, Double_Buffer_Frames);
 }

@@ -7,8 +7,8 @@
 
 #include <math.h>
 
-#include "libs.h"
-#include "runner.h"
+#include <orbilo/libs.h>
+#include <orbilo/pc_run.h>
 
 #define NUM_BALLS 6
 #define BALL_RADIUS 18
@@ -101,7 +101,6 @@ static void Modez_Pages(void)
 
 int main(int argc, char** argv)
 {
-    const host::ProgramInfo program{"modez_pages", "Flips between the two pages of mode Z (320 x 400), drawing into "
-                                                   "the hidden one. ESC stops."};
-    return host::run_dos_program(argc, argv, program, [] { Modez_Pages(); });
+    static const pc_program program = {.name = "modez_pages", .summary = "Flips between the two pages of mode Z (320 x 400), drawing into the hidden one. ESC stops."};
+    return pc_run(argc, argv, program, Modez_Pages);
 }

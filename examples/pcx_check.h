@@ -3,7 +3,7 @@
 // picture it loaded is a standard one, 320 x 200 in one plane of 8 bits. Only such a file
 // leaves its palette marker (12) as the byte after the 64,000 pixels.
 
-#include "libs.h"
+#include <orbilo/libs.h>
 
 // Null for a standard picture, else what is wrong with it, worded to follow "FILE is " or "FILE: ".
 inline const char* PCX_Problem(const pcx_picture* picture)

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "libs.h"
-#include "runner.h"
+#include <orbilo/libs.h>
+#include <orbilo/pc_run.h>
 
 namespace {
 
@@ -397,7 +397,6 @@ void Sprites_And_Layers()
 
 int main(int argc, char** argv)
 {
-    const host::ProgramInfo program{"sprites_layers",
-                                    "Bouncing sprites over two scrolling layers, drawn with the VGA library."};
-    return host::run_dos_program(argc, argv, program, [] { Sprites_And_Layers(); });
+    static const pc_program program = {.name = "sprites_layers", .summary = "Bouncing sprites over two scrolling layers, drawn with the VGA library."};
+    return pc_run(argc, argv, program, Sprites_And_Layers);
 }

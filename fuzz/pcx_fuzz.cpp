@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine.h"
 
 namespace {

@@ -17,7 +17,7 @@ done
 # against it; ninja rebuilds what changed. Only the library (gfx/) is instrumented for coverage:
 # the emulated PC's inner loops would guide the fuzzer nowhere and slow every run.
 {
-  echo "flags = -std=c++20 -O2 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -Wall -Wextra -Werror -I$root/platform -I$root/gfx"
+  echo "flags = -std=c++20 -O2 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -Wall -Wextra -Werror -I$root/platform -I$root/platform/seam -I$root/gfx -I$root/gfx/include"
   echo "rule cxx"
   echo "  command = clang++ \$flags \$coverage -MMD -MF \$out.d -c \$in -o \$out"
   echo "  depfile = \$out.d"

@@ -1,7 +1,7 @@
 // Row copies between pixel blocks and buffers of 320-byte rows.
 
 #include "buffer_rows.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "transparent_row.h"
 
 void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 
 // y x 320 + x with two shifts and two additions, in 16 bits: coordinates off the buffer wrap
 // within its 64 KB segment.

@@ -5,7 +5,7 @@
 
 #include "buffer_rows.h"
 #include "glyph.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 
 far_ptr<unsigned char> double_buffer = nullptr;
 std::uint16_t double_buffer_height = 200;

@@ -2,7 +2,7 @@
 // pixels, lines, rectangles, the screen fill and the wait for the vertical retrace.
 
 #include "buffer_rows.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 
 far_ptr<unsigned char> video_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Draw_Glyph(far_ptr<unsigned char> buffer, std::int16_t xc, std::int16_t yc, char c, std::int16_t color,
                 std::int16_t transparent);

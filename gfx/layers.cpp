@@ -3,7 +3,7 @@
 // the whole width of a buffer from any of its columns and wrapping at its right edge.
 
 #include "buffer_rows.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "transparent_row.h"
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height)

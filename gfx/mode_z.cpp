@@ -2,7 +2,7 @@
 // memory. Each plane offset holds four pixels, one in each plane; the Map Mask picks the planes a
 // store reaches, the CRTC start address picks the page shown.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 far_ptr<unsigned char> page_0_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
 far_ptr<unsigned char> page_1_buffer = MK_FP<unsigned char>(0xA000, 0x8000);

@@ -1,6 +1,6 @@
 // The mode Z pixel write: the Map Mask picks the plane, the store goes to byte y x 80 + x / 4.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Write_Pixel_Z(std::int16_t x, std::int16_t y, std::int16_t color)
 {

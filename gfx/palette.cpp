@@ -1,6 +1,6 @@
 // The DAC colour registers, one at a time and by ranges.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Write_Color_Reg(std::int16_t index, RGB_color_ptr color)
 {

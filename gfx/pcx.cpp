@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // double_buffer_height rows.
 
 #include "buffer_rows.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "transparent_row.h"
 
 std::uint16_t sprite_width = 16;

@@ -4,7 +4,7 @@
 
 #include "buffer_rows.h"
 #include "glyph.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 
 far_ptr<unsigned char> rom_char_set = MK_FP<unsigned char>(0xF000, 0xFA6E);
 

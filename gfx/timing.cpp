@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Time_Delay(std::int16_t clicks)
 {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 
 void Screen_Transition(std::int16_t effect)
 {

@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 
 void Copy_Row_Transparent(far_ptr<unsigned char> to, far_ptr<unsigned char> from, std::int16_t count);

@@ -52,8 +52,9 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(v
     for (unsigned code = 0; code < 128; ++code)
         for (unsigned row = 0; row < GlyphBytes; ++row)
             rom_[font - 128 * GlyphBytes + code * GlyphBytes + row] = bios_font_no_glyph[row];
-    memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false);
 }
+
+void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
 
 void Bios::report_once(const std::string& what)
 {

@@ -18,9 +18,10 @@
 #include <set>
 #include <string>
 
+#include "address_map.h"
 #include "clock.h"
 #include "memory.h"
-#include "regs.h"
+#include "orbilo/regs.h"
 
 namespace pc {
 
@@ -28,8 +29,8 @@ constexpr std::uint32_t BiosTicksPerDay = 0x1800B0;
 constexpr std::uint32_t BiosTickCountAddress = 0x46C;
 constexpr std::uint32_t BiosMidnightFlagAddress = 0x470;
 constexpr std::uint32_t BiosVideoModeAddress = 0x449;
-constexpr std::uint32_t BiosRomFirst = 0xF0000;
-constexpr std::uint32_t BiosRomLast = 0xFFFFF;
+constexpr std::uint32_t BiosRomFirst = address_range(Route::bios_rom).first;
+constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
 
 // What the data area page needs from the machine: the tick count, read as a poll.
@@ -70,7 +71,8 @@ public:
     Bios(Memory& memory, Vga& vga, Console& console);
     void interrupt(int number, const REGS& in, REGS& out);
     void set_video_mode(std::uint8_t mode_and_flags);
-    const std::uint8_t* rom() const { return rom_.data(); }
+    // The route of the address map that the BIOS fills: its ROM.
+    void map_rom();
 
 private:
     void report_once(const std::string& what);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <map>
 
-#include "far_ptr.h"
+#include "orbilo/far_ptr.h"
 
 namespace pc {
 

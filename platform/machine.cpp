@@ -14,9 +14,8 @@ Machine::Machine(const MachineConfig& config)
                               : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
       heap_(config.heap_first_segment, HeapEndSegment)
 {
-    memory_.map_plain(0x00000, ConventionalLast, ram_.data(), true);
-    memory_.map_device(0x00000, PageBytes - 1, &data_page_, true);
-    // The VGA, text screen and ROM routes were installed by their owners; the rest stays unmapped.
+    for (const AddressRange& range : AddressMap)
+        map_range(range);
     console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
@@ -31,32 +30,27 @@ Machine::~Machine()
         bound = {};
 }
 
-std::uint8_t Machine::port_in(std::uint16_t port)
+void Machine::map_range(const AddressRange& range)
 {
-    note_call();
-    std::uint8_t value = 0xFF;
-    if (port == InputStatus1Port)
-        value = poll_input_status();
-    else if (vga_.owns_port(port))
-        value = vga_.read_port(port);
-    if (logging_ports_)
-        port_log_.push_back({port, value, false});
-    return value;
-}
-
-void Machine::port_out(std::uint16_t port, std::uint8_t value)
-{
-    note_call();
-    if (logging_ports_)
-        port_log_.push_back({port, value, true});
-    if (vga_.owns_port(port)) {
-        // A start address written now is seen at the next sync, so let any sync already due pass.
-        sync();
-        vga_.write_port(port, value);
-    } else if (port == PitControlPort) {
-        pit_.write_control(value, now());
-    } else if (port == PitCounter0Port) {
-        pit_.write_counter0(value, now());
+    switch (range.route) {
+    case Route::bios_data_page:
+        memory_.map_device(range.first, range.last, &data_page_, true);
+        return;
+    case Route::ram:
+        memory_.map_plain(range.first, range.last, ram_.data() + range.first, true);
+        return;
+    case Route::vga_window:
+        vga_.map_window();
+        return;
+    case Route::text_screen:
+        vga_.map_text_screen();
+        return;
+    case Route::bios_rom:
+        bios_.map_rom();
+        return;
+    case Route::unmapped:
+        memory_.unmap(range.first, range.last);
+        return;
     }
 }
 

@@ -1,15 +1,7 @@
 #pragma once
 // The emulated PC: memory with its address map, the VGA, the BIOS, the timer, the keyboard and
-// the DOS console, on one clock, wired together.
-//
-// The address map (linear addresses):
-//   00000-00FFF  RAM, with the BIOS tick count and midnight flag computed when read
-//   01000-9FFFF  RAM: DOS and the program below the far heap, the heap above
-//   A0000-AFFFF  display memory, chain-4 or Map Mask (the VGA installs the route)
-//   B0000-B7FFF  unmapped: reads give FFh, writes are dropped
-//   B8000-BFFFF  the text screen
-//   C0000-EFFFF  unmapped
-//   F0000-FFFFF  BIOS ROM with the character glyphs at F000:FA6E; writes are dropped
+// the DOS console, on one clock, wired together. The address map is address_map.h's table; the
+// I/O map is the table of Machine::port_route (machine_ports.cpp).
 //
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
@@ -34,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "address_map.h"
 #include "bios.h"
-#include "bound_machine.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"
@@ -47,7 +39,7 @@
 
 namespace pc {
 
-constexpr std::uint32_t ConventionalLast = 0x9FFFF;
+constexpr std::uint32_t ConventionalLast = address_range(Route::ram).last;
 constexpr std::uint16_t DefaultHeapFirstSegment = 0x2000;  // DOS and the program take the first 128 KB
 constexpr std::uint16_t HeapEndSegment = 0xA000;
 constexpr Nanoseconds PollCostNs = ns_from_us(1);
@@ -163,6 +155,20 @@ private:
         bool saw_change = false;
         std::uint32_t last_value = 0;
     };
+
+    // A port of the I/O map: its number, what it is, and who answers a read or takes a write
+    // (none: reads give FFh, writes are dropped).
+    struct PortRoute {
+        std::uint16_t port;
+        std::string_view name;
+        std::uint8_t (*read)(Machine&);
+        void (*write)(Machine&, std::uint8_t);
+        // A VGA register: a vertical sync already due passes before a write, so that the frame it
+        // ends shows the state before (a start address written now is latched at the next sync).
+        bool vga_register;
+    };
+    static const PortRoute* port_route(std::uint16_t port);
+    void map_range(const AddressRange& range);
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();

@@ -62,7 +62,7 @@ void Memory::unmap(std::uint32_t first, std::uint32_t last)
         pages_[page] = Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr};
 }
 
-std::uint32_t Memory::read32(std::uint32_t linear) const
+std::uint32_t MemoryBus::read32(std::uint32_t linear) const
 {
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
@@ -82,7 +82,7 @@ std::uint32_t Memory::read32(std::uint32_t linear) const
     return value;
 }
 
-std::uint8_t Memory::peek8(std::uint32_t linear) const
+std::uint8_t MemoryBus::peek8(std::uint32_t linear) const
 {
     const Page& page = pages_[(linear & AddressMask) >> PageShift];
     if (page.device != nullptr)
@@ -90,7 +90,7 @@ std::uint8_t Memory::peek8(std::uint32_t linear) const
     return page.read[linear & PageOffsetMask];
 }
 
-void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
+void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 {
     touched_ = AllWatchers;
     while (count > 0) {
@@ -106,7 +106,7 @@ void Memory::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
     }
 }
 
-void Memory::copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
+void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
 {
     touched_ = AllWatchers;
     while (count > 0) {
@@ -137,7 +137,7 @@ void Memory::copy_runs(std::uint32_t destination, std::uint32_t source, std::uin
     }
 }
 
-void Memory::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
+void MemoryBus::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
 {
     touched_ = AllWatchers;
     while (count > 0) {

@@ -1,51 +1,16 @@
 #pragma once
-// The real-mode address space of the emulated PC: 1 MiB, seen through 256 pages of 4 KB.
-//
-// Each page is either plain bytes (a read and a write pointer into a backing store, as with RAM,
-// ROM or chained display memory) or a device that sees every access to it. Unmapped pages read
-// FFh and drop writes; ROM pages write into a junk page. So a plain access is one table look-up
-// and one load or store, and no access can leave the emulated stores, whatever address it names.
-//
-// Linear addresses wrap at 1 MiB, as on an 8086 (or a later CPU with the A20 line off).
+// The real-mode address space of the emulated PC as the machine builds it: the memory bus of the
+// seam plus the calls that map its pages. Only the machine and its devices map pages.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <new>
-#include <vector>
 
-#include "zeroed_allocator.h"
+#include "orbilo/memory_bus.h"
 
 namespace pc {
 
-constexpr std::uint32_t AddressSpaceBytes = 1u << 20;
-constexpr std::uint32_t AddressMask = AddressSpaceBytes - 1;
-constexpr unsigned PageShift = 12;
-constexpr std::uint32_t PageBytes = 1u << PageShift;
-constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
-constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
-
-
-// A device behind one or more pages. It gets the linear address of every access.
-class MemoryDevice {
-public:
-    virtual ~MemoryDevice() = default;
-    virtual std::uint8_t read8(std::uint32_t linear) = 0;
-    virtual void write8(std::uint32_t linear, std::uint8_t value) = 0;
-    // A 32-bit access that lies within one page comes here whole, so a device can give all four
-    // bytes from one moment (the BIOS tick count is read this way).
-    virtual std::uint32_t read32(std::uint32_t linear);
-    virtual void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
-    // Inspection: the byte as a read would give it, without any side effect.
-    virtual std::uint8_t peek8(std::uint32_t linear) const = 0;
-};
-
-class Memory {
+class Memory final : public MemoryBus {
 public:
     Memory();
-    Memory(const Memory&) = delete;
-    Memory& operator=(const Memory&) = delete;
 
     // The address map is built from these calls; first and last are linear addresses on page
     // boundaries (last is the final byte of the range).
@@ -53,135 +18,6 @@ public:
     // A quiet device's accesses are not activity: the polled BIOS tick count lives on one.
     void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet = false);
     void unmap(std::uint32_t first, std::uint32_t last);
-
-    std::uint8_t read8(std::uint32_t linear) const
-    {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
-        if (page.device != nullptr) [[unlikely]] {
-            note_access(page);
-            return page.device->read8(linear & AddressMask);
-        }
-        touched_ = AllWatchers;
-        return page.read[linear & PageOffsetMask];
-    }
-
-    void write8(std::uint32_t linear, std::uint8_t value)
-    {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
-        if (page.device != nullptr) [[unlikely]] {
-            note_access(page);
-            page.device->write8(linear & AddressMask, value);
-            return;
-        }
-        touched_ = AllWatchers;
-        page.write[linear & PageOffsetMask] = value;
-    }
-
-    std::uint32_t read32(std::uint32_t linear) const;
-
-    // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
-    void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
-    void copy(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
-    {
-        // The common case, a row of pixels, lies in plain memory at both ends, in one page or in
-        // two whose stores are adjacent on the host, and does not overlap itself: one host copy.
-        destination &= AddressMask;
-        source &= AddressMask;
-        std::uint8_t* out;
-        const std::uint8_t* in;
-        if (host_spans(destination, source, count, out, in)) [[likely]] {
-            touched_ = AllWatchers;
-            std::memcpy(out, in, count);
-            return;
-        }
-        copy_runs(destination, source, count);
-    }
-    // A copy upward that leaves the destination's byte wherever the source byte is 0 (a sprite's
-    // transparent colour): one host loop for the common case, byte by byte otherwise.
-    void copy_skipping_zeros(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
-    {
-        destination &= AddressMask;
-        source &= AddressMask;
-        std::uint8_t* out;
-        const std::uint8_t* in;
-        touched_ = AllWatchers;
-        if (host_spans(destination, source, count, out, in)) [[likely]] {
-            for (std::uint32_t i = 0; i < count; ++i)
-                if (in[i] != 0)
-                    out[i] = in[i];
-            return;
-        }
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (const std::uint8_t value = read8(source + i); value != 0)
-                write8(destination + i, value);
-    }
-    // Bytes from the host side (the program's own data) into the address space, routed as stores.
-    void write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count);
-
-    // Inspection without side effects, for tests, scan-out and front ends.
-    std::uint8_t peek8(std::uint32_t linear) const;
-
-    // Whether the program touched memory since a watcher last looked. A poll of the tick count or
-    // the retrace bit that follows another poll with no access in between is a busy wait, which
-    // the machine lets skip to the next change. Each access sets every watcher's bit with one
-    // store of a constant, so the hot path gains no load and no dependency from it.
-    static constexpr std::uint8_t AllWatchers = 0xFF;
-    void note_activity() const { touched_ = AllWatchers; }
-    bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
-    void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
-
-private:
-    struct Page {
-        std::uint8_t* read = nullptr;
-        std::uint8_t* write = nullptr;
-        MemoryDevice* device = nullptr;
-        bool quiet = false;
-    };
-
-    void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
-
-    // The host bytes behind count bytes from linear on, through the page's read or write store,
-    // when they are plain memory in one page or in two whose stores are adjacent; else null.
-    // Shared stores (unmapped reads, dropped writes) are never adjacent to themselves, so a span
-    // over them goes the page by page way.
-    std::uint8_t* host_span(std::uint32_t linear, std::uint32_t count, std::uint8_t* Page::*store) const
-    {
-        const std::uint32_t index = linear >> PageShift;
-        const std::uint32_t in_page = linear & PageOffsetMask;
-        const Page& page = pages_[index];
-        if (page.device != nullptr)
-            return nullptr;
-        std::uint8_t* bytes = page.*store;
-        if (in_page + count > PageBytes) [[unlikely]] {
-            if (in_page + count > 2 * PageBytes || index + 1 >= PageCount)
-                return nullptr;
-            const Page& next = pages_[index + 1];
-            if (next.device != nullptr || next.*store != bytes + PageBytes)
-                return nullptr;
-        }
-        return bytes + in_page;
-    }
-
-    // Both ends of a copy as host bytes (see host_span), when both are plain and they do not
-    // overlap: the case one host loop serves.
-    bool host_spans(std::uint32_t destination, std::uint32_t source, std::uint32_t count, std::uint8_t*& out,
-                    const std::uint8_t*& in) const
-    {
-        out = host_span(destination, count, &Page::write);
-        in = host_span(source, count, &Page::read);
-        return out != nullptr && in != nullptr && (out + count <= in || in + count <= out);
-    }
-
-    void note_access(const Page& page) const
-    {
-        if (!page.quiet)
-            touched_ = AllWatchers;
-    }
-
-    std::array<Page, PageCount> pages_{};
-    mutable std::uint8_t touched_ = AllWatchers;
-    std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
-    std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
 };
 
 }  // namespace pc

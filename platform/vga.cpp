@@ -28,8 +28,7 @@ constexpr ModeRegisters Mode03h = {
 
 Vga::Vga(Memory& memory) : memory_(memory)
 {
-    memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true);
-    load_mode_03h_registers();  // which maps the A000 window as the mode asks
+    set_registers(Mode03h);  // its windows are mapped when the machine builds the address map
 }
 
 void Vga::map_window()
@@ -42,7 +41,9 @@ void Vga::map_window()
         memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
 }
 
-void Vga::load_registers(const ModeRegisters& mode)
+void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true); }
+
+void Vga::set_registers(const ModeRegisters& mode)
 {
     misc_output_ = mode.misc_output;
     for (unsigned i = 0; i < mode.sequencer.size(); ++i)
@@ -53,12 +54,19 @@ void Vga::load_registers(const ModeRegisters& mode)
         crtc_[i] = mode.crtc[i];
     plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
     latched_start_ = start_address();
+}
+
+void Vga::load_mode_13h_registers()
+{
+    set_registers(Mode13h);
     map_window();
 }
 
-void Vga::load_mode_13h_registers() { load_registers(Mode13h); }
-
-void Vga::load_mode_03h_registers() { load_registers(Mode03h); }
+void Vga::load_mode_03h_registers()
+{
+    set_registers(Mode03h);
+    map_window();
+}
 
 void Vga::clear_chained_memory()
 {
@@ -71,77 +79,6 @@ void Vga::clear_text_memory()
     for (std::size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;  // light grey on black
-    }
-}
-
-std::uint8_t Vga::read_port(std::uint16_t port)
-{
-    switch (port) {
-    case SequencerIndexPort:
-        return sequencer_.index();
-    case SequencerDataPort:
-        return sequencer_.read();
-    case GraphicsIndexPort:
-        return graphics_.index();
-    case GraphicsDataPort:
-        return graphics_.read();
-    case CrtcIndexPort:
-        return crtc_.index();
-    case CrtcDataPort:
-        return crtc_.read();
-    case DacPixelMaskPort:
-        return dac_.pixel_mask();
-    case DacReadIndexPort:
-        return dac_.read_state();
-    case DacWriteIndexPort:
-        return dac_.read_write_index();
-    case DacDataPort:
-        return dac_.read_data();
-    case 0x3CC:
-        return misc_output_;
-    default:
-        return 0xFF;
-    }
-}
-
-void Vga::write_port(std::uint16_t port, std::uint8_t value)
-{
-    switch (port) {
-    case SequencerIndexPort:
-        sequencer_.select(value);
-        return;
-    case SequencerDataPort:
-        write_sequencer(value);
-        return;
-    case GraphicsIndexPort:
-        graphics_.select(value);
-        return;
-    case GraphicsDataPort:
-        graphics_.write(value);
-        return;
-    case CrtcIndexPort:
-        crtc_.select(value);
-        return;
-    case CrtcDataPort:
-        crtc_.write(value);
-        return;
-    case DacPixelMaskPort:
-        dac_.write_pixel_mask(value);
-        return;
-    case DacReadIndexPort:
-        dac_.write_read_index(value);
-        return;
-    case DacWriteIndexPort:
-        dac_.write_write_index(value);
-        return;
-    case DacDataPort:
-        dac_.write_data(value);
-        return;
-    case 0x3C2:
-        misc_output_ = value;
-        return;
-    default:
-        return;  // attribute controller and the rest: not modelled
     }
 }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "address_map.h"
 #include "memory.h"
 #include "picture.h"
 #include "vga_dac.h"
@@ -36,8 +37,10 @@
 
 namespace pc {
 
+constexpr std::uint16_t MiscOutputWritePort = 0x3C2;
 constexpr std::uint16_t SequencerIndexPort = 0x3C4;
 constexpr std::uint16_t SequencerDataPort = 0x3C5;
+constexpr std::uint16_t MiscOutputReadPort = 0x3CC;
 constexpr std::uint16_t GraphicsIndexPort = 0x3CE;
 constexpr std::uint16_t GraphicsDataPort = 0x3CF;
 constexpr std::uint16_t CrtcIndexPort = 0x3D4;
@@ -72,10 +75,10 @@ constexpr std::uint8_t CrtcModeControl = 0x17;
 constexpr std::uint8_t CrtcByteMode = 0x40;
 
 constexpr std::uint32_t VgaPlaneBytes = 0x10000;
-constexpr std::uint32_t VgaWindowFirst = 0xA0000;
-constexpr std::uint32_t VgaWindowLast = 0xAFFFF;
-constexpr std::uint32_t TextWindowFirst = 0xB8000;
-constexpr std::uint32_t TextWindowLast = 0xBFFFF;
+constexpr std::uint32_t VgaWindowFirst = address_range(Route::vga_window).first;
+constexpr std::uint32_t VgaWindowLast = address_range(Route::vga_window).last;
+constexpr std::uint32_t TextWindowFirst = address_range(Route::text_screen).first;
+constexpr std::uint32_t TextWindowLast = address_range(Route::text_screen).last;
 constexpr int TextColumns = 80;
 constexpr int TextRows = 25;
 
@@ -113,10 +116,24 @@ public:
     Vga(const Vga&) = delete;
     Vga& operator=(const Vga&) = delete;
 
-    bool owns_port(std::uint16_t port) const { return port >= 0x3C0 && port <= 0x3DF; }
-    // Input status 1 (3DAh) is not among these ports: the machine answers it from the frame timing.
-    std::uint8_t read_port(std::uint16_t port);
-    void write_port(std::uint16_t port, std::uint8_t value);
+    // The routes of the address map that the VGA fills: the A000 window (chained or unchained,
+    // as the registers say; a mode change fills it again) and the text screen.
+    void map_window();
+    void map_text_screen();
+
+    // The register ports (the machine's port map names each; input status 1 is the machine's own,
+    // from the frame timing).
+    void write_misc_output(std::uint8_t value) { misc_output_ = value; }
+    std::uint8_t misc_output() const { return misc_output_; }
+    void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
+    void write_sequencer(std::uint8_t value);
+    std::uint8_t read_sequencer() const { return sequencer_.read(); }
+    void select_graphics(std::uint8_t index) { graphics_.select(index); }
+    void write_graphics(std::uint8_t value) { graphics_.write(value); }
+    std::uint8_t read_graphics() const { return graphics_.read(); }
+    void select_crtc(std::uint8_t index) { crtc_.select(index); }
+    void write_crtc(std::uint8_t value) { crtc_.write(value); }
+    std::uint8_t read_crtc() const { return crtc_.read(); }
 
     // What the BIOS mode set loads (the registers, and the clears it asks for).
     void load_mode_13h_registers();
@@ -178,9 +195,7 @@ private:
         Vga& vga_;
     };
 
-    void load_registers(const ModeRegisters& mode);
-    void write_sequencer(std::uint8_t value);
-    void map_window();
+    void set_registers(const ModeRegisters& mode);
     template <typename Pixel, typename Row>
     void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
     void scan_out_256(std::uint16_t start_address, Picture& picture) const;

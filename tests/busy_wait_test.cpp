@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "dos.h"
-#include "libs.h"
+#include "orbilo/dos.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
 

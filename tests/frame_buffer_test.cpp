@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos.h"
-#include "frame_exchange.h"
+#include "orbilo/dos.h"
+#include "window/frame_exchange.h"
 #include "machine_fixture.h"
 #include "vga.h"
 

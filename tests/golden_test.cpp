@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "frame_hashes.h"
+#include "record/frame_hashes.h"
 #include "front_end.h"
 #include "orbilo.h"
 #include "png_reader.h"
-#include "recording.h"
+#include "record/recording.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ffmpeg_sink.h"
+#include "record/ffmpeg_sink.h"
 #include "frame_rate.h"
 #include "host_error.h"
 #include "key_script.h"

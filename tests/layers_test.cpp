@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

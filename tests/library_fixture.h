@@ -3,7 +3,7 @@
 // goes (the display window, the double buffer and its size) live across tests: they are put back
 // as a program starts with them when each test ends, whether it passed or not.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 // The globals as a program starts with them.

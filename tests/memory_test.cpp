@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
+#include "address_map.h"
 #include "machine_fixture.h"
+#include "orbilo/dos.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST_F(Memory, TheAddressMapRoutesEveryRange)
         std::uint8_t unwritten;
     };
     const Case cases[] = {
+        {"interrupt vectors, in the BIOS data page", 0x00084, true, 0x00},
         {"conventional memory", 0x12345, true, 0x00},
         {"top of conventional memory", 0x9FFFF, true, 0x00},
         {"unmapped between the windows", 0xB0010, false, 0xFF},
@@ -57,6 +59,32 @@ TEST_F(Memory, TheAddressMapRoutesEveryRange)
     // Addresses past 1 MiB wrap to the bottom, as with the A20 line off.
     *MK_FP<unsigned char>(0xFFFF, 0x0015) = 0x66;
     EXPECT_EQ(ram(0x00005), 0x66);
+}
+
+TEST(AddressMap, RefusesAMapThatDoesNotCoverTheSpaceOnce)
+{
+    using pc::AddressRange;
+    using pc::Route;
+    const struct {
+        const char* what;
+        std::vector<AddressRange> map;
+        const char* fault;  // empty: sound
+    } cases[] = {
+        {"the machine's own", {pc::AddressMap.begin(), pc::AddressMap.end()}, ""},
+        {"page 0 given twice", {{0x00000, 0x00FFF, Route::bios_data_page, ""}, {0x00000, 0xFFFFF, Route::ram, ""}}, "overlaps"},
+        {"a gap", {{0x00000, 0x00FFF, Route::ram, ""}, {0x02000, 0xFFFFF, Route::ram, ""}}, "gap"},
+        {"half a page", {{0x00000, 0x007FF, Route::ram, ""}, {0x00800, 0xFFFFF, Route::ram, ""}}, "whole pages"},
+        {"short of the top", {{0x00000, 0xEFFFF, Route::ram, ""}}, "top"},
+        {"beyond 1 MiB", {{0x00000, 0x10FFFF, Route::ram, ""}}, "beyond"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string_view fault = pc::address_map_fault(c.map);
+        if (*c.fault == '\0')
+            EXPECT_TRUE(fault.empty()) << fault;
+        else
+            EXPECT_NE(fault.find(c.fault), std::string_view::npos) << fault;
+    }
 }
 
 TEST_F(Memory, ChainedDisplayMemoryFollowsChainFour)

@@ -1,6 +1,6 @@
 // The DAC colour registers through the library: single registers and ranges.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "pcx_files.h"
 
 namespace {

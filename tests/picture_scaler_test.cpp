@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "picture_scaler.h"
+#include "window/picture_scaler.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "byte_sink.h"
-#include "frame_hashes.h"
+#include "record/frame_hashes.h"
 #include "frame_rate.h"
 #include "host_error.h"
 #include "scratch_dir.h"
 #include "vga_dac.h"
-#include "video_writer.h"
-#include "yuv_frame.h"
+#include "record/video_writer.h"
+#include "record/yuv_frame.h"
 
 namespace {
 

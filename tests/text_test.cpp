@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bios_font.h"
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Tick timing: Time_Delay on the BIOS count, Timer_Query, and Timer_Program's PIT writes.
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

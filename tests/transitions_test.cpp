@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "libs.h"
+#include "orbilo/libs.h"
 #include "machine_fixture.h"
 
 namespace {

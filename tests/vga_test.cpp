@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dos.h"
+#include "orbilo/dos.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
 
@@ -211,6 +211,26 @@ TEST_F(Vga, UnsupportedModeChangesNothing)
     set_mode(0x12);
     EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::mode_13h);
     EXPECT_EQ(window(5), 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Vga, PortsOutsideTheMapReadFFAndDropWrites)
+{
+    machine.start_port_log();
+    // The attribute controller, the monochrome CRTC and a port of no device: none is modelled.
+    for (const std::uint16_t port : {0x3C0, 0x3B4, 0x3DB, 0x2F8, 0x1234}) {
+        SCOPED_TRACE(port);
+        outp(port, 0x12);
+        EXPECT_EQ(inp(port), 0xFF);
+    }
+    // The miscellaneous output register is written at 3C2h and read back at 3CCh.
+    outp(0x3C2, 0xE3);
+    EXPECT_EQ(inp(0x3CC), 0xE3);
+    EXPECT_EQ(inp(0x3C2), 0xFF);  // input status 0 is not modelled
+    EXPECT_EQ(machine.port_log().back(), (pc::PortAccess{0x3C2, 0xFF, false}));
 }
 
 }  // namespace

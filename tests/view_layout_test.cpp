@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view_layout.h"
+#include "window/view_layout.h"
 
 namespace {
 

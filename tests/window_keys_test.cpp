@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "window_keys.h"
+#include "window/window_keys.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs to a temporary prefix, then builds and runs a small program against the installed
-# library: once with CMake's find_package, once with pkg-config and a plain compiler call.
+# library: once with CMake's find_package, once with pkg-config and a plain compiler call. The
+# headers are reached as <orbilo/NAME.h>, and only the public ones are installed, so none can
+# stand in for a system header of the same name.
 set -u
 build=$1
 if grep -q '^ORBILO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
@@ -15,28 +17,37 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fa
 for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6/orbilo.6; do
   [[ -e "$work/prefix/$f" ]] || fail "not installed: $f"
 done
+headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
+expected="./orbilo/dos.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h ./orbilo/pc_run.h ./orbilo/regs.h "
+[[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
 
 mkdir -p "$work/src"
 cat >"$work/src/consumer.cpp" <<'CPP'
-#include "libs.h"
-#include "pc_run.h"
+#include <memory.h>  // the C library's, not a header of the emulated PC
 
-static const char* picture_file;
+#include <orbilo/libs.h>
+#include <orbilo/pc_run.h>
+
 static pcx_picture picture;
 
-static void show(void)
+static int show(int argc, char** argv)
 {
+    char cleared[4];
+    memset(cleared, 0, sizeof cleared);
     SGM(0x13);
-    if (PCX_Init(&picture) && PCX_Load(picture_file, &picture, 1))
+    if (argc == 2 && PCX_Init(&picture) && PCX_Load(argv[1], &picture, 1))
         PCX_Show_Buffer(&picture);
-    Write_Pixel(160, 100, 4, 0);
+    Write_Pixel(160, 100, 4, cleared[0]);
     while (!kbhit())
         Wait_For_Vertical_Retrace();
     PCX_Delete(&picture);
+    return 0;
 }
 
-int main(int argc, char** argv) { picture_file = argv[1]; return pc_run(argc - 1, argv + 1, "consumer", show); }
+static const pc_program consumer = {.name = "consumer", .arguments = "FILE", .least_arguments = 1, .most_arguments = 1};
+
+int main(int argc, char** argv) { return pc_run(argc, argv, consumer, show); }
 CPP
 cat >"$work/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the golden frames again from a headless run of the demo: golden.txt with the frame hash
 # line of each frame listed in frames.txt, and NAME.png with its picture (indexed for the
-# 256-colour modes). Look at every PNG before committing it.
+# 256-colour modes); and runs.txt again, the SHA-256 of each listed run's frame hash file. Look
+# at every PNG before committing it.
 #   tests/golden/update.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: update.sh BUILD_DIR}" && pwd)
@@ -22,3 +23,14 @@ grep -v '^#' "$here/frames.txt" | while read -r frame name _; do
     echo "$line  $name"
 done
 mv "$work/golden.txt" "$here/golden.txt"
+
+# The whole runs: the names and keys stay, the hashes are made again.
+grep '^#' "$here/runs.txt" >"$work/runs.txt"
+grep -v '^#' "$here/runs.txt" | while read -r name keys _; do
+    [ -n "$name" ] || continue
+    args=(--headless --frame-hashes "$work/run.txt")
+    [ "$keys" = - ] || args+=(--keys "$keys")
+    "$build/orbilo" "${args[@]}" >/dev/null
+    echo "$name $keys $(sha256sum "$work/run.txt" | cut -d' ' -f1)" | tee -a "$work/runs.txt"
+done
+mv "$work/runs.txt" "$here/runs.txt"

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "bound_machine.h"
-#include "memory.h"
+#include "memory_bus.h"
 
 namespace pc {
 
@@ -25,7 +24,7 @@ template <typename T>
 T far_load(std::uint16_t segment, std::uint16_t offset)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    const Memory& memory = *bound.memory;
+    const MemoryBus& memory = *bound.memory;
     if constexpr (sizeof(T) == 1) {
         return static_cast<T>(memory.read8(linear_address(segment, offset)));
     } else if constexpr (sizeof(T) == 4) {
@@ -45,7 +44,7 @@ template <typename T>
 void far_store(std::uint16_t segment, std::uint16_t offset, T value)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    Memory& memory = *bound.memory;
+    MemoryBus& memory = *bound.memory;
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (unsigned i = 0; i < sizeof(T); ++i) {
         const std::uint16_t at = static_cast<std::uint16_t>(offset + i);

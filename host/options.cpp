@@ -6,7 +6,6 @@
 
 #include "host_error.h"
 #include "output_file.h"
-#include "recording.h"
 
 namespace host {
 
@@ -106,10 +105,7 @@ const std::vector<OptionSpec>& option_table()
          "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
          "output; the program's console text then goes to standard error), numbered PNG files such as "
          "frames/f%05d.png, or FILE.mp4, FILE.webm, FILE.gif (encoded by the ffmpeg command)",
-         [](RunOptions& o, std::string_view v) {
-             o.record_path = file_name(v, "--record");
-             record_format(o.record_path);
-         }},
+         [](RunOptions& o, std::string_view v) { o.record_path = file_name(v, "--record"); }},
         {"--fps", "", "RATE",
          "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086); output frame k "
          "shows the latest emulated frame at k / RATE seconds",
@@ -148,12 +144,6 @@ RunOptions parse_options(int argc, char** argv)
     RunOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--") {
-            // What follows is no option; the program takes no arguments of its own.
-            if (i + 1 < argc)
-                throw HostError("unexpected argument '" + std::string(argv[i + 1]) + "'");
-            break;
-        }
         if (!arg.starts_with("-") || arg == "-")
             throw HostError("unexpected argument '" + std::string(arg) + "'");
         std::string_view value;
@@ -181,14 +171,13 @@ RunOptions parse_options(int argc, char** argv)
     }
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
-    check_distinct_outputs(named_outputs(options));
     return options;
 }
 
 std::vector<NamedOutput> named_outputs(const RunOptions& options)
 {
     std::vector<NamedOutput> outputs;
-    if (!options.record_path.empty() && record_format(options.record_path) != RecordFormat::png_sequence)
+    if (!options.record_path.empty())
         outputs.push_back({"--record", options.record_path});
     if (!options.frame_hashes_path.empty())
         outputs.push_back({"--frame-hashes", options.frame_hashes_path});
@@ -211,6 +200,15 @@ namespace {
 
 constexpr std::size_t HelpWidth = 80;
 constexpr std::size_t HelpIndent = 24;
+
+// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+bool option_takes_value(std::string_view name)
+{
+    for (const OptionSpec& option : option_table())
+        if (option.name == name)
+            return !option.argument.empty();
+    return false;
+}
 
 // The words of text, filled into lines of HelpWidth columns; every line after the first starts
 // at indent, and the first goes on from column.
@@ -236,45 +234,108 @@ std::string filled(std::string_view text, std::size_t column, std::size_t indent
     return out + "\n";
 }
 
+// One option's lines of --help: the name and value at the left, the help wrapped at 80 columns.
+std::string help_entry(std::string_view name, std::string_view argument, std::string_view help)
+{
+    std::string left = "  " + std::string(name);
+    if (!argument.empty())
+        left += " " + std::string(argument);
+    if (left.size() + 1 < HelpIndent)
+        left += std::string(HelpIndent - left.size(), ' ');
+    else
+        left += "\n" + std::string(HelpIndent, ' ');
+    return left + filled(help, HelpIndent, HelpIndent);
+}
+
+const ProgramOption* program_option(const ProgramInfo& program, std::string_view name)
+{
+    for (const ProgramOption& option : program.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string usage_text(const ProgramInfo& program)
 {
-    std::string text = "Usage: " + program.name + " [OPTION]...\n" + program.summary +
-                       "\n\nOptions of the emulated PC and its front end:\n";
-    for (const OptionSpec& option : option_table()) {
-        std::string left = "  " + std::string(option.name);
-        if (!option.argument.empty())
-            left += " " + std::string(option.argument);
-        std::string help(option.help);
-        if (!option.short_name.empty())
-            help += " (also " + std::string(option.short_name) + ")";
-        text += left;
-        if (left.size() + 1 < HelpIndent)
-            text += std::string(HelpIndent - left.size(), ' ');
-        else
-            text += "\n" + std::string(HelpIndent, ' ');
-        text += filled(help, HelpIndent, HelpIndent);
+    const bool takes_options = program.front_end || !program.options.empty();
+    std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
+                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n" + program.summary + "\n";
+    if (!program.options.empty()) {
+        text += "\nOptions of " + program.name + ":\n";
+        for (const ProgramOption& option : program.options)
+            text += help_entry(option.name, option.argument, option.help);
     }
-    text += "  --                    end of the options\n";
-    text += "\nKeys in the window:\n"
-            "  Alt+Enter, F11        fullscreen on and off\n"
-            "  F12                   save the picture as a PNG file in the current folder\n"
-            "  F9                    show the palette and the mode Z page that is not shown\n"
-            "  every other key       goes to the emulated keyboard\n";
-    text += "\n" + filled("Exit status: 0 when the program ran (or its window was closed, or --run-for ended "
-                          "it), 1 on a host fault (a file that cannot be written, no window to open) or when a "
-                          "requested output was not written, 2 on bad options, 128 + N when ended by signal N.",
-                          0, 0);
+    if (program.front_end) {
+        text += "\nOptions of the emulated PC and its front end:\n";
+        for (const OptionSpec& option : option_table())
+            text += help_entry(option.name, option.argument,
+                               option.short_name.empty() ? std::string(option.help)
+                                                         : std::string(option.help) + " (also " +
+                                                               std::string(option.short_name) + ")");
+        text += help_entry("--", "", "end of the options");
+        text += "\nKeys in the window:\n";
+        text += help_entry("Alt+Enter, F11", "", "fullscreen on and off");
+        text += help_entry("F12", "", "save the picture as a PNG file in the current folder");
+        text += help_entry("F9", "", "show the palette and the mode Z page that is not shown");
+        text += help_entry("every other key", "", "goes to the emulated keyboard");
+        text += "\n" + filled("Exit status: 0 when the program ran (or its window was closed, or --run-for ended "
+                              "it), 1 on a host fault (a file that cannot be written, no window to open) or when "
+                              "a requested output was not written, 2 on bad options, 128 + N when ended by signal "
+                              "N.",
+                              0, 0);
+    }
     return text;
 }
 
-bool option_takes_value(std::string_view name)
+
+
+SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program)
 {
-    for (const OptionSpec& option : option_table())
-        if (option.name == name)
-            return !option.argument.empty();
-    return false;
+    SplitArguments split;
+    split.front_end.push_back(argv[0]);
+    split.program.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            split.program.insert(split.program.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (!program.front_end) {
+            // A batch program's words are all its own but for the two questions about it.
+            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
+            (question ? split.front_end : split.program).push_back(argv[i]);
+            continue;
+        }
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const bool is_option = arg.starts_with("-") && arg != "-";
+        if (const ProgramOption* own = is_option ? program_option(program, name) : nullptr) {
+            split.program.push_back(argv[i]);
+            if (!own->argument.empty() && name.size() == arg.size()) {
+                if (i + 1 >= argc)
+                    throw HostError(own->name + " needs a value: " + own->argument);
+                split.program.push_back(argv[++i]);
+            }
+        } else if (!is_option && !program.arguments.empty()) {
+            split.program.push_back(argv[i]);
+        } else {
+            split.front_end.push_back(argv[i]);
+            if (is_option && name.size() == arg.size() && option_takes_value(arg) && i + 1 < argc)
+                split.front_end.push_back(argv[++i]);
+        }
+    }
+    return split;
+}
+
+void check_argument_count(const SplitArguments& split, const ProgramInfo& program)
+{
+    const int own = static_cast<int>(split.program.size()) - 1;
+    if (own < program.least_arguments)
+        throw HostError(program.arguments + " is missing");
+    // A program that names no arguments takes none, not even after "--".
+    if ((program.most_arguments >= 0 && own > program.most_arguments) || (program.arguments.empty() && own > 0))
+        throw HostError("unexpected argument '" + std::string(split.program.back()) + "'");
 }
 
 }  // namespace host

@@ -15,6 +15,10 @@
 
 namespace host {
 
+// Headless runs start at noon and end after ten minutes of emulated time unless told otherwise.
+constexpr pc::Nanoseconds HeadlessNoonNs = 12LL * 3600 * 1'000'000'000;
+constexpr pc::Nanoseconds HeadlessDefaultRunForNs = 600LL * 1'000'000'000;
+
 struct Snapshot {
     pc::Nanoseconds time_ns = 0;
     std::string path;
@@ -51,29 +55,47 @@ struct RunOptions {
     WindowOptions window;
 };
 
-// What a program tells the runner about itself, for --help and --version.
+// An option of the program's own, handed to it with its value.
+struct ProgramOption {
+    std::string name;      // "--level"
+    std::string argument;  // empty: a flag
+    std::string help;
+};
+
+// What a program tells the runner about itself: for --help and --version, which of its arguments
+// are its own, and whether it has a front end at all.
 struct ProgramInfo {
     std::string name;     // the command's name
     std::string summary;  // one line on what it is
     // How long the program runs on its own, in emulated time, when that is known: the progress
     // bar of a recording shows its share of it.
     std::optional<pc::Nanoseconds> expected_duration_ns = std::nullopt;
+    std::string version = {};    // empty: the library's
+    std::string arguments = {};  // its arguments in the usage line, as "FILE..."; empty: none
+    int least_arguments = 0;
+    int most_arguments = -1;  // -1: any number
+    std::vector<ProgramOption> options = {};
+    bool front_end = true;  // false: a batch program, headless, with no front-end options
 };
 
-// Throws HostError with a message naming the option on bad input, or the two options that name
-// the same output file.
-RunOptions parse_options(int argc, char** argv);
+// The words of a command line split between the front end and the program, each list starting
+// with the program's name. The pointers are argv's own.
+struct SplitArguments {
+    std::vector<char*> front_end;
+    std::vector<char*> program;
+};
 
-// The files the options name (a --record of numbered PNG files is left out), in the order
-// --record, --frame-hashes, --png, --snapshot.
+// Throws HostError with a message naming the option on bad input.
+SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program);
+RunOptions parse_options(int argc, char** argv);
+// Throws HostError when the program's arguments are too few or too many for it.
+void check_argument_count(const SplitArguments& split, const ProgramInfo& program);
+
+// The files the options name, in the order --record, --frame-hashes, --png, --snapshot.
 std::vector<NamedOutput> named_outputs(const RunOptions& options);
 // Whether an output goes to standard output (-): the program's console text then goes to
 // standard error.
 bool writes_standard_output(const RunOptions& options);
 std::string usage_text(const ProgramInfo& program);
-
-// Whether a front-end option (such as "--png") is followed by a value, for programs that take
-// arguments of their own among the front end's options. False for anything not an option.
-bool option_takes_value(std::string_view option);
 
 }  // namespace host

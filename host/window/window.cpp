@@ -60,8 +60,8 @@ public:
     ProgramThread& operator=(const ProgramThread&) = delete;
 
     bool finished() const { return finished_; }
-    // Once finished: why the machine stopped, if it did, and the fault, if any.
-    std::optional<pc::MachineStopped> stopped() const { return stopped_; }
+    // Once finished: the program's status or why the machine stopped it, and the fault, if any.
+    const ProgramOutcome& outcome() const { return outcome_; }
     std::exception_ptr fault() const { return fault_; }
 
 private:
@@ -72,9 +72,9 @@ private:
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         pc::MachineBinding binding(machine_);
         try {
-            main();
+            outcome_.status = main();
         } catch (const pc::MachineStopped& stop) {
-            stopped_ = stop;
+            outcome_.stopped = stop;
         } catch (...) {
             fault_ = std::current_exception();
         }
@@ -88,7 +88,7 @@ private:
     }
 
     pc::Machine& machine_;
-    std::optional<pc::MachineStopped> stopped_;
+    ProgramOutcome outcome_;
     std::exception_ptr fault_;
     std::atomic<bool> finished_{false};
     std::thread thread_;  // last: it starts once the members above exist
@@ -159,7 +159,7 @@ bool is_modifier(SDL_Scancode key)
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // Every output is opened before the window, and outlives the machine.
-    PictureOutputs pictures(options);
+    RunSkeleton run(options, program);
     // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SdlVideo video;
@@ -176,10 +176,10 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     pc::Machine machine(config);
     FrameExchange exchange;
     machine.add_frame_listener(&exchange);
-    schedule_options(machine, options, pictures);
+    run.start(machine);
 
     PresentationStats stats;
-    std::optional<pc::MachineStopped> stopped;
+    ProgramOutcome outcome;
     std::exception_ptr fault;
     const auto started = std::chrono::steady_clock::now();
     auto playing_until = started;
@@ -240,9 +240,9 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                 break;
             if (!ended && thread.finished()) {
                 playing_until = std::chrono::steady_clock::now();
-                stopped = thread.stopped();
+                outcome = thread.outcome();
                 fault = thread.fault();
-                if (fault || stopped)
+                if (fault || outcome.stopped)
                     break;  // a fault or a time limit: nothing more to show
                 ended = true;
                 window.set_title(program.name + " - ended: press a key to close");
@@ -267,9 +267,9 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     }
     if (fault)
         std::rethrow_exception(fault);
-    check_console_output(machine);
-    if (stopped)
-        report_stop(*stopped, options, program);
+    run.check_console(machine);
+    if (outcome.stopped)
+        report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {
         const double playing_s = std::chrono::duration<double>(playing_until - started).count();
         const double measured_hz = playing_s > 0 ? static_cast<double>(host_frames) / playing_s : 0;
@@ -277,8 +277,8 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                      stats.summary(exchange.published(), window.host_refresh_hz()).c_str(), measured_hz,
                      window.vsync() ? "on" : "off", window.cpu_scaling() ? "CPU" : "GPU");
     }
-    pictures.write_end(machine.scan_out());
-    return pictures.all_written(program.name, machine.now()) ? 0 : 1;
+    outcome.stopped.reset();  // reported above, ahead of the window's own figures, so not again
+    return run.finish(machine, outcome);
 }
 
 }  // namespace host
