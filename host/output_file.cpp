@@ -191,9 +191,13 @@ std::string OutputFile::cannot_write() const
     return standard_output_ ? "cannot write to standard output" : "cannot write " + path_;
 }
 
+// Also from the constructor, whose destructor does not run: everything is closed here.
 void OutputFile::fail(int error)
 {
     close_and_remove();
+    if (folder_fd_ >= 0)
+        ::close(folder_fd_);
+    folder_fd_ = -1;
     throw HostError(part_ + ": " + cannot_write() + ": " + std::strerror(error));
 }
 

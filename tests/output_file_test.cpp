@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,22 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void write_text(host::OutputFile& file, const std::string& text)
 {
@@ -61,7 +44,6 @@ std::string failure_of(const std::function<void()>& action)
 TEST(OutputFile, EachKindOfTarget)
 {
     const ScratchDir scratch("orbilo-output");
-    const fs::path& dir = scratch.path();
     const std::string name_max(NAME_MAX, 'n');
     struct Case {
         const char* what;
@@ -70,7 +52,7 @@ TEST(OutputFile, EachKindOfTarget)
         std::string error;                // empty: the write succeeds
         std::function<void()> check;      // afterwards
     } cases[] = {
-        {"a new name", [] {}, "new.png", "", [&] { EXPECT_EQ(contents(scratch.file("new.png")), "new"); }},
+        {"a new name", [] {}, "new.png", "", [&] { EXPECT_EQ(file_contents(scratch.file("new.png")), "new"); }},
         {"a regular file, replaced with its permissions kept",
          [&] {
              std::ofstream(scratch.file("old.png")) << "old contents";
@@ -78,7 +60,7 @@ TEST(OutputFile, EachKindOfTarget)
          },
          "old.png", "",
          [&] {
-             EXPECT_EQ(contents(scratch.file("old.png")), "new");
+             EXPECT_EQ(file_contents(scratch.file("old.png")), "new");
              EXPECT_EQ(fs::status(scratch.file("old.png")).permissions(), fs::perms(0640));
          }},
         {"a link to a regular file: the file is written, the link stays",
@@ -89,10 +71,10 @@ TEST(OutputFile, EachKindOfTarget)
          "link.txt", "",
          [&] {
              EXPECT_TRUE(fs::is_symlink(scratch.file("link.txt")));
-             EXPECT_EQ(contents(scratch.file("real.txt")), "new");
+             EXPECT_EQ(file_contents(scratch.file("real.txt")), "new");
          }},
         {"the longest name the folder takes", [] {}, name_max, "",
-         [&] { EXPECT_EQ(contents(scratch.file(name_max)), "new"); }},
+         [&] { EXPECT_EQ(file_contents(scratch.file(name_max)), "new"); }},
         {"a name longer than that", [] {}, name_max + "n", "File name too long", [] {}},
         {"a directory", [&] { fs::create_directory(scratch.file("folder")); }, "folder", "Is a directory", [] {}},
         {"a name ending in a slash", [] {}, "nothing/", "Is a directory", [] {}},
@@ -103,7 +85,7 @@ TEST(OutputFile, EachKindOfTarget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.make();
-        const std::set<std::string> before = names_in(dir);
+        const std::set<std::string> before = scratch.names();
         const std::string path = scratch.file(c.target);
         const std::string error = failure_of([&] {
             host::OutputFile file(path, "png");
@@ -118,7 +100,7 @@ TEST(OutputFile, EachKindOfTarget)
         std::set<std::string> after = before;
         if (c.error.empty())
             after.insert(fs::path(path).filename().string());
-        EXPECT_EQ(names_in(dir), after) << "no temporary file is left";
+        EXPECT_EQ(scratch.names(), after) << "no temporary file is left";
     }
 }
 
@@ -129,7 +111,7 @@ TEST(OutputFile, SpecialFilesAreWrittenInPlace)
     const std::string fifo = scratch.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string read;
-    std::thread reader([&] { read = contents(fifo); });
+    std::thread reader([&] { read = file_contents(fifo); });
     {
         host::OutputFile file(fifo, "frame-hashes");
         EXPECT_FALSE(file.replaces_by_rename());
@@ -155,7 +137,7 @@ TEST(OutputFile, SpecialFilesAreWrittenInPlace)
                   "png: cannot write " + full + ": No space left on device");
         EXPECT_TRUE(fs::is_character_file(full));
     }
-    EXPECT_EQ(names_in(scratch.path()).size(), fs::exists(null) ? 3u : 1u);
+    EXPECT_EQ(scratch.names().size(), fs::exists(null) ? 3u : 1u);
 }
 
 // Until commit the target is as it was; an output never committed leaves nothing.
@@ -167,11 +149,11 @@ TEST(OutputFile, UnfinishedOutputsLeaveNothing)
     {
         host::OutputFile file(target, "record");
         file.write("partial", 7);
-        EXPECT_EQ(names_in(scratch.path()).size(), 2u) << "the temporary beside the target";
-        EXPECT_EQ(contents(target), "before");
+        EXPECT_EQ(scratch.names().size(), 2u) << "the temporary beside the target";
+        EXPECT_EQ(file_contents(target), "before");
     }
-    EXPECT_EQ(contents(target), "before");
-    EXPECT_EQ(names_in(scratch.path()), std::set<std::string>{"out.y4m"});
+    EXPECT_EQ(file_contents(target), "before");
+    EXPECT_EQ(scratch.names(), std::set<std::string>{"out.y4m"});
     EXPECT_EQ(failure_of([] { host::OutputFile file("", "png"); }), "png: the file name is empty");
 }
 
