@@ -41,6 +41,7 @@ constexpr int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(CaughtSignals)];
 bool caught[std::size(CaughtSignals)] = {};
 struct sigaction previous_pipe_action;
+std::atomic<bool> line_open{false};
 int installed = 0;
 char program[64] = "orbilo";
 
@@ -84,6 +85,8 @@ extern "C" void end_by_signal(int signal)
     }
     char line[160];
     std::size_t used = 0;
+    if (line_open.load())
+        append(line, used, sizeof line, "\n");
     append(line, used, sizeof line, program);
     append(line, used, sizeof line, ": stopped by ");
     append(line, used, sizeof line, signal_name(signal));
@@ -165,6 +168,8 @@ void forget_temporary(int slot)
     int armed = Armed;
     temporaries[static_cast<std::size_t>(slot)].state.compare_exchange_strong(armed, Free);
 }
+
+void note_line_open_on_stderr(bool open) { line_open.store(open); }
 
 int remember_child(pid_t pid)
 {

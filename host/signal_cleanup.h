@@ -35,6 +35,10 @@ constexpr std::size_t TemporaryNameMax = 47;
 int remember_temporary(int folder_fd, std::string_view name);
 void forget_temporary(int slot);
 
+// Whether standard error holds a line not yet ended (a progress bar): the signal's message then
+// starts on a line of its own.
+void note_line_open_on_stderr(bool open);
+
 // An encoder process to stop if a signal ends the run; -1 when every slot is taken.
 int remember_child(pid_t pid);
 void forget_child(int slot);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "signal_cleanup.h"
+
 namespace host {
 
 namespace {
@@ -29,8 +31,10 @@ ProgressBar::ProgressBar(bool enabled, std::optional<pc::Nanoseconds> total_ns)
 
 ProgressBar::~ProgressBar()
 {
-    if (drawn_)
+    if (drawn_) {
         std::fputc('\n', stderr);
+        note_line_open_on_stderr(false);
+    }
 }
 
 void ProgressBar::update(pc::Nanoseconds done_ns)
@@ -53,6 +57,7 @@ void ProgressBar::finish()
     std::fputc('\n', stderr);
     std::fflush(stderr);
     drawn_ = false;
+    note_line_open_on_stderr(false);
 }
 
 void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
@@ -87,6 +92,7 @@ void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     drawn_ = true;
+    note_line_open_on_stderr(true);
 }
 
 }  // namespace host
