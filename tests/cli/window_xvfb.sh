@@ -5,6 +5,7 @@
 #     standard output, and the window then waits for a key, saying so in its title;
 #   - a close request from the window manager (WM_DELETE_WINDOW) ends a run at once, status 0;
 #   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
+#   - SIGTERM ends a run by that signal and leaves no unfinished picture;
 #   - with no display at all, the run fails in one line that names --headless.
 # Skipped (77) only when Xvfb cannot start. Every wait is bounded.
 set -uo pipefail
@@ -156,5 +157,21 @@ wait_for 5 stopped "$run" || fail "closing the window after the screenshots did 
 wait "$run"
 status=$?
 ((status == 0)) || fail "the screenshot run ended with status $status; stderr: $(cat err4.txt)"
+
+# 5. SIGTERM ends a window run by that signal (not as a close), and the --png picture it had not
+# yet written leaves nothing behind.
+mkdir "$work/term"
+(cd "$work/term" && exec "$orbilo" --png end.png) >out5.txt 2>err5.txt &
+run=$!
+pids+=("$run")
+wait_for 10 has_window "$run" || fail "no window appeared for the SIGTERM test"
+kill -TERM "$run"
+wait_for 5 stopped "$run" || fail "SIGTERM did not end the window run"
+wait "$run"
+status=$?
+((status == 143)) || fail "SIGTERM ended the window run with status $status; stderr: $(cat err5.txt)"
+grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err5.txt ||
+  fail "SIGTERM in the window: $(cat err5.txt)"
+[[ -z $(ls -A "$work/term") ]] || fail "SIGTERM in the window left: $(ls -A "$work/term")"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt))"
