@@ -33,7 +33,9 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         options = parse_options(static_cast<int>(split.front_end.size()), split.front_end.data());
         if (!options.help && !options.version)
             check_argument_count(split, program);
-        // A name it cannot record to, or two outputs on one file, is a bad option.
+        // A name it cannot record to, a span or shape it cannot make, or two outputs on one file,
+        // is a bad option.
+        check_recording_options(options);
         std::vector<NamedOutput> outputs = named_outputs(options);
         if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::png_sequence)
             outputs.erase(outputs.begin());  // numbered files, each opened in its turn

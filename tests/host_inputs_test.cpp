@@ -66,8 +66,7 @@ TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
 // reaches its command line; an output that cannot seek is written as a stream.
 TEST(FfmpegArguments, OutputIsTheHandedDescriptor)
 {
-    for (const host::VideoContainer container :
-         {host::VideoContainer::mp4, host::VideoContainer::webm, host::VideoContainer::gif})
+    for (const host::VideoContainer container : {host::VideoContainer::mp4, host::VideoContainer::webm})
         for (const bool seekable : {true, false}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(container) << (seekable ? " seekable" : " stream"));
             const std::vector<std::string> args = host::ffmpeg_arguments(container, seekable);

@@ -15,7 +15,7 @@
 
 namespace host {
 
-enum class VideoContainer : std::uint8_t { mp4, webm, gif };
+enum class VideoContainer : std::uint8_t { mp4, webm };
 
 // The arguments after the program name, writing to descriptor 3: as a file when it can seek,
 // else as a stream (an MP4 is then fragmented, which needs no seeking back).

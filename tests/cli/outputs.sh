@@ -106,7 +106,7 @@ run_case "a 256-character name" "" 1 "^orbilo: png: cannot write $too_long: File
     -- --headless --png "$too_long"
 [[ ! -s $work/case-$case_number/out.txt ]] || fail "a 256-character name: the program ran"
 
-# --- ffmpeg stand-ins on PATH: nothing written, or an error of its own
+# --- ffmpeg stand-ins on PATH: nothing written, or an error of its own; a recording of no frames
 mkdir "$work/silent" "$work/says"
 printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' >"$work/silent/ffmpeg"
 printf '#!/bin/sh\ncat >/dev/null\necho "first line" >&2\necho "Conversion failed!" >&2\nexit 1\n' >"$work/says/ffmpeg"
@@ -116,9 +116,9 @@ PATH=$work/silent:$PATH run_case "ffmpeg that writes nothing" "" 1 \
 PATH=$work/says:$PATH run_case "ffmpeg that fails" "" 1 \
     '^orbilo: record: cannot write x.mp4: ffmpeg failed \(exit status 1\): Conversion failed!$' "" \
     -- --headless --run-for 1s --record x.mp4
+run_case "a GIF of no frames" "" 1 '^orbilo: record: nothing to record: the run ended at 0.0 s' "" \
+    -- --headless --run-for 0 --record z.gif
 if command -v ffmpeg >/dev/null; then
-    run_case "a GIF of no frames" "" 1 '^orbilo: record: cannot write z.gif: ffmpeg: .*trailer' "" \
-        -- --headless --run-for 0 --record z.gif
     run_case "an MP4 into a FIFO is streamed" "mkfifo v.mp4; (cat v.mp4 >got.mp4 &)" 0 'stopped after 1.0 s' "got.mp4:f v.mp4:p" \
         -- --headless --run-for 1s --record v.mp4
 fi
