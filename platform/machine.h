@@ -28,6 +28,7 @@
 
 #include "address_map.h"
 #include "bios.h"
+#include "c_random.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"
@@ -99,6 +100,7 @@ public:
     void write_console(std::string_view text) { note_call(); console_.write(text); }
     void clear_console() { note_call(); console_.clear_screen(); }
     FarHeap& heap() { return heap_; }
+    CRandom& c_random() { return c_random_; }
 
     // Time.
     Nanoseconds now() const { return clock_->now(); }
@@ -200,6 +202,7 @@ private:
     Pit pit_;
     Keyboard keyboard_;
     FarHeap heap_;
+    CRandom c_random_;
     std::uint32_t start_ticks_ = 0;
     std::uint64_t calls_ = 0;
     PollWatch tick_watch_{0x01};
