@@ -34,7 +34,10 @@ int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcom
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
     pictures_.write_end(machine.scan_out());
-    const int status = outcome.status.value_or(0);
+    int status = outcome.status.value_or(0);
+    // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
+    if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
+        status = outcome.stopped->exit_code();
     if (!pictures_.all_written(program_.name, machine.now()))
         return status != 0 ? status : 1;
     return status;
@@ -55,6 +58,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
                      program.name.c_str());
         break;
     case pc::StopReason::requested:
+    case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
         break;
     }
 }
