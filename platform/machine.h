@@ -74,6 +74,9 @@ struct MachineConfig {
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::FILE* console_output = stdout;       // where the DOS console's standard output goes
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
+    // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
+    // the host's clock, and its user types.
+    bool host_keys_on_virtual_time = false;
 };
 
 enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit };
