@@ -13,4 +13,18 @@ void write_picture_png(OutputFile& file, const pc::Picture& picture)
         write_png_rgb(file, picture.width, picture.height, picture.rgb.data(), aspect);
 }
 
+// By name, for either encoder (the native one or the page's).
+void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect)
+{
+    OutputFile file(path, "png");
+    write_png_indexed(file, width, height, indexes, palette, aspect);
+}
+
+void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
+{
+    OutputFile file(path, "png");
+    write_png_rgb(file, width, height, rgb, aspect);
+}
+
 }  // namespace host

@@ -156,17 +156,4 @@ void write_png_rgb(OutputFile& path, int width, int height, const std::uint32_t*
     write_file(path, enc);
 }
 
-void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
-                       const pc::DacPalette& palette, PixelAspect aspect)
-{
-    OutputFile file(path, "png");
-    write_png_indexed(file, width, height, indexes, palette, aspect);
-}
-
-void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
-{
-    OutputFile file(path, "png");
-    write_png_rgb(file, width, height, rgb, aspect);
-}
-
 }  // namespace host
