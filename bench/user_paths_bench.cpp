@@ -161,7 +161,10 @@ void BM_EncoderAlone_Mp4(benchmark::State& state)
         state.SkipWithError("orbilo --record x.y4m failed");
         return;
     }
-    std::vector<std::string> args = host::ffmpeg_arguments(host::VideoContainer::mp4, scratch().file("alone.mp4").string());
+    // The recorder's own arguments for a file; only where the file is named differs (the recorder
+    // hands ffmpeg an open descriptor).
+    std::vector<std::string> args = host::ffmpeg_arguments(host::VideoContainer::mp4, true);
+    args.back() = "file:" + scratch().file("alone.mp4").string();
     args.insert(args.begin(), "ffmpeg");
     for (auto _ : state) {
         const bench::ChildRun run = bench::run_child(args, "/dev/null", stream.string());
