@@ -136,4 +136,30 @@ TEST(PictureScaler, RescalesOnlyTheRowsThatChanged)
     EXPECT_EQ(scaler.output(), fresh.output());
 }
 
+TEST(PictureScaler, WritesStraightIntoTheCallersRowsOnlyWhereTheyChanged)
+{
+    // Rows wider than the place (a surface's pitch), with a margin that must stay untouched.
+    const Size size{32, 20};
+    const Size target{101, 59};
+    constexpr std::ptrdiff_t Pitch = 110;
+    constexpr std::uint32_t Margin = 0xABCDEF;
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(Pitch) * target.height, Margin);
+    std::vector<std::uint32_t> source = test_card(size);
+    PictureScaler scaler;
+    scaler.scale_into(source.data(), size, target, ViewFilter::smooth, {rows.data(), Pitch}, false);
+    source[7 * size.width + 3] = 0x123456;
+    source[19 * size.width + 31] = 0xFFFFFF;
+    scaler.scale_into(source.data(), size, target, ViewFilter::smooth, {rows.data(), Pitch}, false);
+    EXPECT_EQ(scaler.changed_rows().size(), 2u);
+
+    PictureScaler fresh;
+    fresh.scale(source.data(), size, target, ViewFilter::smooth);
+    for (int y = 0; y < target.height; ++y) {
+        for (int x = 0; x < Pitch; ++x) {
+            const std::uint32_t want = x < target.width ? fresh.output()[y * target.width + x] : Margin;
+            ASSERT_EQ(rows[y * Pitch + x], want) << x << ", " << y;
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -16,6 +20,32 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight)
     const std::uint32_t red_blue = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
     const std::uint32_t green = (((a & 0x00FF00) * v + (b & 0x00FF00) * w + 0x008000) >> 8) & 0x00FF00;
     return red_blue | green;
+}
+
+// Two rows mixed pixel by pixel as blend() mixes them, sixteen channels at a time where the host
+// has the vectors for it (a channel times its weight, plus the rounding, stays below 65,536).
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, int weight, std::uint32_t* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    const __m128i v = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    const auto mix = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, v), _mm_mullo_epi16(y, w)), half), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(low, high), colour));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = blend(a[i], b[i], weight);
 }
 
 }  // namespace
@@ -49,22 +79,47 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int target, View
     return taps;
 }
 
+void PictureScaler::scale_across(const std::uint32_t* in, std::uint32_t* across) const
+{
+    const std::size_t width = column_first_.size();
+    for (std::size_t x = 0; x < width; ++x)
+        across[x] = in[column_first_[x]];
+    for (const BlendedColumn& column : blended_columns_)
+        across[column.x] = blend(across[column.x], in[column_first_[column.x] + 1], column.weight);
+}
+
 void PictureScaler::scale(const std::uint32_t* source, Size size, Size target, ViewFilter filter)
+{
+    const std::size_t pixels = static_cast<std::size_t>(std::max(target.width, 0)) * std::max(target.height, 0);
+    const bool resized = output_.size() != pixels;
+    if (resized)
+        output_.assign(pixels, 0);
+    scale_into(source, size, target, filter, {output_.data(), target.width}, resized);
+}
+
+void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size target, ViewFilter filter, Rows out,
+                               bool whole)
 {
     const std::size_t source_pixels = static_cast<std::size_t>(size.width) * size.height;
     const bool fresh = size != size_ || target != target_ || filter != filter_;
     if (fresh) {
         const std::vector<Tap> columns = taps(size.width, target.width, filter);
         column_first_.resize(columns.size());
-        column_weight_.resize(columns.size());
-        for (std::size_t x = 0; x < columns.size(); ++x)
-            column_first_[x] = columns[x].first, column_weight_[x] = static_cast<std::uint16_t>(columns[x].weight);
+        blended_columns_.clear();
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            column_first_[x] = columns[x].first;
+            if (columns[x].weight != 0)
+                blended_columns_.push_back({static_cast<std::int32_t>(x), columns[x].weight});
+        }
         rows_ = taps(size.height, target.height, filter);
-        across_.assign(static_cast<std::size_t>(size.height) * target.width, 0);
-        output_.assign(static_cast<std::size_t>(target.width) * target.height, 0);
+        across_.assign(2 * static_cast<std::size_t>(target.width), 0);
         previous_.assign(source, source + source_pixels);
         size_ = size, target_ = target, filter_ = filter;
     }
+    // Rows written elsewhere than last time hold nothing of ours.
+    whole = whole || fresh || out != rows_out_;
+    rows_out_ = out;
+
     const std::size_t width = static_cast<std::size_t>(target.width);
     row_changed_.assign(static_cast<std::size_t>(size.height), fresh);
     for (int row = 0; row < size.height; ++row) {
@@ -76,27 +131,32 @@ void PictureScaler::scale(const std::uint32_t* source, Size size, Size target, V
             std::copy(in, in + size.width, before);
             row_changed_[row] = true;
         }
-        std::uint32_t* across = &across_[row * width];
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t a = in[column_first_[x]];
-            const int weight = column_weight_[x];
-            across[x] = weight == 0 ? a : blend(a, in[column_first_[x] + 1], weight);
-        }
     }
+    // The output rows go down the picture, so the source rows they take go down it too: two
+    // source rows scaled across at a time are all that is ever needed, and they stay in cache.
+    int held[2] = {-1, -1};
+    int older = 0;
+    const auto across = [&](int row, int keep) -> const std::uint32_t* {
+        for (int slot = 0; slot < 2; ++slot)
+            if (held[slot] == row)
+                return &across_[slot * width];
+        const int slot = held[0] == keep ? 1 : held[1] == keep ? 0 : older;
+        older = 1 - slot;
+        held[slot] = row;
+        scale_across(source + static_cast<std::size_t>(row) * size.width, &across_[slot * width]);
+        return &across_[slot * width];
+    };
     changed_.clear();
     for (int y = 0; y < target.height; ++y) {
         const Tap& r = rows_[y];
-        if (!row_changed_[r.first] && !row_changed_[r.second])
+        if (!whole && !row_changed_[r.first] && !row_changed_[r.second])
             continue;
-        std::uint32_t* line = &output_[y * width];
-        const std::uint32_t* a = &across_[r.first * width];
-        if (r.weight == 0) {
+        std::uint32_t* line = out.pixels + y * out.pitch;
+        const std::uint32_t* a = across(r.first, r.second);
+        if (r.weight == 0)
             std::memcpy(line, a, width * sizeof(std::uint32_t));
-        } else {
-            const std::uint32_t* b = &across_[r.second * width];
-            for (std::size_t x = 0; x < width; ++x)
-                line[x] = blend(a[x], b[x], r.weight);
-        }
+        else
+            blend_rows(a, across(r.second, r.first), r.weight, line, width);
         if (!changed_.empty() && changed_.back().end == y)
             ++changed_.back().end;
         else

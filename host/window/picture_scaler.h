@@ -9,7 +9,10 @@
 // neighbours where a row boundary falls inside an output pixel. Only the rows that changed since
 // the last picture of the same size are scaled again, and only their output rows rewritten: a
 // frame of the demo changes a few dozen rows at most.
+//
+// The output rows can be the caller's (the window's own surface), so that nothing is drawn twice.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +23,19 @@ namespace host {
 
 class PictureScaler {
 public:
+    // Rows of 0x00RRGGBB pixels, pitch pixels apart.
+    struct Rows {
+        std::uint32_t* pixels = nullptr;
+        std::ptrdiff_t pitch = 0;
+        bool operator==(const Rows&) const = default;
+    };
+
     // Scales source (size.width x size.height pixels 0x00RRGGBB) to target; the result stays in
     // output() until the next call.
     void scale(const std::uint32_t* source, Size size, Size target, ViewFilter filter);
+    // The same into rows the caller owns (target.height rows of target.width pixels), which must
+    // still hold what the last call wrote there; whole: they do not, so every row is written.
+    void scale_into(const std::uint32_t* source, Size size, Size target, ViewFilter filter, Rows out, bool whole);
     const std::vector<std::uint32_t>& output() const { return output_; }
     Size target() const { return target_; }
     // The runs of output rows [first, end) that the last call rewrote, in order.
@@ -44,16 +57,23 @@ public:
     static std::vector<Tap> taps(int source, int target, ViewFilter filter);
 
 private:
+    void scale_across(const std::uint32_t* in, std::uint32_t* across) const;
+
     Size size_;
     Size target_;
     ViewFilter filter_ = ViewFilter::smooth;
-    // The column taps split for the inner loop; a blend always mixes a pixel with the next one.
+    Rows rows_out_;
+    // Each output column takes this source pixel; the blended ones are then mixed with the next.
     std::vector<std::int32_t> column_first_;
-    std::vector<std::uint16_t> column_weight_;
+    struct BlendedColumn {
+        std::int32_t x = 0;
+        std::int32_t weight = 0;
+    };
+    std::vector<BlendedColumn> blended_columns_;
     std::vector<Tap> rows_;
     std::vector<std::uint32_t> previous_;  // the source of the last call
     std::vector<bool> row_changed_;        // source rows that differ from previous_
-    std::vector<std::uint32_t> across_;    // each source row scaled across
+    std::vector<std::uint32_t> across_;    // two source rows scaled across
     std::vector<std::uint32_t> output_;
     std::vector<RowRun> changed_;
 };

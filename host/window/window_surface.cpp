@@ -1,5 +1,5 @@
 // Drawing the window's own surface on the CPU, for hosts without graphics hardware: the
-// picture through PictureScaler, only its changed rows copied into the surface and sent on.
+// picture through PictureScaler, only its changed rows written into the surface and sent on.
 
 #include <algorithm>
 
@@ -22,6 +22,27 @@ void copy_rows(SDL_Surface* surface, const Rect& place, const std::uint32_t* pix
     SDL_ConvertPixels(place.width, end - first, SourceFormat, pixels + static_cast<std::size_t>(first) * place.width,
                       place.width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format, target,
                       surface->pitch);
+}
+
+// Scales pixels into their place on the surface: straight into the surface where its pixels are
+// the scaler's own words, so that only the rows that changed are written at all (every row when
+// whole); otherwise through the scaler's buffer, converted.
+void place_picture(SDL_Surface* surface, PictureScaler& scaler, const std::uint32_t* pixels, Size size,
+                   const Rect& place, ViewFilter filter, bool whole)
+{
+    const Size target{place.width, place.height};
+    if (surface->format->format == SourceFormat && surface->pitch % 4 == 0) {
+        const std::ptrdiff_t pitch = surface->pitch / 4;
+        std::uint32_t* origin = static_cast<std::uint32_t*>(surface->pixels) + place.y * pitch + place.x;
+        scaler.scale_into(pixels, size, target, filter, {origin, pitch}, whole);
+        return;
+    }
+    scaler.scale(pixels, size, target, filter);
+    if (whole)
+        copy_rows(surface, place, scaler.output().data(), 0, place.height);
+    else
+        for (const PictureScaler::RowRun& run : scaler.changed_rows())
+            copy_rows(surface, place, scaler.output().data(), run.first, run.end);
 }
 
 SDL_Rect sdl_rect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
@@ -58,16 +79,10 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     const Rect& place = layout.picture;
     if (uploaded_content_ != 0 && place.width > 0 && place.height > 0 && (whole || placed_stale_)) {
-        scaler_.scale(rgb_.data(), source_size_, {place.width, place.height}, options_.filter);
-        const std::uint32_t* scaled = scaler_.output().data();
-        if (whole) {
-            copy_rows(surface, place, scaled, 0, place.height);
-        } else {
-            for (const PictureScaler::RowRun& run : scaler_.changed_rows()) {
-                copy_rows(surface, place, scaled, run.first, run.end);
+        place_picture(surface, scaler_, rgb_.data(), source_size_, place, options_.filter, whole);
+        if (!whole)
+            for (const PictureScaler::RowRun& run : scaler_.changed_rows())
                 changed.push_back({place.x, place.y + run.first, place.width, run.end - run.first});
-            }
-        }
         placed_stale_ = false;
     }
     if (uploaded_content_ != 0 && side_view_)
@@ -103,8 +118,7 @@ void WindowPresenter::draw_side_view_on_cpu(SDL_Surface* surface, const Exchange
 
     const Rect& page = layout.hidden_page;
     if (frame.has_hidden_page && !hidden_rgb_.empty() && page.width > 0 && page.height > 0) {
-        hidden_scaler_.scale(hidden_rgb_.data(), hidden_size_, {page.width, page.height}, ViewFilter::smooth);
-        copy_rows(surface, page, hidden_scaler_.output().data(), 0, page.height);
+        place_picture(surface, hidden_scaler_, hidden_rgb_.data(), hidden_size_, page, ViewFilter::smooth, true);
     } else {
         // Only mode Z keeps a second page; outside it the box stays empty.
         fill(surface, page, 24, 24, 24);
