@@ -13,7 +13,6 @@ std::uint8_t BiosDataPage::read8(std::uint32_t linear)
 {
     if (in_tick_count(linear))
         return static_cast<std::uint8_t>(ticks_.poll_tick_count() >> (8 * (linear - BiosTickCountAddress)));
-    memory_.note_activity();
     return peek8(linear);
 }
 
@@ -27,7 +26,6 @@ std::uint32_t BiosDataPage::read32(std::uint32_t linear)
 
 void BiosDataPage::write8(std::uint32_t linear, std::uint8_t value)
 {
-    memory_.note_activity();
     if (linear >= BiosTickCountAddress && linear <= BiosMidnightFlagAddress)
         return;
     ram_[linear & PageOffsetMask] = value;

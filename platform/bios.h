@@ -43,14 +43,15 @@ public:
 };
 
 // Page 0 of memory: plain RAM (interrupt vectors, BIOS data) but for the tick count and flag.
-// It is mapped quiet and tells the memory of every access but the polls of the tick count.
+// Reads of the tick count are polls: the spin watch judges them, so they are not activity.
 class BiosDataPage final : public MemoryDevice {
 public:
-    BiosDataPage(const Memory& memory, std::uint8_t* ram, TickSource& ticks) : memory_(memory), ram_(ram), ticks_(ticks) {}
+    BiosDataPage(std::uint8_t* ram, TickSource& ticks) : ram_(ram), ticks_(ticks) {}
     std::uint8_t read8(std::uint32_t linear) override;
     void write8(std::uint32_t linear, std::uint8_t value) override;
     std::uint32_t read32(std::uint32_t linear) override;
     std::uint8_t peek8(std::uint32_t linear) const override;
+    bool polled(std::uint32_t linear) const override { return in_tick_count(linear); }
 
 private:
     static bool in_tick_count(std::uint32_t linear)
@@ -58,7 +59,6 @@ private:
         return linear >= BiosTickCountAddress && linear < BiosTickCountAddress + 4;
     }
 
-    const Memory& memory_;
     std::uint8_t* ram_;
     TickSource& ticks_;
 };

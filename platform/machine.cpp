@@ -72,25 +72,18 @@ std::uint32_t Machine::poll_tick_count()
 {
     note_call();
     sync();
-    if (!spinning(tick_watch_)) {
-        tick_watch_.repeated = false;
-    } else if (!tick_watch_.repeated) {
-        tick_watch_.repeated = true;  // the first re-read sees the count as it stands
-    } else if (!tick_watch_.saw_change) {
+    if (spins_.tick_poll_waits())
         wait_until(pit_.next_interrupt_after(now()));
-    }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
-    tick_watch_.saw_change = tick_watch_.repeated && value != tick_watch_.last_value;
-    tick_watch_.last_value = value;
-    end_poll(tick_watch_);
+    spins_.tick_polled(value);
     return value;
 }
 
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    if (spinning(status_watch_)) {
+    if (spins_.status_poll_waits()) {
         Nanoseconds next = vga_next_status_change(now());
         if (!clock_->is_virtual()) {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
@@ -103,7 +96,7 @@ std::uint8_t Machine::poll_input_status()
     }
     const std::uint8_t value = vga_input_status_at(now());
     clock_->charge(PollCostNs);
-    end_poll(status_watch_);
+    spins_.status_polled();
     return value;
 }
 
@@ -113,13 +106,10 @@ bool Machine::key_waiting()
     sync();
     if (pending_scan_)
         return true;
-    if (keyboard_.empty() && spinning(key_watch_) && ++key_spins_ >= KeySpinsBeforeWaiting) {
-        // A loop that only asks for a key: move on to when one can come.
+    // A loop that only asks for a key: move on to when one can come.
+    if (spins_.key_test_waits(keyboard_.empty()))
         wait_for_a_key();
-    } else if (!spinning(key_watch_)) {
-        key_spins_ = 0;
-    }
-    end_poll(key_watch_);
+    spins_.key_tested();
     return !keyboard_.empty();
 }
 

@@ -5,14 +5,9 @@
 //
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
-// scheduled by the front end (scripted keys, snapshots) and the end of the run. A poll of the tick
-// count or of input status 1 that follows another poll of the same register with no other
-// memory or port access in between is a busy wait: the machine moves the clock on to the moment
-// the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. For the tick count this starts at the second such repeat: a loop's first re-read
-// comes a microsecond after its first read and sees the same count, so a wait for 0 ticks ends
-// at once instead of at the next tick. Every poll costs a microsecond of virtual time, as an ISA
-// I/O read does.
+// scheduled by the front end (scripted keys, snapshots) and the end of the run. Busy waits are
+// told apart by the spin watch (spin_watch.h), which lets the clock move on to the next change.
+// Every poll costs a microsecond of virtual time, as an ISA I/O read does.
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +29,7 @@
 #include "keyboard.h"
 #include "memory.h"
 #include "pit.h"
+#include "spin_watch.h"
 #include "vga.h"
 #include "zeroed_allocator.h"
 
@@ -143,19 +139,6 @@ private:
             return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
         }
     };
-    // Spin detection for one polled register: the platform calls made up to its last poll, and
-    // its bit in the memory's touched flags.
-    struct PollWatch {
-        std::uint8_t bit;
-        std::uint64_t calls_after = ~std::uint64_t{0};
-        bool repeated = false;  // the last poll already followed another one
-        // A poll right after one that saw the value change is the first read of a new wait (a
-        // Time_Delay called straight after another), not a spin: skipping to the next change
-        // there would make each such wait one change too long.
-        bool saw_change = false;
-        std::uint32_t last_value = 0;
-    };
-
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
     // (none: reads give FFh, writes are dropped).
     struct PortRoute {
@@ -172,18 +155,7 @@ private:
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
-    void note_call() { ++calls_; }
-    // A poll is a busy wait when the last call into the machine was this register's own poll
-    // and the program has touched no memory since.
-    bool spinning(const PollWatch& watch) const
-    {
-        return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
-    }
-    void end_poll(PollWatch& watch)
-    {
-        watch.calls_after = calls_;
-        memory_.clear_touched(watch.bit);
-    }
+    void note_call() { spins_.note_call(); }
     void take_inbox();
     void run_frame_sync();
     // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
@@ -196,19 +168,12 @@ private:
     Vga vga_{memory_};
     Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_};
-    BiosDataPage data_page_{memory_, ram_.data(), *this};
+    BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
     FarHeap heap_;
     std::uint32_t start_ticks_ = 0;
-    std::uint64_t calls_ = 0;
-    PollWatch tick_watch_{0x01};
-    PollWatch status_watch_{0x02};
-    PollWatch key_watch_{0x04};
-    // Key tests with nothing in between are also how a driver checks for ESC at test points
-    // that follow each other; only a longer run of them is taken for a wait.
-    static constexpr int KeySpinsBeforeWaiting = 8;
-    int key_spins_ = 0;
+    SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::int64_t frames_ = 0;
     std::vector<FrameListener*> listeners_;

@@ -10,6 +10,15 @@
 
 namespace {
 
+// A read through the bus may poll the clock and move time on, so only inspection is open to a
+// holder of a const machine (a frame listener).
+template <typename Bus>
+concept ReadsThroughConst = requires(const Bus& bus) { bus.read8(0u); } || requires(const Bus& bus) { bus.read32(0u); };
+template <typename Bus>
+concept PeeksThroughConst = requires(const Bus& bus) { bus.peek8(0u); };
+static_assert(!ReadsThroughConst<pc::MemoryBus> && !ReadsThroughConst<pc::Memory>);
+static_assert(PeeksThroughConst<pc::MemoryBus>);
+
 TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
 {
     for (int i = 0; i < 40; ++i) {

@@ -24,7 +24,7 @@ template <typename T>
 T far_load(std::uint16_t segment, std::uint16_t offset)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    const MemoryBus& memory = *bound.memory;
+    MemoryBus& memory = *bound.memory;
     if constexpr (sizeof(T) == 1) {
         return static_cast<T>(memory.read8(linear_address(segment, offset)));
     } else if constexpr (sizeof(T) == 4) {
