@@ -10,7 +10,6 @@
 #include "child_run.h"
 #include "machine.h"
 #include "orbilo.h"
-#include "quiet_machine.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ void BM_WholeDemoVirtualTime(benchmark::State& state)
     double emulated_s = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        pc::Machine machine(bench::quiet());
+        pc::Machine machine;
         pc::MachineBinding binding(machine);
         orbilo::main();
         emulated_s += pc::seconds_from_ns(machine.now());

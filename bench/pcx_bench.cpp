@@ -14,7 +14,6 @@
 #include "child_run.h"
 #include "orbilo/libs.h"
 #include "machine.h"
-#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
@@ -101,7 +100,7 @@ void BM_PcxLoadInProcess(benchmark::State& state)
         state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
         return;
     }
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     pcx_picture picture{};
     PCX_Init(&picture);

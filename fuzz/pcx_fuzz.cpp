@@ -22,7 +22,7 @@ constexpr std::uint8_t Guard = 0xA5;
 
 // One machine for the whole run, and the input as an in-memory file that fopen can open by name.
 struct Rig {
-    Rig() : machine(config()), binding(machine)
+    Rig() : binding(machine)
     {
         fd = memfd_create("pcx-input", 0);
         if (fd < 0) {
@@ -30,12 +30,6 @@ struct Rig {
             std::abort();
         }
         path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    static pc::MachineConfig config()
-    {
-        pc::MachineConfig c;
-        c.console_output = nullptr;
-        return c;
     }
     void write_input(const std::uint8_t* data, std::size_t size)
     {

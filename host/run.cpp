@@ -7,14 +7,26 @@
 
 namespace host {
 
-RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program) : options_(options), program_(program)
+void StreamConsole::write(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream_);
+    std::fflush(stream_);
+}
+
+RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program)
+    : options_(options),
+      program_(program),
+      // A video on standard output leaves no room there for the program's console text.
+      console_(options.record_path == "-" ? stderr : stdout)
 {
     if (!options.png_at_end.empty())
         check_writable(options.png_at_end, "png");
 }
 
-void RunSkeleton::start(pc::Machine& machine) const
+void RunSkeleton::start(pc::Machine& machine)
 {
+    if (program_.front_end)
+        machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
     for (const ScriptedKey& scripted : options_.keys) {
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
@@ -25,13 +37,31 @@ void RunSkeleton::start(pc::Machine& machine) const
     }
 }
 
+void RunSkeleton::rethrow_host_fault(const pc::Machine& machine)
+{
+    if (const std::exception_ptr fault = machine.host_fault())
+        std::rethrow_exception(fault);
+}
+
 int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome) const
 {
+    rethrow_host_fault(machine);
+    report_notices(machine.log());
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
     if (!options_.png_at_end.empty())
         write_picture_png(options_.png_at_end, machine.scan_out());
     return outcome.status.value_or(0);
+}
+
+void report_notices(const pc::MachineLog& log)
+{
+    for (const pc::MachineLog::Notice& notice : log.notices()) {
+        std::fprintf(stderr, "%s: %s", notice.part.c_str(), notice.text.c_str());
+        if (notice.count > 1)
+            std::fprintf(stderr, " (%llu times)", static_cast<unsigned long long>(notice.count));
+        std::fputc('\n', stderr);
+    }
 }
 
 void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)
@@ -46,6 +76,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
                      program.name.c_str());
         break;
     case pc::StopReason::requested:
+    case pc::StopReason::host_fault:  // the fault itself is reported
         break;
     }
 }

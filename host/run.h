@@ -1,11 +1,14 @@
 #pragma once
 // The run skeleton: what every run of a program does around its front end's own loop, whichever
-// front end it is. Before the program: the options' outputs are checked and their keys and
-// snapshots scheduled on the machine. After it: a line on why it stopped early, if it did, the
-// --png picture, and the exit status.
+// front end it is. Before the program: the options' outputs are checked, the console attached to
+// the host's standard output (standard error while a recording streams there; nothing for a batch
+// program) and the options' keys and snapshots scheduled on the machine. After it: the machine's
+// notices, a line on why it stopped early, if it did, the --png picture, and the exit status.
 
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "machine.h"
 #include "options.h"
@@ -21,20 +24,39 @@ struct ProgramOutcome {
     std::optional<pc::MachineStopped> stopped;
 };
 
+// The console's standard output on a host stream.
+class StreamConsole final : public pc::ConsoleSink {
+public:
+    explicit StreamConsole(std::FILE* stream) : stream_(stream) {}
+    void write(std::string_view text) override;
+
+private:
+    std::FILE* stream_;
+};
+
 class RunSkeleton {
 public:
     // Fails (HostError) before anything runs when an output of the options cannot be written.
     RunSkeleton(const RunOptions& options, const ProgramInfo& program);
 
-    // Schedules what the options ask of every front end (scripted keys, snapshots).
-    void start(pc::Machine& machine) const;
-    // Reports an early stop, saves the --png picture and gives the exit status.
+    // Attaches the console and schedules what the options ask of every front end (scripted keys,
+    // snapshots). The skeleton must outlive the machine.
+    void start(pc::Machine& machine);
+    // Rethrows the fault that stopped the run, if one did: a front end asks before it completes
+    // its outputs, so that a failed run leaves nothing that looks complete.
+    static void rethrow_host_fault(const pc::Machine& machine);
+    // Reports the machine's notices and an early stop, saves the --png picture and gives the
+    // exit status; rethrows a host fault that stopped the run.
     int finish(const pc::Machine& machine, const ProgramOutcome& outcome) const;
 
 private:
     const RunOptions& options_;
     const ProgramInfo& program_;
+    StreamConsole console_;
 };
+
+// The machine's notices on standard error, one line each with how often it came.
+void report_notices(const pc::MachineLog& log);
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing
 // when the user asked for the end.

@@ -40,7 +40,8 @@ std::uint8_t BiosDataPage::peek8(std::uint32_t linear) const
     return ram_[linear & PageOffsetMask];
 }
 
-Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(vga), console_(console)
+Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
+    : memory_(memory), vga_(vga), console_(console), log_(log)
 {
     rom_.fill(0xFF);
     const std::uint32_t font = BiosFontOffset;
@@ -54,11 +55,7 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(v
 
 void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
 
-void Bios::report_once(const std::string& what)
-{
-    if (reported_.insert(what).second)
-        std::fprintf(stderr, "bios: %s is not emulated; the call changes nothing\n", what.c_str());
-}
+void Bios::not_emulated(const std::string& what) { log_.note("bios", what + " is not emulated; the call changes nothing"); }
 
 void Bios::interrupt(int number, const REGS& in, REGS& out)
 {
@@ -66,7 +63,7 @@ void Bios::interrupt(int number, const REGS& in, REGS& out)
     if (number != 0x10) {
         char what[40];
         std::snprintf(what, sizeof what, "INT %02Xh", static_cast<unsigned>(number));
-        report_once(what);
+        not_emulated(what);
         return;
     }
     switch (in.h.ah) {
@@ -81,7 +78,7 @@ void Bios::interrupt(int number, const REGS& in, REGS& out)
     default: {
         char what[40];
         std::snprintf(what, sizeof what, "INT 10h function %02Xh", in.h.ah);
-        report_once(what);
+        not_emulated(what);
         return;
     }
     }
@@ -110,7 +107,7 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
     default: {
         char what[40];
         std::snprintf(what, sizeof what, "video mode %02Xh", mode);
-        report_once(what);
+        not_emulated(what);
         return;
     }
     }

@@ -6,7 +6,7 @@
 // INT 10h function 00h sets modes 13h and 03h. With AL bit 7 clear it clears the display memory
 // that the mode reaches and loads that mode's palette (the default 256-colour palette for 13h,
 // the EGA colours for 03h). Other modes and functions are not emulated: the call changes nothing
-// and the first such call of each kind is reported on standard error.
+// and is counted in the machine log, once for each kind.
 //
 // The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts timer
 // interrupts from the count for the start time of day; at 1,573,040 (1800B0h) it returns to 0
@@ -15,11 +15,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 
 #include "address_map.h"
 #include "clock.h"
+#include "machine_log.h"
 #include "memory.h"
 #include "orbilo/regs.h"
 
@@ -68,20 +68,20 @@ class Console;
 
 class Bios {
 public:
-    Bios(Memory& memory, Vga& vga, Console& console);
+    Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log);
     void interrupt(int number, const REGS& in, REGS& out);
     void set_video_mode(std::uint8_t mode_and_flags);
     // The route of the address map that the BIOS fills: its ROM.
     void map_rom();
 
 private:
-    void report_once(const std::string& what);
+    void not_emulated(const std::string& what);
 
     Memory& memory_;
     Vga& vga_;
     Console& console_;
+    MachineLog& log_;
     std::array<std::uint8_t, BiosRomLast - BiosRomFirst + 1> rom_{};
-    std::set<std::string> reported_;
 };
 
 // The tick count at a time of day: a day has 1,573,040 ticks.

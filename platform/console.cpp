@@ -11,10 +11,8 @@ std::uint32_t cell_address(int row, int column) { return TextWindowFirst + stati
 void Console::write(std::string_view text)
 {
     transcript_.append(text);
-    if (host_output_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), host_output_);
-        std::fflush(host_output_);
-    }
+    if (sink_ != nullptr)
+        sink_->write(text);
     if (!vga_.text_mode())
         return;
     for (char c : text)

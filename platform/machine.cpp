@@ -16,7 +16,6 @@ Machine::Machine(const MachineConfig& config)
 {
     for (const AddressRange& range : AddressMap)
         map_range(range);
-    console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
     bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
@@ -177,6 +176,8 @@ void Machine::request_stop() { stop_requested_ = true; }
 
 void Machine::take_inbox()
 {
+    if (host_fault_)
+        throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
     if (stop_requested_)
         throw MachineStopped(StopReason::requested);
     if (!inbox_waiting_)
@@ -188,12 +189,27 @@ void Machine::take_inbox()
     inbox_waiting_ = false;
 }
 
+template <typename Work>
+void Machine::run_host_work(Work&& work)
+{
+    try {
+        work();
+    } catch (const MachineStopped&) {
+        throw;
+    } catch (...) {
+        // The fault must not unwind through the program as itself: it is kept for the front end,
+        // and the program is stopped as at a time limit.
+        host_fault_ = std::current_exception();
+        throw MachineStopped(StopReason::host_fault);
+    }
+}
+
 void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
     for (FrameListener* listener : listeners_)
-        listener->on_frame(*this, frame, now());
+        run_host_work([&] { listener->on_frame(*this, frame, now()); });
 }
 
 void Machine::wait_until(Nanoseconds time_ns)
@@ -210,7 +226,7 @@ void Machine::wait_until(Nanoseconds time_ns)
         } else {
             Scheduled due = scheduled_.top();
             scheduled_.pop();
-            due.action();
+            run_host_work(due.action);
         }
     }
     clock_->wait_until(time_ns);

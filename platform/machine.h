@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,14 +43,14 @@ struct MachineConfig {
     bool real_time = false;
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
-    std::FILE* console_output = stdout;       // where the DOS console's standard output goes
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
 };
 
-enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys };
+enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, host_fault };
 
 // Thrown out of whatever the program is doing when the run must end (the window was closed, the
-// time limit passed, a headless program waits for a key that will never come).
+// time limit passed, a headless program waits for a key that will never come, a front end's
+// work in a wait failed: Machine::host_fault says how).
 class MachineStopped : public std::exception {
 public:
     explicit MachineStopped(StopReason reason) : reason_(reason) {}
@@ -108,6 +107,11 @@ public:
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
 
+    // What failed in a scheduled action or a frame listener during a wait, if anything did (a
+    // snapshot that cannot be written, a full disk under a recording). The fault is kept here and
+    // the run stopped (StopReason::host_fault); the front end rethrows it once the program is out.
+    std::exception_ptr host_fault() const { return host_fault_; }
+
     // From any thread: the window's keys and its close.
     void post_key(KeyStroke key);
     void request_stop();
@@ -119,6 +123,10 @@ public:
     const Vga& vga() const { return vga_; }
     Console& console() { return console_; }
     const Console& console() const { return console_; }
+    // The front end's: where the console's standard output goes (none: nowhere on the host).
+    void attach_console(ConsoleSink* sink) { console_.attach_sink(sink); }
+    // What the machine has to tell that the program cannot see, counted.
+    const MachineLog& log() const { return log_; }
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
     std::uint32_t tick_count() const override;
@@ -158,6 +166,9 @@ private:
     void note_call() { spins_.note_call(); }
     void take_inbox();
     void run_frame_sync();
+    // Runs a front end's work in a wait; a fault of it is recorded and stops the run.
+    template <typename Work>
+    void run_host_work(Work&& work);
     // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
     void wait_for_a_key();
 
@@ -167,7 +178,8 @@ private:
     PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
-    Bios bios_{memory_, vga_, console_};
+    MachineLog log_;
+    Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
@@ -187,6 +199,7 @@ private:
     std::vector<KeyStroke> inbox_keys_;
     std::atomic<bool> inbox_waiting_{false};
     std::atomic<bool> stop_requested_{false};
+    std::exception_ptr host_fault_;
 };
 
 // Binds a machine as the one the DOS-style free functions reach, for the binding's lifetime.

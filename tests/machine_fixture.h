@@ -1,6 +1,7 @@
 #pragma once
-// A fresh emulated PC on virtual time, bound for the DOS-style calls, with its console output
-// kept off the test's standard output (the console's transcript still records it).
+// A fresh emulated PC on virtual time, bound for the DOS-style calls. No front end attaches a
+// console to it, so its text stays off the test's standard output (the console's transcript
+// still records it).
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,7 @@ constexpr pc::Nanoseconds BiosTickNs = pc::Nanoseconds{pc::PitMaxReload} * pc::n
 static_assert(BiosTickNs == 54'925'401);
 
 struct MachineTest : ::testing::Test {
-    static pc::MachineConfig quiet_config()
-    {
-        pc::MachineConfig config;
-        config.console_output = nullptr;
-        return config;
-    }
-
-    explicit MachineTest(pc::MachineConfig config = quiet_config()) : machine(config), binding(machine) {}
+    explicit MachineTest(pc::MachineConfig config = {}) : machine(config), binding(machine) {}
 
     std::uint8_t ram(std::uint32_t linear) const { return machine.ram_byte(linear); }
     // The byte at offset of the A000 window, as the CPU would read it now.

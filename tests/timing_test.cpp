@@ -77,7 +77,7 @@ TEST_F(MachineTest, ReprogrammedRateChangesTheTickLengthUntilTheBiosRateReturns)
 struct JustBeforeMidnight : MachineTest {
     static pc::MachineConfig config()
     {
-        pc::MachineConfig c = quiet_config();
+        pc::MachineConfig c;
         c.time_of_day_ns = pc::NsPerDay - pc::ns_from_ms(100);  // two ticks before midnight
         return c;
     }

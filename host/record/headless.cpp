@@ -13,22 +13,16 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
     pc::MachineConfig config;
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
     config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunForNs);
-    // A video on standard output leaves no room there for the program's console text.
-    if (options.record_path == "-")
-        config.console_output = stderr;
     return config;
 }
 
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    const RunSkeleton run(options, program);
+    RunSkeleton run(options, program);
     std::optional<Recording> recording;
     if (Recording::requested(options))
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
-    pc::MachineConfig config = headless_machine_config(options);
-    if (!program.front_end)
-        config.console_output = nullptr;  // a batch program's verdicts are its own; the library's messages would repeat them
-    pc::Machine machine(config);
+    pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
     run.start(machine);
     if (recording)
@@ -42,6 +36,7 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         outcome.stopped = stop;
     }
     std::fflush(stdout);
+    RunSkeleton::rethrow_host_fault(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();

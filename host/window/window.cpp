@@ -145,7 +145,7 @@ bool is_modifier(SDL_Scancode key)
 
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    const RunSkeleton run(options, program);
+    RunSkeleton run(options, program);
     SdlVideo video;
     WindowPresenter window(program.name, options.window);
     const Uint32 wake_event = SDL_RegisterEvents(1);
@@ -249,6 +249,7 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     }
     if (fault)
         std::rethrow_exception(fault);
+    RunSkeleton::rethrow_host_fault(machine);
     if (outcome.stopped)
         report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {

@@ -1,0 +1,106 @@
+// The PC writes nothing on the host itself: its console text goes to the sink a front end
+// attaches, its notices to a counted log the front end reads, and a front end's fault inside a
+// wait is kept and stops the run instead of unwinding through the program as itself.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "front_end.h"
+#include "host_error.h"
+#include "machine_fixture.h"
+#include "orbilo/dos.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using MachineOutputs = MachineTest;
+
+struct CollectingSink final : pc::ConsoleSink {
+    void write(std::string_view text) override { text_ += text; }
+    std::string text_;
+};
+
+TEST_F(MachineOutputs, ConsoleTextGoesOnlyToTheAttachedSink)
+{
+    dos_printf("before %d\n", 1);  // no sink yet: the transcript and the text screen only
+    CollectingSink sink;
+    machine.attach_console(&sink);
+    dos_printf("after %d\n", 2);
+    machine.attach_console(nullptr);
+    dos_printf("detached\n");
+    EXPECT_EQ(sink.text_, "after 2\n");
+    EXPECT_EQ(machine.console().transcript(), "before 1\nafter 2\ndetached\n");
+    EXPECT_EQ(machine.console().screen_row(1), "after 2");
+}
+
+TEST_F(MachineOutputs, CallsNotEmulatedAreCountedOnceEach)
+{
+    REGS regs;
+    for (int i = 0; i < 3; ++i) {
+        regs.h.ah = 0, regs.h.al = 0x12;
+        int86(0x10, &regs, &regs);
+    }
+    int86(0x21, &regs, &regs);
+    using Notice = pc::MachineLog::Notice;
+    const std::vector<Notice> expected = {
+        {"bios", "video mode 12h is not emulated; the call changes nothing", 3},
+        {"bios", "INT 21h is not emulated; the call changes nothing", 1},
+    };
+    EXPECT_EQ(machine.log().notices(), expected);
+}
+
+TEST_F(MachineOutputs, AFaultInAWaitIsKeptAndStopsTheRun)
+{
+    bool after_the_wait = false;
+    machine.schedule(pc::ns_from_ms(5), [] { throw std::runtime_error("png: cannot write x.png: No space left on device"); });
+    try {
+        delay(10);
+        after_the_wait = true;
+        FAIL() << "the wait went on past the fault";
+    } catch (const pc::MachineStopped& stop) {
+        EXPECT_EQ(stop.reason(), pc::StopReason::host_fault);
+    }
+    EXPECT_FALSE(after_the_wait);
+    ASSERT_TRUE(machine.host_fault());
+    EXPECT_THROW(std::rethrow_exception(machine.host_fault()), std::runtime_error);
+    // Any later wait ends the run too: the program cannot go on past the fault.
+    EXPECT_THROW(delay(1), pc::MachineStopped);
+}
+
+// Headless, a snapshot that cannot be written in the middle of the run ends it with the fault's
+// own error, and the program does not go on past its wait.
+TEST(HeadlessRun, ASnapshotThatFailsMidRunEndsItWithItsError)
+{
+    const ScratchDir scratch;
+    const std::filesystem::path folder = scratch.path() / "shots";
+    std::filesystem::create_directory(folder);
+    host::RunOptions options;
+    options.snapshots.push_back({pc::ns_from_ms(500), (folder / "shot.png").string()});
+    const host::ProgramInfo program{"test", "a test"};
+    bool went_on = false;
+    bool program_saw_a_stop = false;
+    try {
+        host::run_headless(options, program, [&] {
+            std::filesystem::remove(folder);  // gone once the run has started
+            try {
+                delay(1000);
+            } catch (const pc::MachineStopped&) {
+                program_saw_a_stop = true;  // the program sees its run stopped, not the host's error
+                throw;
+            }
+            went_on = true;
+            return 0;
+        });
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const host::HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("shot.png"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(went_on);
+    EXPECT_TRUE(program_saw_a_stop);
+    EXPECT_FALSE(std::filesystem::exists(folder / "shot.png"));
+}
+
+}  // namespace
