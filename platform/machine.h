@@ -101,7 +101,6 @@ public:
     void wait_until(Nanoseconds time_ns);
     void sync() { wait_until(clock_->now()); }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
-    bool has_scheduled_keys() const { return scheduled_keys_ > 0; }
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);

@@ -19,7 +19,9 @@ concept PeeksThroughConst = requires(const Bus& bus) { bus.peek8(0u); };
 static_assert(!ReadsThroughConst<pc::MemoryBus> && !ReadsThroughConst<pc::Memory>);
 static_assert(PeeksThroughConst<pc::MemoryBus>);
 
-TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
+using BusyWait = MachineTest;
+
+TEST_F(BusyWait, TickWaitOfZeroClicksReturnsAtOnce)
 {
     for (int i = 0; i < 40; ++i) {
         Write_Pixel(static_cast<std::int16_t>(i), 0, 1, 0);  // the drawing between the waits, as text is typed
@@ -28,8 +30,6 @@ TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
     // Two reads of the tick count each, a microsecond apiece: no tick is waited for.
     EXPECT_LE(machine.now(), pc::ns_from_us(100));
 }
-
-using BusyWait = MachineTest;
 
 TEST_F(BusyWait, TimeDelaysCalledBackToBackEachLastOneTick)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "orbilo/dos.h"
 
 // One BIOS timer tick: the PIT's longest count at its input clock, rounded down to whole ns.
 constexpr pc::Nanoseconds BiosTickNs = pc::Nanoseconds{pc::PitMaxReload} * pc::ns_from_ms(1000) / pc::PitInputHz;
@@ -38,6 +39,13 @@ struct MachineTest : ::testing::Test {
             if (ram(linear + i) != before[i])
                 return static_cast<long>(linear + i);
         return -1;
+    }
+    // INT 10h function 00h: the BIOS mode set, as a program calls it.
+    static void set_mode(std::uint8_t mode)
+    {
+        REGS regs;
+        regs.h.ah = 0, regs.h.al = mode;
+        int86(0x10, &regs, &regs);
     }
     // DAC colour register index as it holds now.
     pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }

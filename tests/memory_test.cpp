@@ -90,9 +90,7 @@ TEST(AddressMap, RefusesAMapThatDoesNotCoverTheSpaceOnce)
 TEST_F(Memory, ChainedDisplayMemoryFollowsChainFour)
 {
     // Mode 13h: CPU address A reaches plane A AND 3 at offset A AND NOT 3.
-    REGS regs;
-    regs.h.ah = 0, regs.h.al = 0x13;
-    int86(0x10, &regs, &regs);
+    set_mode(0x13);
     far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
     for (std::uint16_t a : {0, 1, 2, 3, 4, 7, 1001, 65535}) {
         screen[a] = static_cast<unsigned char>(a * 7 + 1);

@@ -10,13 +10,6 @@ namespace {
 
 using Vga = MachineTest;
 
-void set_mode(std::uint8_t mode)
-{
-    REGS regs;
-    regs.h.ah = 0, regs.h.al = mode;
-    int86(0x10, &regs, &regs);
-}
-
 TEST_F(Vga, DacKeepsSixBitsOfEveryLevel)
 {
     for (int level = 0; level < 256; ++level) {
