@@ -10,7 +10,7 @@ include(CMakePackageConfigHelpers)
 # can stand for a system header in a consumer's program.
 set(orbilo_public_headers
   gfx/include/orbilo/libs.h
-  platform/seam/orbilo/dos.h platform/seam/orbilo/far_ptr.h platform/seam/orbilo/memory_bus.h
+  platform/seam/orbilo/dos.h platform/seam/orbilo/dos_rand.h platform/seam/orbilo/far_ptr.h platform/seam/orbilo/memory_bus.h
   platform/seam/orbilo/regs.h
   host/include/orbilo/pc_run.h)
 

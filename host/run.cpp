@@ -68,6 +68,9 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
 {
     switch (stop.reason()) {
     case pc::StopReason::time_limit:
+        // The end of the span asked for is no surprise.
+        if (options.record_to_ns && *options.record_to_ns <= options.run_for_ns.value_or(HeadlessDefaultRunForNs))
+            break;
         std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
                      pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunForNs)));
         break;

@@ -32,8 +32,8 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         options = parse_options(static_cast<int>(split.front_end.size()), split.front_end.data());
         if (!options.help && !options.version)
             check_argument_count(split, program);
-        if (!options.record_path.empty())
-            record_format(options.record_path);  // a name it cannot record to is a bad option
+        // A name it cannot record to, or a span or shape it cannot make, is a bad option.
+        check_recording_options(options);
     } catch (const HostError& error) {
         std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), error.what(), usage_text(program).c_str());
         return 2;

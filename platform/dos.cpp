@@ -78,7 +78,7 @@ void pc::copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uin
 
 void _fmemcpy_skip0(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
-    pc::MemoryBus& memory = *pc::bound.memory;
+    pc::MemoryBus& memory = pc::bound_memory();
     for_each_piece(destination, source, count, [&](std::uint32_t to, std::uint32_t from, std::uint32_t piece) {
         memory.copy_skipping_zeros(to, from, piece);
     });

@@ -240,6 +240,11 @@ MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
 
 MachineBinding::~MachineBinding() { bound = previous_; }
 
-Machine& bound_machine() { return *bound.machine; }
+Machine& bound_machine()
+{
+    if (bound.machine == nullptr) [[unlikely]]
+        no_machine_running();
+    return *bound.machine;
+}
 
 }  // namespace pc

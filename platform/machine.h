@@ -22,6 +22,7 @@
 
 #include "address_map.h"
 #include "bios.h"
+#include "c_random.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"
@@ -94,6 +95,7 @@ public:
     void write_console(std::string_view text) { note_call(); console_.write(text); }
     void clear_console() { note_call(); console_.clear_screen(); }
     FarHeap& heap() { return heap_; }
+    CRandom& c_random() { return c_random_; }
 
     // Time.
     Nanoseconds now() const { return clock_->now(); }
@@ -183,6 +185,7 @@ private:
     Pit pit_;
     Keyboard keyboard_;
     FarHeap heap_;
+    CRandom c_random_;
     std::uint32_t start_ticks_ = 0;
     SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read

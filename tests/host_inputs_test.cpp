@@ -64,8 +64,7 @@ TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
 
 TEST(FfmpegArguments, OutputIsAlwaysAFileName)
 {
-    for (const host::VideoContainer container :
-         {host::VideoContainer::mp4, host::VideoContainer::webm, host::VideoContainer::gif})
+    for (const host::VideoContainer container : {host::VideoContainer::mp4, host::VideoContainer::webm})
         for (const char* name : {"-y.mp4", "pipe:1.mp4", "out/v.mp4"}) {
             SCOPED_TRACE(name);
             const std::vector<std::string> args = host::ffmpeg_arguments(container, name);

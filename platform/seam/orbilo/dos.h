@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "dos_rand.h"
 #include "far_ptr.h"
 #include "regs.h"
 
@@ -75,7 +76,7 @@ inline void _fmemcpy(far_ptr<void> destination, far_ptr<void> source, std::uint3
     const std::uint16_t highest = destination.offset() > source.offset() ? destination.offset() : source.offset();
     if (count <= 0x10000u - highest) [[likely]] {
         if (count > 0)
-            pc::bound.memory->copy(destination.linear(), source.linear(), count);
+            pc::bound_memory().copy(destination.linear(), source.linear(), count);
         return;
     }
     pc::copy_wrapping(destination, source, count);
