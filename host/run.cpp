@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstdio>
+#include <string>
 
 #include "picture_files.h"
 #include "vga_timing.h"
@@ -9,7 +10,12 @@ namespace host {
 
 void StreamConsole::write(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream_);
+    // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf output has
+    // it) goes out as that.
+    std::string host_text(text);
+    for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
+        host_text.erase(at, 1);
+    std::fwrite(host_text.data(), 1, host_text.size(), stream_);
     std::fflush(stream_);
 }
 
@@ -37,31 +43,39 @@ void RunSkeleton::start(pc::Machine& machine)
     }
 }
 
-void RunSkeleton::rethrow_host_fault(const pc::Machine& machine)
+void RunSkeleton::report_notices(const pc::Machine& machine) const
 {
-    if (const std::exception_ptr fault = machine.host_fault())
+    if (notices_reported_)
+        return;
+    notices_reported_ = true;
+    for (const pc::MachineLog::Notice& notice : machine.log().notices()) {
+        std::fputs(notice.text.c_str(), stderr);
+        if (notice.count > 1)
+            std::fprintf(stderr, " (%llu times)", static_cast<unsigned long long>(notice.count));
+        std::fputc('\n', stderr);
+    }
+}
+
+void RunSkeleton::rethrow_host_fault(const pc::Machine& machine) const
+{
+    if (const std::exception_ptr fault = machine.host_fault()) {
+        report_notices(machine);
         std::rethrow_exception(fault);
+    }
 }
 
 int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome) const
 {
     rethrow_host_fault(machine);
-    report_notices(machine.log());
+    report_notices(machine);
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
     if (!options_.png_at_end.empty())
         write_picture_png(options_.png_at_end, machine.scan_out());
+    // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
+    if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
+        return outcome.stopped->exit_code();
     return outcome.status.value_or(0);
-}
-
-void report_notices(const pc::MachineLog& log)
-{
-    for (const pc::MachineLog::Notice& notice : log.notices()) {
-        std::fprintf(stderr, "%s: %s", notice.part.c_str(), notice.text.c_str());
-        if (notice.count > 1)
-            std::fprintf(stderr, " (%llu times)", static_cast<unsigned long long>(notice.count));
-        std::fputc('\n', stderr);
-    }
 }
 
 void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)
@@ -80,6 +94,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
         break;
     case pc::StopReason::requested:
     case pc::StopReason::host_fault:  // the fault itself is reported
+    case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
         break;
     }
 }

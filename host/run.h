@@ -42,21 +42,23 @@ public:
     // Attaches the console and schedules what the options ask of every front end (scripted keys,
     // snapshots). The skeleton must outlive the machine.
     void start(pc::Machine& machine);
-    // Rethrows the fault that stopped the run, if one did: a front end asks before it completes
-    // its outputs, so that a failed run leaves nothing that looks complete.
-    static void rethrow_host_fault(const pc::Machine& machine);
+    // Rethrows the fault that stopped the run, if one did (after the machine's notices): a front
+    // end asks before it completes its outputs, so that a failed run leaves nothing that looks
+    // complete.
+    void rethrow_host_fault(const pc::Machine& machine) const;
     // Reports the machine's notices and an early stop, saves the --png picture and gives the
     // exit status; rethrows a host fault that stopped the run.
     int finish(const pc::Machine& machine, const ProgramOutcome& outcome) const;
 
 private:
+    // The machine's notices on standard error, once, one line each with how often it came.
+    void report_notices(const pc::Machine& machine) const;
+
     const RunOptions& options_;
     const ProgramInfo& program_;
     StreamConsole console_;
+    mutable bool notices_reported_ = false;
 };
-
-// The machine's notices on standard error, one line each with how often it came.
-void report_notices(const pc::MachineLog& log);
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing
 // when the user asked for the end.

@@ -55,33 +55,9 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
 
 void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
 
-void Bios::not_emulated(const std::string& what) { log_.note("bios", what + " is not emulated; the call changes nothing"); }
-
-void Bios::interrupt(int number, const REGS& in, REGS& out)
+void Bios::not_emulated(const std::string& what, const char* instead)
 {
-    out = in;
-    if (number != 0x10) {
-        char what[40];
-        std::snprintf(what, sizeof what, "INT %02Xh", static_cast<unsigned>(number));
-        not_emulated(what);
-        return;
-    }
-    switch (in.h.ah) {
-    case 0x00:
-        set_video_mode(in.h.al);
-        return;
-    case 0x0F:
-        out.h.al = memory_.peek8(BiosVideoModeAddress);
-        out.h.ah = out.h.al == 0x13 ? 40 : 80;
-        out.h.bh = 0;
-        return;
-    default: {
-        char what[40];
-        std::snprintf(what, sizeof what, "INT 10h function %02Xh", in.h.ah);
-        not_emulated(what);
-        return;
-    }
-    }
+    log_.note(what + " is not emulated; " + instead);
 }
 
 void Bios::set_video_mode(std::uint8_t mode_and_flags)
@@ -106,8 +82,8 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
         break;
     default: {
         char what[40];
-        std::snprintf(what, sizeof what, "video mode %02Xh", mode);
-        not_emulated(what);
+        std::snprintf(what, sizeof what, "bios: video mode %02Xh", mode);
+        not_emulated(what, "the call changes nothing");
         return;
     }
     }

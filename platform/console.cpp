@@ -75,6 +75,25 @@ void Console::home_cursor()
     show_cursor();
 }
 
+void Console::move_cursor(int row, int column)
+{
+    if (row < 0 || row >= TextRows || column < 0 || column >= TextColumns)
+        return;
+    row_ = row;
+    column_ = column;
+    show_cursor();
+}
+
+void Console::teletype(char c)
+{
+    // The teletype's line feed moves down only; DOS adds the carriage return itself.
+    const int column = column_;
+    put(c);
+    if (c == '\n')
+        column_ = column;
+    show_cursor();
+}
+
 void Console::show_cursor()
 {
     vga_.set_cursor_location(static_cast<std::uint16_t>(row_ * TextColumns + column_));

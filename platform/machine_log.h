@@ -1,7 +1,7 @@
 #pragma once
-// What the machine has to tell that the program itself cannot see, such as a BIOS call it does
-// not emulate. The machine writes nowhere on the host: each notice is kept once, with the number
-// of times it came, and the front end reads the log and says what it holds.
+// What the machine has to tell that the program itself cannot see: a call it does not emulate,
+// a far heap block freed twice. The machine writes nowhere on the host: each notice is kept once,
+// with the number of times it came, and the front end reads the log and says what it holds.
 
 #include <cstdint>
 #include <string>
@@ -12,20 +12,19 @@ namespace pc {
 class MachineLog {
 public:
     struct Notice {
-        std::string part;  // the part of the machine, as "bios"
-        std::string text;
+        std::string text;  // "part: what happened", as "bios: INT 33h is not emulated; ..."
         std::uint64_t count = 0;
         bool operator==(const Notice&) const = default;
     };
 
-    void note(const std::string& part, const std::string& text)
+    void note(const std::string& text)
     {
         for (Notice& notice : notices_)
-            if (notice.part == part && notice.text == text) {
+            if (notice.text == text) {
                 ++notice.count;
                 return;
             }
-        notices_.push_back({part, text, 1});
+        notices_.push_back({text, 1});
     }
     // In the order they first came.
     const std::vector<Notice>& notices() const { return notices_; }

@@ -43,11 +43,12 @@ TEST_F(MachineOutputs, CallsNotEmulatedAreCountedOnceEach)
         regs.h.ah = 0, regs.h.al = 0x12;
         int86(0x10, &regs, &regs);
     }
-    int86(0x21, &regs, &regs);
+    regs.h.ah = 0;
+    int86(0x33, &regs, &regs);
     using Notice = pc::MachineLog::Notice;
     const std::vector<Notice> expected = {
-        {"bios", "video mode 12h is not emulated; the call changes nothing", 3},
-        {"bios", "INT 21h is not emulated; the call changes nothing", 1},
+        {"bios: video mode 12h is not emulated; the call changes nothing", 3},
+        {"bios: INT 33h is not emulated; the call returns with the carry flag set", 1},
     };
     EXPECT_EQ(machine.log().notices(), expected);
 }

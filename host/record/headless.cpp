@@ -38,7 +38,7 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         outcome.stopped = stop;
     }
     std::fflush(stdout);
-    RunSkeleton::rethrow_host_fault(machine);
+    run.rethrow_host_fault(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();

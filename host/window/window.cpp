@@ -249,7 +249,7 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     }
     if (fault)
         std::rethrow_exception(fault);
-    RunSkeleton::rethrow_host_fault(machine);
+    run.rethrow_host_fault(machine);
     if (outcome.stopped)
         report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {
