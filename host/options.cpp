@@ -39,11 +39,8 @@ pc::Nanoseconds parse_time_of_day(std::string_view text)
         }
         rest = rest.substr(colon + 1);
     }
-    if (!rest.empty()) {
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), seconds);
-        if (ec != std::errc() || end != rest.data() + rest.size())
-            throw HostError(error);
-    }
+    if (!rest.empty() && !parse_decimal(rest, seconds))
+        throw HostError(error);
     // Written so that a NaN, which from_chars reads from "nan", fails the seconds' range too.
     if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60))
         throw HostError(error);

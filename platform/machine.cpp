@@ -260,9 +260,10 @@ KeyStroke Machine::wait_for_keystroke()
 
 void Machine::wait_for_a_key()
 {
-    // On virtual time only a scripted key can come; with none left, the program would wait for
-    // ever.
-    if (clock_->is_virtual() && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting())
+    // On virtual time only a scripted key can come, unless the host types too; with none left,
+    // the program would wait for ever.
+    if (clock_->is_virtual() && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting() &&
+        !config_.host_keys_on_virtual_time)
         throw MachineStopped(StopReason::no_more_keys);
     wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
 }

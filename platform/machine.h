@@ -68,6 +68,9 @@ struct MachineConfig {
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
+    // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
+    // the host's clock, and its user types.
+    bool host_keys_on_virtual_time = false;
 };
 
 enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit, host_fault };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,26 @@ TEST(StartTime, ReadsHoursMinutesAndSecondsAndRefusesTheRest)
          {"12:00:nan", "12:00:-nan", "12:00:inf", "12:00:60", "12:00:-1", "24:00", "12:60", "12", "12:x"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(parse_args({"--start-time", bad}), host::HostError);
+    }
+}
+
+// parse_decimal stands in for floating-point from_chars where the C++ library lacks it (the
+// WebAssembly build); here it is held to from_chars itself.
+TEST(Decimal, ReadsWhatFromCharsReads)
+{
+    for (const char* text : {"12.5", "0", "-3", ".5", "5.", "1e3", "1E-2", "007", "nan", "inf", "-inf", "", "+5",
+                             " 5", "5 ", "0x10", "1e", "1.2.3", "e5", "-", ".", "12.5s", "infinity"}) {
+        SCOPED_TRACE(text);
+        const std::string_view view(text);
+        double expected = 0;
+        const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), expected);
+        const bool expected_ok = error == std::errc() && end == view.data() + view.size();
+        double value = 0;
+        ASSERT_EQ(host::parse_decimal(view, value), expected_ok);
+        if (expected_ok) {
+            EXPECT_EQ(std::isnan(value), std::isnan(expected));
+            EXPECT_TRUE(std::isnan(expected) || value == expected);
+        }
     }
 }
 

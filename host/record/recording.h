@@ -26,6 +26,9 @@ RecordFormat record_format(const std::string& path);
 void check_recording_options(const RunOptions& options);
 // The frame rate a recording is made at: --fps, or the VGA's own (50 a second for a GIF).
 FrameRate recording_rate(const RunOptions& options);
+// The writer of the --record file, at the given rate (open_video.cpp; the WebAssembly build, which
+// records no video, has its own that refuses).
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate);
 
 // After the program returns, the recorder goes on for this long, so that the screen the program
 // leaves (the closing text of a DOS program) is seen, as it stayed on a PC until the prompt came.
