@@ -1,9 +1,11 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "picture_files.h"
+#include "host_error.h"
 #include "vga_timing.h"
 
 namespace host {
@@ -15,18 +17,20 @@ void StreamConsole::write(std::string_view text)
     std::string host_text(text);
     for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
         host_text.erase(at, 1);
-    std::fwrite(host_text.data(), 1, host_text.size(), stream_);
-    std::fflush(stream_);
+    errno = 0;
+    const bool written =
+        std::fwrite(host_text.data(), 1, host_text.size(), stream_) == host_text.size() && std::fflush(stream_) == 0;
+    if (!written && error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
 }
 
 RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program)
     : options_(options),
       program_(program),
-      // A video on standard output leaves no room there for the program's console text.
-      console_(options.record_path == "-" ? stderr : stdout)
+      pictures_(options),
+      // A video or file on standard output leaves no room there for the program's console text.
+      console_(writes_standard_output(options) ? stderr : stdout)
 {
-    if (!options.png_at_end.empty())
-        check_writable(options.png_at_end, "png");
 }
 
 void RunSkeleton::start(pc::Machine& machine)
@@ -37,10 +41,7 @@ void RunSkeleton::start(pc::Machine& machine)
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
     }
-    for (const Snapshot& snapshot : options_.snapshots) {
-        check_writable(snapshot.path, "png");
-        machine.schedule(snapshot.time_ns, [&machine, path = snapshot.path] { write_picture_png(path, machine.scan_out()); });
-    }
+    pictures_.schedule(machine);
 }
 
 void RunSkeleton::report_notices(const pc::Machine& machine) const
@@ -56,26 +57,28 @@ void RunSkeleton::report_notices(const pc::Machine& machine) const
     }
 }
 
-void RunSkeleton::rethrow_host_fault(const pc::Machine& machine) const
+void RunSkeleton::check_faults(const pc::Machine& machine) const
 {
-    if (const std::exception_ptr fault = machine.host_fault()) {
-        report_notices(machine);
+    report_notices(machine);
+    if (const std::exception_ptr fault = machine.host_fault())
         std::rethrow_exception(fault);
-    }
+    if (const int error = console_.write_error(); error != 0)
+        throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
 }
 
-int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome) const
+int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome)
 {
-    rethrow_host_fault(machine);
-    report_notices(machine);
+    check_faults(machine);
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
-    if (!options_.png_at_end.empty())
-        write_picture_png(options_.png_at_end, machine.scan_out());
+    pictures_.write_end(machine.scan_out());
+    int status = outcome.status.value_or(0);
     // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
     if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
-        return outcome.stopped->exit_code();
-    return outcome.status.value_or(0);
+        status = outcome.stopped->exit_code();
+    if (!pictures_.all_written(program_.name, machine.now()))
+        return status != 0 ? status : 1;
+    return status;
 }
 
 void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)

@@ -1,9 +1,11 @@
 #pragma once
 // The run skeleton: what every run of a program does around its front end's own loop, whichever
-// front end it is. Before the program: the options' outputs are checked, the console attached to
-// the host's standard output (standard error while a recording streams there; nothing for a batch
-// program) and the options' keys and snapshots scheduled on the machine. After it: the machine's
-// notices, a line on why it stopped early, if it did, the --png picture, and the exit status.
+// front end it is. Before the program: the options' pictures are opened (output_file.h), the
+// console attached to the host's standard output (standard error while a recording or another
+// output is written there; nothing for a batch program) and the options' keys and snapshots
+// scheduled on the machine. After it: a fault of a wait or of the program's text checked, the
+// machine's notices, a line on why it stopped early, if it did, the --png picture, a line for each
+// snapshot that was never taken, and the exit status.
 
 #include <cstdio>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "machine.h"
 #include "options.h"
+#include "picture_outputs.h"
 
 namespace host {
 
@@ -29,26 +32,31 @@ class StreamConsole final : public pc::ConsoleSink {
 public:
     explicit StreamConsole(std::FILE* stream) : stream_(stream) {}
     void write(std::string_view text) override;
+    // The errno of the first write that failed (a closed pipe, a full disk), or 0.
+    int write_error() const { return error_; }
 
 private:
     std::FILE* stream_;
+    int error_ = 0;
 };
 
 class RunSkeleton {
 public:
     // Fails (HostError) before anything runs when an output of the options cannot be written.
+    // Made before the machine, which must not outlive it.
     RunSkeleton(const RunOptions& options, const ProgramInfo& program);
 
     // Attaches the console and schedules what the options ask of every front end (scripted keys,
-    // snapshots). The skeleton must outlive the machine.
+    // snapshots).
     void start(pc::Machine& machine);
-    // Rethrows the fault that stopped the run, if one did (after the machine's notices): a front
-    // end asks before it completes its outputs, so that a failed run leaves nothing that looks
-    // complete.
-    void rethrow_host_fault(const pc::Machine& machine) const;
-    // Reports the machine's notices and an early stop, saves the --png picture and gives the
-    // exit status; rethrows a host fault that stopped the run.
-    int finish(const pc::Machine& machine, const ProgramOutcome& outcome) const;
+    // Throws the fault that stopped the run in a wait, if one did, or HostError when the program's
+    // text could not be written to standard output (its reader went away), after the machine's
+    // notices: a front end calls it before it completes its own outputs, so that a failed run
+    // leaves nothing that looks complete.
+    void check_faults(const pc::Machine& machine) const;
+    // Checks for faults, reports the notices and an early stop, saves the --png picture and gives
+    // the exit status: 1 when a snapshot was never taken.
+    int finish(const pc::Machine& machine, const ProgramOutcome& outcome);
 
 private:
     // The machine's notices on standard error, once, one line each with how often it came.
@@ -56,6 +64,7 @@ private:
 
     const RunOptions& options_;
     const ProgramInfo& program_;
+    PictureOutputs pictures_;
     StreamConsole console_;
     mutable bool notices_reported_ = false;
 };

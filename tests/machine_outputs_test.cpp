@@ -3,8 +3,9 @@
 // wait is kept and stops the run instead of unwinding through the program as itself.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -72,24 +73,24 @@ TEST_F(MachineOutputs, AFaultInAWaitIsKeptAndStopsTheRun)
 }
 
 // Headless, a snapshot that cannot be written in the middle of the run ends it with the fault's
-// own error, and the program does not go on past its wait.
+// own error, and the program does not go on past its wait: it sees its run stopped.
 TEST(HeadlessRun, ASnapshotThatFailsMidRunEndsItWithItsError)
 {
     const ScratchDir scratch;
-    const std::filesystem::path folder = scratch.path() / "shots";
-    std::filesystem::create_directory(folder);
+    const std::string full = scratch.file("full");  // every write to it fails: no space left
+    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a full device in the scratch folder here";
     host::RunOptions options;
-    options.snapshots.push_back({pc::ns_from_ms(500), (folder / "shot.png").string()});
+    options.snapshots.push_back({pc::ns_from_ms(500), full});
     const host::ProgramInfo program{"test", "a test"};
     bool went_on = false;
     bool program_saw_a_stop = false;
     try {
         host::run_headless(options, program, [&] {
-            std::filesystem::remove(folder);  // gone once the run has started
             try {
                 delay(1000);
             } catch (const pc::MachineStopped&) {
-                program_saw_a_stop = true;  // the program sees its run stopped, not the host's error
+                program_saw_a_stop = true;  // not the host's error, which stays with the front end
                 throw;
             }
             went_on = true;
@@ -97,11 +98,10 @@ TEST(HeadlessRun, ASnapshotThatFailsMidRunEndsItWithItsError)
         });
         ADD_FAILURE() << "the run succeeded";
     } catch (const host::HostError& error) {
-        EXPECT_NE(std::string(error.what()).find("shot.png"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(went_on);
     EXPECT_TRUE(program_saw_a_stop);
-    EXPECT_FALSE(std::filesystem::exists(folder / "shot.png"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
 
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
+    // Every output is opened before the machine starts, and outlives it.
     RunSkeleton run(options, program);
     std::optional<Recording> recording;
     if (Recording::requested(options))
@@ -38,7 +39,9 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         outcome.stopped = stop;
     }
     std::fflush(stdout);
-    run.rethrow_host_fault(machine);
+    // A fault in a wait, or a reader of the program's text that went away, fails the run before
+    // its outputs complete.
+    run.check_faults(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();

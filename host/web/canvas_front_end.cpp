@@ -199,10 +199,11 @@ private:
         const std::string name = name_ + "-" + stamp + ".png";
         const std::string path = "/tmp/" + name;
         try {
-            write_picture_png(path, picture);
+            OutputFile file(path, "screenshot");
+            write_picture_png(file, picture);
             js_offer_file(path.c_str(), name.c_str());
         } catch (const HostError& error) {
-            std::fprintf(stderr, "%s\n", error.what());  // the run goes on without it
+            std::fprintf(stderr, "%s: %s\n", name_.c_str(), error.what());  // the run goes on without it
         }
     }
 

@@ -8,18 +8,21 @@
 //
 // Keys of the window itself (all others go to the emulated keyboard):
 //   Alt+Enter, F11   fullscreen on and off
-//   F12              save the emulated picture as a PNG file in the current directory
+//   F12              save the emulated picture as a PNG file in the current folder
 //   F9               the side view: the palette and the mode Z page that is not shown
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "front_end.h"
@@ -91,8 +94,9 @@ private:
     std::thread thread_;  // last: it starts once the members above exist
 };
 
-// A name in the current directory that no file has yet: NAME-YYYYMMDD-HHMMSS[-N].png.
-std::filesystem::path screenshot_path(const std::string& name)
+// A name in the current folder that no file has yet: NAME-YYYYMMDD-HHMMSS[-N].png. A folder
+// that cannot be searched, or is gone, gives the first name: writing it then says why.
+std::string screenshot_name(const std::string& name)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -100,24 +104,33 @@ std::filesystem::path screenshot_path(const std::string& name)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string stem = name + "-" + stamp;
-    std::filesystem::path path = stem + ".png";
-    for (int n = 2; std::filesystem::exists(path); ++n)
+    std::string path = stem + ".png";
+    struct stat existing {};
+    for (int n = 2; n < 1000 && ::lstat(path.c_str(), &existing) == 0; ++n)
         path = stem + "-" + std::to_string(n) + ".png";
-    return std::filesystem::absolute(path);
+    return path;
 }
 
+// A screenshot that cannot be saved is a message; the run goes on.
 void save_screenshot(const std::string& name, const pc::Picture& picture)
 {
     if (picture.width == 0)
         return;
-    const std::filesystem::path path = screenshot_path(name);
+    const std::string path = screenshot_name(name);
     try {
-        write_picture_png(path.string(), picture);
-        std::fprintf(stderr, "%s: screenshot saved to %s (%d x %d)\n", name.c_str(), path.c_str(), picture.width,
-                     picture.height);
+        OutputFile file(path, "screenshot");
+        write_picture_png(file, picture);
     } catch (const HostError& error) {
-        std::fprintf(stderr, "%s\n", error.what());  // the run goes on without it
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+        return;
     }
+    std::string where = path;
+    if (char* folder = ::getcwd(nullptr, 0)) {
+        where = std::string(folder) + (std::string_view(folder) == "/" ? "" : "/") + path;
+        std::free(folder);
+    }
+    std::fprintf(stderr, "%s: screenshot saved to %s (%d x %d)\n", name.c_str(), where.c_str(), picture.width,
+                 picture.height);
 }
 
 bool is_modifier(SDL_Scancode key)
@@ -145,7 +158,10 @@ bool is_modifier(SDL_Scancode key)
 
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
+    // Every output is opened before the window, and outlives the machine.
     RunSkeleton run(options, program);
+    // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SdlVideo video;
     WindowPresenter window(program.name, options.window);
     const Uint32 wake_event = SDL_RegisterEvents(1);
@@ -249,7 +265,7 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     }
     if (fault)
         std::rethrow_exception(fault);
-    run.rethrow_host_fault(machine);
+    run.check_faults(machine);
     if (outcome.stopped)
         report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {

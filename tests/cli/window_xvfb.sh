@@ -4,6 +4,8 @@
 #   - ESC typed into it ends the run at the next test point, with the two closing lines on
 #     standard output, and the window then waits for a key, saying so in its title;
 #   - a close request from the window manager (WM_DELETE_WINDOW) ends a run at once, status 0;
+#   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
+#   - SIGTERM ends a run by that signal and leaves no unfinished picture;
 #   - with no display at all, the run fails in one line that names --headless.
 # Skipped (77) only when Xvfb cannot start. Every wait is bounded.
 set -uo pipefail
@@ -131,5 +133,45 @@ env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="orbilo-no-display" XDG_RUNTIM
 status=$?
 ((status == 1)) || fail "with no display the run ended with status $status"
 [[ $(wc -l <err3.txt) -eq 1 ]] && grep -q -- "--headless" err3.txt || fail "with no display stderr was: $(cat err3.txt)"
+
+# 4. F12 saves the picture in the current folder; in a folder that was removed it says why, and
+# the run goes on.
+mkdir "$work/shots"
+(cd "$work/shots" && exec "$orbilo") >out4.txt 2>err4.txt &
+run=$!
+pids+=("$run")
+wait_for 10 has_window "$run" || fail "no window appeared for the screenshot test"
+wid=$(window_of "$run")
+wait_for 5 drawn "$wid" shot4.png || fail "the screenshot test's window stayed blank"
+saved() { grep -q "^orbilo: screenshot saved to $work/shots/orbilo-[0-9-]*\.png (320 x 200)$" err4.txt; }
+xdotool windowfocus --sync "$wid" && xdotool key F12 || fail "xdotool could not type F12"
+wait_for 5 saved || fail "F12 saved no screenshot: $(cat err4.txt)"
+[[ $(ls -A "$work/shots") == orbilo-*.png ]] || fail "the screenshot folder holds: $(ls -A "$work/shots")"
+rm -r "$work/shots"
+refused() { grep -q "^orbilo: screenshot: cannot write orbilo-[0-9-]*\.png: No such file or directory$" err4.txt; }
+xdotool windowfocus --sync "$wid" && xdotool key F12 || fail "xdotool could not type F12 again"
+wait_for 5 refused || fail "F12 in a removed folder: $(cat err4.txt)"
+running "$run" || fail "F12 in a removed folder ended the run: $(cat err4.txt)"
+close_window "$wid" || fail "could not send the close request after the screenshots"
+wait_for 5 stopped "$run" || fail "closing the window after the screenshots did not end the run"
+wait "$run"
+status=$?
+((status == 0)) || fail "the screenshot run ended with status $status; stderr: $(cat err4.txt)"
+
+# 5. SIGTERM ends a window run by that signal (not as a close), and the --png picture it had not
+# yet written leaves nothing behind.
+mkdir "$work/term"
+(cd "$work/term" && exec "$orbilo" --png end.png) >out5.txt 2>err5.txt &
+run=$!
+pids+=("$run")
+wait_for 10 has_window "$run" || fail "no window appeared for the SIGTERM test"
+kill -TERM "$run"
+wait_for 5 stopped "$run" || fail "SIGTERM did not end the window run"
+wait "$run"
+status=$?
+((status == 143)) || fail "SIGTERM ended the window run with status $status; stderr: $(cat err5.txt)"
+grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err5.txt ||
+  fail "SIGTERM in the window: $(cat err5.txt)"
+[[ -z $(ls -A "$work/term") ]] || fail "SIGTERM in the window left: $(ls -A "$work/term")"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt))"
