@@ -13,7 +13,8 @@ Machine::Machine(const MachineConfig& config)
     : config_(config),
       clock_(config.real_time ? std::unique_ptr<Clock>(std::make_unique<RealClock>())
                               : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
-      heap_(config.heap_first_segment, HeapEndSegment, log_)
+      heap_(config.heap_first_segment, HeapEndSegment, log_),
+      next_sync_ns_(vga_sync_start_of_frame(0))
 {
     for (const AddressRange& range : AddressMap)
         map_range(range);
@@ -343,6 +344,7 @@ void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
+    next_sync_ns_ = vga_sync_start_of_frame(frames_);
     for (FrameListener* listener : listeners_)
         run_host_work([&] { listener->on_frame(*this, frame, now()); });
 }
@@ -352,7 +354,7 @@ void Machine::wait_until(Nanoseconds time_ns)
     for (;;) {
         take_inbox();
         take_interrupts();
-        const Nanoseconds next_sync = vga_sync_start_of_frame(frames_);
+        const Nanoseconds next_sync = next_sync_ns_;
         const Nanoseconds next_timer = next_timer_interrupt();
         Nanoseconds next_event = std::min(next_sync, next_timer);
         if (!scheduled_.empty())

@@ -267,6 +267,7 @@ private:
     SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::int64_t frames_ = 0;
+    Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
     std::uint64_t schedule_order_ = 0;

@@ -66,7 +66,8 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        Page& page = pages_[(linear & AddressMask) >> PageShift];
+        page.written = true;
         if (page.device != nullptr) [[unlikely]] {
             touched_ = AllWatchers;
             page.device->write8(linear & AddressMask, value);
@@ -90,6 +91,7 @@ public:
         const std::uint8_t* in;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
             touched_ = AllWatchers;
+            mark_written(destination, count);
             std::memcpy(out, in, count);
             return;
         }
@@ -105,6 +107,7 @@ public:
         const std::uint8_t* in;
         touched_ = AllWatchers;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
+            mark_written(destination, count);
             for (std::uint32_t i = 0; i < count; ++i)
                 if (in[i] != 0)
                     out[i] = in[i];
@@ -139,7 +142,18 @@ private:
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
         bool has_polled_bytes = false;  // ask the device which reads are polls
+        bool written = true;            // a store reached the page since Memory::take_written last looked
     };
+
+    // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
+    // so it spans 17 pages at most).
+    void mark_written(std::uint32_t linear, std::uint32_t count)
+    {
+        if (count == 0)
+            return;
+        for (std::uint32_t page = linear >> PageShift; page <= (linear + count - 1) >> PageShift; ++page)
+            pages_[page & (PageCount - 1)].written = true;
+    }
 
     std::array<Page, PageCount> pages_{};
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
