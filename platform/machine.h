@@ -46,6 +46,9 @@ constexpr Nanoseconds PollCostNs = ns_from_us(1);
 
 struct MachineConfig {
     bool real_time = false;
+    // On real time: run as virtual time up to this moment first (the window's --start-at).
+    Nanoseconds real_time_from_ns = 0;
+    HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::FILE* console_output = stdout;       // where the DOS console's standard output goes
@@ -115,6 +118,15 @@ public:
     // From any thread: the window's keys and its close.
     void post_key(KeyStroke key);
     void request_stop();
+    // From any thread, on real time (nothing on virtual time): the speed of the emulated clock
+    // against the host's, a pause, and while paused a step to the next frame's vertical sync.
+    void set_speed(double speed);
+    double speed() const;
+    void set_paused(bool paused);
+    bool paused() const;
+    void step_frame();
+    // When the program last read a key (none: never).
+    std::optional<Nanoseconds> last_key_read_ns() const { return last_key_read_ns_; }
 
     // Inspection: reads without side effects.
     Memory& memory() { return memory_; }
@@ -191,6 +203,7 @@ private:
 
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
+    RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
@@ -210,6 +223,8 @@ private:
     static constexpr int KeySpinsBeforeWaiting = 8;
     int key_spins_ = 0;
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
+    std::optional<Nanoseconds> last_key_read_ns_;
+    Nanoseconds last_status_poll_ns_ = 0;
     std::int64_t frames_ = 0;
     std::vector<FrameListener*> listeners_;
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
