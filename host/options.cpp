@@ -61,6 +61,30 @@ int parse_scale(std::string_view text)
     return scale;
 }
 
+// A speed as 2, 0.5 or 1/8, within what the real-time clock runs at.
+double parse_speed(std::string_view text)
+{
+    const std::string error = "--speed: '" + std::string(text) + "' is not a speed from 1/8 to 8 (as 2, 0.5 or 1/8)";
+    const std::size_t slash = text.find('/');
+    const std::string_view top = text.substr(0, slash);
+    double value = 0;
+    auto [end, ec] = std::from_chars(top.data(), top.data() + top.size(), value);
+    if (top.empty() || ec != std::errc() || end != top.data() + top.size())
+        throw HostError(error);
+    if (slash != std::string_view::npos) {
+        const std::string_view bottom = text.substr(slash + 1);
+        double divisor = 0;
+        const auto [end2, ec2] = std::from_chars(bottom.data(), bottom.data() + bottom.size(), divisor);
+        if (bottom.empty() || ec2 != std::errc() || end2 != bottom.data() + bottom.size() || !(divisor > 0))
+            throw HostError(error);
+        value /= divisor;
+    }
+    // Written so that a NaN fails too.
+    if (!(value >= pc::RealClock::SlowestSpeed && value <= pc::RealClock::FastestSpeed))
+        throw HostError(error);
+    return value;
+}
+
 const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
@@ -120,8 +144,21 @@ const std::vector<OptionSpec>& option_table()
              else
                  throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
          }},
-        {"--stats", "", "window: at the end, print how many emulated frames were shown, shown twice or never shown",
+        {"--stats", "",
+         "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
+         "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }},
+        {"--side-view", "", "window: start with the side view shown (the palette and the hidden mode Z page; F9 "
+                            "toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
+        {"--speed", "F",
+         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys [ and ] "
+         "halve and double it, Backspace sets it back to 1)",
+         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
+        {"--start-at", "TIME",
+         "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
+         "host allows",
+         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); }},
     };
     return table;
 }
@@ -158,6 +195,10 @@ RunOptions parse_options(int argc, char** argv)
     }
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
+    if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||
+                                           !options.frame_hashes_path.empty()))
+        throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
+                        "for a picture of a moment");
     if (!options.record_path.empty() && options.record_path == options.frame_hashes_path)
         throw HostError("--frame-hashes: '" + options.frame_hashes_path + "' is also the --record file");
     return options;

@@ -4,7 +4,7 @@
 #   scripts/setup.sh --test     also what the test command needs (Xvfb, image tools, fuzzing)
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libssl-dev)
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libx11-dev libssl-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
                ffmpeg imagemagick netpbm python3 python3-pil python3-xlib)
 

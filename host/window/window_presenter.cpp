@@ -7,6 +7,7 @@
 
 #include "host_error.h"
 #include "side_view.h"
+#include "x11_display.h"
 
 namespace host {
 
@@ -39,10 +40,35 @@ std::string no_window(const std::string& why)
     return "window: cannot open a window (" + why + "); run with --headless to play without a display";
 }
 
+// The drivers worth trying: those whose display the environment names. SDL would otherwise try
+// Wayland after an X11 display that cannot be reached, and the Wayland library prints a line of
+// its own about XDG_RUNTIME_DIR before ours.
+std::string display_drivers()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    std::string drivers;
+    if (set("DISPLAY"))
+        drivers = "x11";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (set("WAYLAND_DISPLAY") && (set("XDG_RUNTIME_DIR") || wayland[0] == '/'))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo()
 {
+    // A driver the user names in SDL_VIDEODRIVER is theirs to choose.
+    const bool drivers_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const std::string drivers = display_drivers();
+    if (!drivers_named && drivers.empty())
+        throw HostError(no_window("no X11 or Wayland display could be reached"));
+    if (!drivers_named)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw HostError(no_window(SDL_GetError()));
     // With no X11 or Wayland server to reach, SDL falls back to drivers that show nothing on a
@@ -75,7 +101,8 @@ void StreamingTexture::update(SDL_Renderer* renderer, Size size, const std::uint
     SDL_UpdateTexture(texture_.get(), nullptr, pixels, size.width * static_cast<int>(sizeof(std::uint32_t)));
 }
 
-WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& options) : options_(options)
+WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& options)
+    : options_(options), title_(title)
 {
     Size size = initial_window_size(options.scale, options.square_pixels);
     SDL_Rect usable{};
@@ -130,6 +157,8 @@ void WindowPresenter::targets_lost()
     scaled_.reset();
     placed_stale_ = scaled_stale_ = true;
 }
+
+bool WindowPresenter::window_manager_present() const { return host::window_manager_present(window_.get()); }
 
 void WindowPresenter::toggle_fullscreen()
 {
