@@ -95,14 +95,16 @@ drawn() {
 has_line() { grep -qF -- "$2" "$1" 2>/dev/null; }
 # Starts a program in the background; its pid in $run.
 start() {
-  local out=$1 err=$2; shift 2
-  "$@" >"$out" 2>"$err" &
+  local out=$1
+  run_err=$2
+  shift 2
+  "$@" >"$out" 2>"$run_err" &
   run=$!
   pids+=("$run")
 }
 # Waits for the run to end and gives its status in $status.
 finish() {
-  wait_for "$bound" stopped "$run" || fail "$1"
+  wait_for "$bound" stopped "$run" || fail "$1 (title '$(title_of "$(window_of "$run")")'; stderr: $(cat "$run_err"))"
   wait "$run"
   status=$?
 }
