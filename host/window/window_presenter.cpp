@@ -1,7 +1,9 @@
 #include "window_presenter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -58,6 +60,20 @@ std::string display_drivers()
     return drivers;
 }
 
+constexpr int ConnectTries = 8;
+
+// Whether DISPLAY names a local X server (":N" or ":N.S") whose socket is there.
+bool local_x_server_listening()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] != ':')
+        return false;
+    const std::string_view rest(display + 1);
+    const std::string number(rest.substr(0, rest.find('.')));
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+           std::filesystem::exists("/tmp/.X11-unix/X" + number);
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo()
@@ -69,8 +85,13 @@ SdlVideo::SdlVideo()
         throw HostError(no_window("no X11 or Wayland display could be reached"));
     if (!drivers_named)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw HostError(no_window(SDL_GetError()));
+    // A local X server that is there but refuses a connection for a moment (seen on a busy host)
+    // is tried again a few times; one that is not there fails at once.
+    for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
+        if (tries == ConnectTries || !local_x_server_listening())
+            throw HostError(no_window(SDL_GetError()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     // With no X11 or Wayland server to reach, SDL falls back to drivers that show nothing on a
     // desktop (offscreen, dummy): a window there would play unseen and wait for a key for ever.
     // A driver the user names in SDL_VIDEODRIVER is theirs to choose.
