@@ -10,13 +10,18 @@ include(CMakePackageConfigHelpers)
 # can stand for a system header in a consumer's program.
 set(orbilo_public_headers
   gfx/include/orbilo/libs.h
-  platform/seam/orbilo/dos.h platform/seam/orbilo/far_ptr.h platform/seam/orbilo/memory_bus.h
-  platform/seam/orbilo/regs.h
+  platform/seam/orbilo/dos.h platform/seam/orbilo/dos_rand.h platform/seam/orbilo/far_ptr.h
+  platform/seam/orbilo/memory_bus.h platform/seam/orbilo/regs.h
   host/include/orbilo/pc_run.h)
 
 foreach(target orbilo_platform orbilo_host orbilo_gfx)
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
+# A port finds the old header names (conio.h, dos.h, ...) through orbilo::compat, or with
+# -I<prefix>/include/orbilo/compat.
+target_include_directories(orbilo_compat INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/orbilo/compat>)
+set_target_properties(orbilo_compat PROPERTIES EXPORT_NAME compat)
+file(GLOB orbilo_compat_headers ${PROJECT_SOURCE_DIR}/platform/compat/*.h)
 
 add_library(orbilo_library INTERFACE)
 set_target_properties(orbilo_library PROPERTIES EXPORT_NAME orbilo)
@@ -24,9 +29,10 @@ target_link_libraries(orbilo_library INTERFACE orbilo_gfx orbilo_host orbilo_pla
 target_compile_features(orbilo_library INTERFACE cxx_std_20)
 
 install(TARGETS orbilo ${orbilo_example_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orbilo_platform orbilo_host orbilo_gfx orbilo_library EXPORT orbiloTargets
+install(TARGETS orbilo_platform orbilo_host orbilo_gfx orbilo_compat orbilo_library EXPORT orbiloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${orbilo_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo)
+install(FILES ${orbilo_compat_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo/compat)
 install(FILES docs/orbilo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 install(EXPORT orbiloTargets NAMESPACE orbilo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)

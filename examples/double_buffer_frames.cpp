@@ -5,7 +5,6 @@
 // A field of stars streams past a line of text. ESC stops.
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <orbilo/libs.h>
 #include <orbilo/pc_run.h>
@@ -29,11 +28,11 @@ static void Double_Buffer_Frames(void)
         return;
     }
 
-    srand(13);
+    dos_srand(13);  // the DOS C library's generator: the same stars on every host
     for (index = 0; index < NUM_STARS; index++) {
-        stars[index].x = (std::int16_t)(rand() % 320);
-        stars[index].y = (std::int16_t)(rand() % 200);
-        stars[index].speed = (std::int16_t)(1 + rand() % 4);
+        stars[index].x = (std::int16_t)(dos_rand() % 320);
+        stars[index].y = (std::int16_t)(dos_rand() % 200);
+        stars[index].speed = (std::int16_t)(1 + dos_rand() % 4);
     }
 
     while (!done) {

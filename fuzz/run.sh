@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the PCX loader's fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehavior
-# Sanitizer) and runs it for a bounded time. Fails when the fuzzer finds a crash, a hang or a
-# fault; the input that caused it is left in the build directory.
+# Sanitizer) and runs it for a bounded time. Fails when the fuzzer finds a crash, a hang, a fault
+# or a picture that differs from the reference decoder's; the input that caused it is left in the
+# build directory.
 #   fuzz/run.sh [BUILD_DIR [SECONDS]]      defaults: build-fuzz, 60
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +41,9 @@ done
 } > "$out/build.ninja"
 ninja -C "$out" -j "${JOBS:-4}" pcx_fuzz
 
-# New inputs go to the build directory's corpus; the seeds in the tree are only read.
+# New inputs go to the build directory's corpus; the seeds in the tree are only read. Inputs may
+# be as long as a picture whose every pixel is a run of one (128 + 128,002 bytes) and its palette,
+# so all-literal pictures (64,128 bytes and more) and the loader's reading limit are tried.
 mkdir -p "$out/corpus/pcx"
-"$out/pcx_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 -artifact_prefix="$out/" \
+"$out/pcx_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=130000 -print_final_stats=1 -artifact_prefix="$out/" \
   "$out/corpus/pcx" "$root/fuzz/corpus/pcx"

@@ -4,6 +4,18 @@
 #include "orbilo/libs.h"
 #include "transparent_row.h"
 
+namespace {
+
+// A width of 0 or less copies nothing: taken as the DOS code's unsigned count, a width of -3
+// copied 65,533 bytes a row.
+inline void Copy_Row(far_ptr<unsigned char> to, far_ptr<unsigned char> from, std::int16_t count)
+{
+    if (count > 0)
+        _fmemcpy(to, from, static_cast<std::uint16_t>(count));
+}
+
+}  // namespace
+
 void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,
                      std::int16_t columns, std::int16_t rows, std::int16_t transparent)
 {
@@ -11,7 +23,7 @@ void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block
         if (transparent)
             Copy_Row_Transparent(buffer, block, columns);
         else
-            _fmemcpy(buffer, block, static_cast<std::uint16_t>(columns));
+            Copy_Row(buffer, block, columns);
         buffer += 320;
         block += block_width;
     }
@@ -21,7 +33,7 @@ void Buffer_To_Block(far_ptr<unsigned char> block, std::int16_t block_width, far
                      std::int16_t columns, std::int16_t rows)
 {
     for (std::int16_t r = 0; r < rows; r++) {
-        _fmemcpy(block, buffer, static_cast<std::uint16_t>(columns));
+        Copy_Row(block, buffer, columns);
         buffer += 320;
         block += block_width;
     }

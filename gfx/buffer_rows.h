@@ -29,7 +29,8 @@ inline far_ptr<unsigned char> Pixel_Block(std::int16_t width, std::int16_t heigh
 }
 
 // rows of columns bytes from a block whose rows are block_width apart to a buffer of 320-byte
-// rows; with transparent set a 0 in the block keeps the buffer's byte.
+// rows; with transparent set a 0 in the block keeps the buffer's byte. Both copies draw nothing
+// for columns of 0 or less.
 void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block, std::int16_t block_width,
                      std::int16_t columns, std::int16_t rows, std::int16_t transparent);
 

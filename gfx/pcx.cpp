@@ -12,6 +12,10 @@ namespace {
 constexpr std::uint16_t PCX_BLOCK_BYTES = 64001;  // 320 x 200 pixels and the byte after them
 constexpr std::int32_t PCX_LAST_INDEX = 64000;    // the loop stores while the count is at most this
 constexpr std::int32_t PCX_RUN_SLACK = 62;        // a run of 63 begun at the last index passes it by 62
+// The most pixel data a picture can take: each of the block's bytes as a run of one, two file
+// bytes apiece. Only runs of no pixels (C0h pairs) take a file past it, and an endless stream of
+// them would keep the loop reading for ever: from here on the data reads as the end of the file.
+constexpr std::int32_t PCX_MAX_DATA_BYTES = 2 * PCX_BLOCK_BYTES;
 
 // Decoded pixels, and room for the part of a last run that would carry past the block.
 unsigned char decoded[PCX_BLOCK_BYTES + PCX_RUN_SLACK];
@@ -21,6 +25,15 @@ unsigned char decoded[PCX_BLOCK_BYTES + PCX_RUN_SLACK];
 inline int Read_Int(std::FILE* fp)
 {
     return getc_unlocked(fp);
+}
+
+// A byte of the pixel data, of which at most PCX_MAX_DATA_BYTES are read.
+inline int Read_Data(std::FILE* fp, std::int32_t* budget)
+{
+    if (*budget == 0)
+        return EOF;
+    --*budget;
+    return Read_Int(fp);
 }
 
 // The end of the file (and a read error) reads as 255, as the stream's EOF stored in a byte.
@@ -39,6 +52,8 @@ inline unsigned char Read_Component(std::FILE* fp)
 }
 
 }  // namespace
+
+pcx_load_info pcx_last_load = {-1, 0, 0};
 
 std::int16_t PCX_Init(pcx_picture_ptr image)
 {
@@ -84,11 +99,17 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
     // nothing outside the 64,001-byte block is written. A record whose PCX_Init failed has no
     // block: the file is read just the same, and no pixel is stored anywhere.
     std::int32_t count = 0;
+    std::int32_t budget = PCX_MAX_DATA_BYTES;
+    bool data_ran_out = false;
     while (count <= PCX_LAST_INDEX) {
-        const unsigned char data = Read_Byte(fp);
+        const int read = Read_Data(fp, &budget);
+        data_ran_out = data_ran_out || read == EOF;
+        const unsigned char data = static_cast<unsigned char>(read);
         if (data >= 192) {
             const std::int32_t num_bytes = data - 192;
-            const unsigned char value = Read_Byte(fp);
+            const int value_read = Read_Data(fp, &budget);
+            data_ran_out = data_ran_out || value_read == EOF;
+            const unsigned char value = static_cast<unsigned char>(value_read);
             std::memset(decoded + count, value, static_cast<std::size_t>(num_bytes));
             count += num_bytes;
         } else {
@@ -100,8 +121,11 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
 
     // The palette is found by its distance from the end alone. In a file shorter than that the
     // seek fails, and the reads go on from where decoding left the stream: at its end, since
-    // such a file cannot hold the 64,001 pixels.
-    std::fseek(fp, -768L, SEEK_END);
+    // such a file cannot hold the 64,001 pixels. (A stream that cannot seek goes on where
+    // decoding stopped.)
+    pcx_last_load.data_end = std::ftell(fp);
+    pcx_last_load.data_complete = data_ran_out ? 0 : 1;
+    pcx_last_load.palette_start = std::fseek(fp, -768L, SEEK_END) == 0 ? std::ftell(fp) : -1;
     for (std::int16_t index = 0; index < 256; index++) {
         image->palette[index].red = Read_Component(fp);
         image->palette[index].green = Read_Component(fp);
@@ -119,8 +143,12 @@ std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t 
 
 void PCX_Delete(pcx_picture_ptr image)
 {
-    if (image->buffer)
+    // The DOS code left buffer pointing at the freed block, so a second delete freed whatever
+    // the heap had handed out there since. As the other delete routines do, it is set to null.
+    if (image->buffer) {
         farfree(image->buffer);
+        image->buffer = nullptr;
+    }
 }
 
 void PCX_Show_Buffer(pcx_picture_ptr image)

@@ -1,8 +1,6 @@
 // Screen transitions: palette fades toward black or to white, paced by the tick; wipes to index
 // 0 by columns or rows, paced by the retrace; a dissolve to index 0 at random places.
 
-#include <cstdlib>
-
 #include "orbilo/libs.h"
 
 void Screen_Transition(std::int16_t effect)
@@ -63,10 +61,11 @@ void Screen_Transition(std::int16_t effect)
         break;
 
     case TRANSITION_DISSOLVE:
-        // The generator is never seeded here: the same state gives the same pattern.
+        // The generator is never seeded here: the same state gives the same pattern. It is the
+        // DOS C library's, not the host's, so the pattern is the same on every host.
         for (index = 0; index <= 1000000; index++) {
-            const std::int16_t y = static_cast<std::int16_t>(std::rand() % 200);  // the row is drawn first
-            const std::int16_t x = static_cast<std::int16_t>(std::rand() % 320);
+            const std::int16_t y = static_cast<std::int16_t>(dos_rand() % 200);  // the row is drawn first
+            const std::int16_t x = static_cast<std::int16_t>(dos_rand() % 320);
             Write_Pixel(x, y, 0, 0);
         }
         break;

@@ -8,6 +8,15 @@
 
 namespace host {
 
+// What this build's front ends cannot do with the options, as a bad option (HostError): natively
+// a --record name of no format it knows; in the WebAssembly build any --record.
+void check_front_end_options(const RunOptions& options);
+
+// Chooses the front end and runs main there: natively a window, or headless when asked, when
+// recording or for a batch program (front_end_choice.cpp); in the WebAssembly build the page's
+// canvas, or headless under Node (web/web_front_end.cpp).
+int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
 // Runs main on a machine on virtual time with no display (record/headless.cpp).
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 

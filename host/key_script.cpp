@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "host_error.h"
 
@@ -50,6 +52,20 @@ std::string lower(std::string_view text)
 
 }  // namespace
 
+bool parse_decimal(std::string_view text, double& value)
+{
+    // strtod also takes leading blanks, a plus sign and hexadecimal, which from_chars does not.
+    if (text.empty() || text.find_first_of("xX") != std::string_view::npos)
+        return false;
+    const unsigned char first = static_cast<unsigned char>(text.front());
+    if (first != '-' && first != '.' && std::isdigit(first) == 0 && std::isalpha(first) == 0)
+        return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size();
+}
+
 bool key_from_name(std::string_view name, pc::KeyStroke& key)
 {
     if (name.size() == 1 && std::isprint(static_cast<unsigned char>(name[0]))) {
@@ -77,9 +93,7 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
         number.remove_suffix(1);
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value) ||
-        value < 0 || value > 1e6)
+    if (!parse_decimal(number, value) || !std::isfinite(value) || value < 0 || value > 1e6)
         throw HostError(std::string(option) + ": '" + std::string(text) +
                         "' is not a time (write it as 12.5s, 250ms or 12.5)");
     return static_cast<pc::Nanoseconds>(std::llround(value * scale));

@@ -24,6 +24,10 @@ struct ScriptedKey {
 std::vector<ScriptedKey> parse_key_script(std::string_view script);
 // "12.5s", "250ms" or a bare number of seconds; throws HostError naming the option.
 pc::Nanoseconds parse_duration(std::string_view text, std::string_view option);
+// A decimal number as from_chars reads one ("12.5", "-3", "1e3", "nan"): the whole of text or
+// false. Written over strtod because the C++ library of the WebAssembly build has no
+// floating-point from_chars.
+bool parse_decimal(std::string_view text, double& value);
 // A key name to its keystroke; false when the name is unknown.
 bool key_from_name(std::string_view name, pc::KeyStroke& key);
 

@@ -39,11 +39,8 @@ pc::Nanoseconds parse_time_of_day(std::string_view text)
         }
         rest = rest.substr(colon + 1);
     }
-    if (!rest.empty()) {
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), seconds);
-        if (ec != std::errc() || end != rest.data() + rest.size())
-            throw HostError(error);
-    }
+    if (!rest.empty() && !parse_decimal(rest, seconds))
+        throw HostError(error);
     // Written so that a NaN, which from_chars reads from "nan", fails the seconds' range too.
     if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60))
         throw HostError(error);
@@ -116,22 +113,33 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view v) { o.run_for_ns = parse_duration(v, "--run-for"); }},
         {"--record", "FILE",
          "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
-         "output; the program's console text then goes to standard error), numbered PNG files such as "
-         "frames/f%05d.png, or FILE.mp4, FILE.webm, FILE.gif (encoded by the ffmpeg command)",
+         "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
+         "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
+         "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
          [](RunOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--fps", "RATE",
-         "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086); output frame k "
-         "shows the latest emulated frame at k / RATE seconds",
+         "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086, and 50 for a GIF); "
+         "output frame k shows the latest emulated frame at k / RATE seconds",
          [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }},
         {"--frame-hashes", "FILE",
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture",
          [](RunOptions& o, std::string_view v) { o.frame_hashes_path = std::string(v); }},
-        {"--scale", "N", "window: open the window N times 320 x 240 (1 to 8, default 3)",
-         [](RunOptions& o, std::string_view v) { o.window.scale = parse_scale(v); }},
+        {"--from", "TIME",
+         "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
+         "start",
+         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); }},
+        {"--to", "TIME", "record (and hash) only up to this emulated time, and end the run there",
+         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); }},
+        {"--scale", "N",
+         "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
+         "(default 1)",
+         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }},
         {"--fullscreen", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
          [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
-        {"--square-pixels", "", "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor",
+        {"--square-pixels", "",
+         "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
+         "make the video 960 x 720, 4:3 in square pixels, for players and sites that ignore the sample aspect",
          [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }},
         {"--filter", "nearest|smooth",
          "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
@@ -193,6 +201,7 @@ RunOptions parse_options(int argc, char** argv)
         }
         found->apply(options, value);
     }
+    options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
     if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||

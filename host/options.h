@@ -29,8 +29,10 @@ enum class ViewFilter : std::uint8_t {
     nearest,  // nearest-neighbour straight to the window's size
 };
 
+constexpr int DefaultWindowScale = 3;
+
 struct WindowOptions {
-    int scale = 3;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
+    int scale = DefaultWindowScale;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
     bool fullscreen = false;
     bool square_pixels = false;
     ViewFilter filter = ViewFilter::smooth;
@@ -53,6 +55,11 @@ struct RunOptions {
     std::string record_path;
     std::optional<FrameRate> fps;
     std::string frame_hashes_path;
+    // The span recorded, in emulated time: frames whose vertical sync begins at or after
+    // record_from_ns and before record_to_ns. The run ends at record_to_ns.
+    pc::Nanoseconds record_from_ns = 0;
+    std::optional<pc::Nanoseconds> record_to_ns;
+    std::optional<int> scale;  // --scale as given: the window's default is 3, a GIF's 1
     std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
     WindowOptions window;
 };

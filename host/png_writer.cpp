@@ -160,13 +160,8 @@ void write_png_rgb(const std::string& path, int width, int height, const std::ui
                    PixelAspect aspect)
 {
     check_shape(path, width, height, aspect);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> bytes(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes[i * 3] = static_cast<std::uint8_t>(rgb[i] >> 16);
-        bytes[i * 3 + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
-        bytes[i * 3 + 2] = static_cast<std::uint8_t>(rgb[i]);
-    }
+    const std::vector<std::uint8_t> bytes =
+        rgb_bytes(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     Encoding enc;
     enc.width = width;
     enc.height = height;

@@ -10,8 +10,10 @@
 // failed write (a full disk) never leaves a file that looks whole. Failures throw HostError
 // with "png: cannot write PATH: REASON".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host_error.h"
 #include "vga_dac.h"
@@ -26,6 +28,18 @@ struct PixelAspect {
 
 void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect);
+
+// 0x00RRGGBB pixels as the red, green and blue bytes of an RGB file's rows, for either encoder.
+inline std::vector<std::uint8_t> rgb_bytes(const std::uint32_t* rgb, std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i * 3] = static_cast<std::uint8_t>(rgb[i] >> 16);
+        bytes[i * 3 + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
+        bytes[i * 3 + 2] = static_cast<std::uint8_t>(rgb[i]);
+    }
+    return bytes;
+}
 
 // rgb holds width x height pixels as 0x00RRGGBB.
 void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);

@@ -31,6 +31,9 @@ int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcom
         report_stop(*outcome.stopped, options_, program_);
     if (!options_.png_at_end.empty())
         write_picture_png(options_.png_at_end, machine.scan_out());
+    // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
+    if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
+        return outcome.stopped->exit_code();
     return outcome.status.value_or(0);
 }
 
@@ -38,6 +41,9 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
 {
     switch (stop.reason()) {
     case pc::StopReason::time_limit:
+        // The end of the span asked for is no surprise.
+        if (options.record_to_ns && *options.record_to_ns <= options.run_for_ns.value_or(HeadlessDefaultRunForNs))
+            break;
         std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
                      pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunForNs)));
         break;
@@ -46,6 +52,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
                      program.name.c_str());
         break;
     case pc::StopReason::requested:
+    case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
         break;
     }
 }

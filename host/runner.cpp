@@ -1,27 +1,12 @@
 #include "runner.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "front_end.h"
 #include "host_error.h"
-#include "record/recording.h"
 
 namespace host {
-
-namespace {
-
-bool display_present()
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-}  // namespace
 
 int run_dos_program(int argc, char** argv, const ProgramInfo& program, const ProgramEntry& main)
 {
@@ -32,8 +17,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         options = parse_options(static_cast<int>(split.front_end.size()), split.front_end.data());
         if (!options.help && !options.version)
             check_argument_count(split, program);
-        if (!options.record_path.empty())
-            record_format(options.record_path);  // a name it cannot record to is a bad option
+        check_front_end_options(options);
     } catch (const HostError& error) {
         std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), error.what(), usage_text(program).c_str());
         return 2;
@@ -50,20 +34,8 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     const ProgramMain run_main = [&main, &split] {
         return main(static_cast<int>(split.program.size()), split.program.data());
     };
-    // A recording is made on virtual time by its nature, and a batch program has no front end;
-    // everything else wants a window unless asked to run headless, and says plainly when there is
-    // no display to open one on.
-    const bool headless = options.headless || Recording::requested(options) || !program.front_end;
-    if (!headless && !display_present()) {
-        std::fprintf(stderr, "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-                             "run with --headless to play on virtual time without one\n",
-                     program.name.c_str());
-        return 1;
-    }
     try {
-        if (headless)
-            return run_headless(options, program, run_main);
-        return run_window(options, program, run_main);
+        return run_chosen_front_end(options, program, run_main);
     } catch (const HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", error.what());

@@ -56,37 +56,10 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(v
 
 void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
 
-void Bios::report_once(const std::string& what)
+void Bios::report_once(const std::string& what, const char* instead)
 {
     if (reported_.insert(what).second)
-        std::fprintf(stderr, "bios: %s is not emulated; the call changes nothing\n", what.c_str());
-}
-
-void Bios::interrupt(int number, const REGS& in, REGS& out)
-{
-    out = in;
-    if (number != 0x10) {
-        char what[40];
-        std::snprintf(what, sizeof what, "INT %02Xh", static_cast<unsigned>(number));
-        report_once(what);
-        return;
-    }
-    switch (in.h.ah) {
-    case 0x00:
-        set_video_mode(in.h.al);
-        return;
-    case 0x0F:
-        out.h.al = memory_.peek8(BiosVideoModeAddress);
-        out.h.ah = out.h.al == 0x13 ? 40 : 80;
-        out.h.bh = 0;
-        return;
-    default: {
-        char what[40];
-        std::snprintf(what, sizeof what, "INT 10h function %02Xh", in.h.ah);
-        report_once(what);
-        return;
-    }
-    }
+        std::fprintf(stderr, "%s is not emulated; %s\n", what.c_str(), instead);
 }
 
 void Bios::set_video_mode(std::uint8_t mode_and_flags)
@@ -111,8 +84,8 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
         break;
     default: {
         char what[40];
-        std::snprintf(what, sizeof what, "video mode %02Xh", mode);
-        report_once(what);
+        std::snprintf(what, sizeof what, "bios: video mode %02Xh", mode);
+        report_once(what, "the call changes nothing");
         return;
     }
     }

@@ -1,16 +1,17 @@
 #pragma once
-// The parts of the PC BIOS that programs here use: the video service INT 10h (function 00h set
-// mode, 0Fh get mode), the data area's tick count and midnight flag, and the ROM with its
-// character glyphs.
+// The parts of the PC BIOS that are not interrupt handlers (those are in bios_handlers.h): the
+// video mode set, the data area's tick count and midnight flag, and the ROM with its character
+// glyphs.
 //
-// INT 10h function 00h sets modes 13h and 03h. With AL bit 7 clear it clears the display memory
-// that the mode reaches and loads that mode's palette (the default 256-colour palette for 13h,
-// the EGA colours for 03h). Other modes and functions are not emulated: the call changes nothing
-// and the first such call of each kind is reported on standard error.
+// The mode set (INT 10h function 00h) sets modes 13h and 03h. With AL bit 7 clear it clears the
+// display memory that the mode reaches and loads that mode's palette (the default 256-colour
+// palette for 13h, the EGA colours for 03h). Other modes are not emulated: the call changes
+// nothing and the first such call of each mode is reported on standard error.
 //
-// The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts timer
-// interrupts from the count for the start time of day; at 1,573,040 (1800B0h) it returns to 0
-// and the midnight flag at 0040:0070 becomes non-zero. Writes to the count are dropped.
+// The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts the
+// BIOS timer handler's runs from the count for the start time of day; at 1,573,040 (1800B0h) it
+// returns to 0 and the midnight flag at 0040:0070 becomes non-zero until INT 1Ah function 00h
+// reads it. Writes to the count are dropped.
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,6 @@
 #include "address_map.h"
 #include "clock.h"
 #include "memory.h"
-#include "orbilo/regs.h"
 
 namespace pc {
 
@@ -69,14 +69,14 @@ class Console;
 class Bios {
 public:
     Bios(Memory& memory, Vga& vga, Console& console);
-    void interrupt(int number, const REGS& in, REGS& out);
     void set_video_mode(std::uint8_t mode_and_flags);
     // The route of the address map that the BIOS fills: its ROM.
     void map_rom();
+    // Says on standard error, the first time only, that what is not emulated and what the call
+    // does instead.
+    void report_once(const std::string& what, const char* instead);
 
 private:
-    void report_once(const std::string& what);
-
     Memory& memory_;
     Vga& vga_;
     Console& console_;

@@ -12,7 +12,12 @@ void Console::write(std::string_view text)
 {
     transcript_.append(text);
     if (host_output_ != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), host_output_);
+        // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf
+        // output has it) goes out as that.
+        std::string host_text(text);
+        for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
+            host_text.erase(at, 1);
+        std::fwrite(host_text.data(), 1, host_text.size(), host_output_);
         std::fflush(host_output_);
     }
     if (!vga_.text_mode())
@@ -74,6 +79,25 @@ void Console::clear_screen()
 void Console::home_cursor()
 {
     row_ = column_ = 0;
+    show_cursor();
+}
+
+void Console::move_cursor(int row, int column)
+{
+    if (row < 0 || row >= TextRows || column < 0 || column >= TextColumns)
+        return;
+    row_ = row;
+    column_ = column;
+    show_cursor();
+}
+
+void Console::teletype(char c)
+{
+    // The teletype's line feed moves down only; DOS adds the carriage return itself.
+    const int column = column_;
+    put(c);
+    if (c == '\n')
+        column_ = column;
     show_cursor();
 }
 

@@ -22,6 +22,10 @@ public:
     void write(std::string_view text);
     void clear_screen();
     void home_cursor();
+    // The cursor to a cell, row and column from 0; a cell off the screen leaves it where it is.
+    void move_cursor(int row, int column);
+    // One character onto the screen only, as the BIOS's teletype writes it (text mode).
+    void teletype(char c);
 
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }

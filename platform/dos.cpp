@@ -50,13 +50,6 @@ void outpw(std::uint16_t port, std::uint16_t value)
     machine().port_out(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
-void int86(int number, const REGS* in, REGS* out)
-{
-    REGS result;
-    machine().interrupt(number, *in, result);
-    *out = result;
-}
-
 far_ptr<void> farmalloc(std::uint32_t bytes) { return machine().heap().allocate(bytes); }
 void farfree(far_ptr<void> block) { machine().heap().release(block); }
 
@@ -78,7 +71,7 @@ void pc::copy_wrapping(far_ptr<void> destination, far_ptr<void> source, std::uin
 
 void _fmemcpy_skip0(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
 {
-    pc::MemoryBus& memory = *pc::bound.memory;
+    pc::MemoryBus& memory = pc::bound_memory();
     for_each_piece(destination, source, count, [&](std::uint32_t to, std::uint32_t from, std::uint32_t piece) {
         memory.copy_skipping_zeros(to, from, piece);
     });
@@ -125,10 +118,16 @@ int dos_printf(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
+    const int length = dos_vprintf(format, args);
+    va_end(args);
+    return length;
+}
+
+int dos_vprintf(const char* format, std::va_list args)
+{
     std::va_list again;
     va_copy(again, args);
     const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
     if (length < 0) {
         va_end(again);
         return length;

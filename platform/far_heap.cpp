@@ -1,6 +1,7 @@
 #include "far_heap.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pc {
 
@@ -27,9 +28,16 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
 
 bool FarHeap::release(far_ptr<void> block)
 {
+    if (block == nullptr)
+        return false;  // freeing null does nothing, as in C
     const auto found = block.offset() == 0 ? used_.find(block.segment()) : used_.end();
     if (found == used_.end()) {
+        // On DOS this corrupts the heap's chain, and a later allocation may hand out a block
+        // that is still in use. Here the heap's books are out of the program's reach: the call
+        // is refused, and said so, since it is always a fault of the caller.
         ++bad_releases_;
+        std::fprintf(stderr, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed\n",
+                     block.segment(), block.offset());
         return false;
     }
     used_.erase(found);

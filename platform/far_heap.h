@@ -6,8 +6,9 @@
 // real and return a null pointer.
 //
 // The bookkeeping is kept on the host side, out of reach of the emulated program, so a stray
-// write can never corrupt the heap. Freeing a pointer the heap did not hand out, or freeing a
-// block twice, changes nothing; such calls are counted.
+// write can never corrupt the heap. Freeing a pointer that is not the start of a block in use
+// (one the heap did not hand out, or a block freed already) changes nothing: such calls are
+// counted and each is reported on standard error with the address. Freeing null does nothing.
 
 #include <cstdint>
 #include <map>

@@ -47,6 +47,10 @@ public:
 
     bool push(KeyStroke key);  // false when the buffer is full and the key is dropped
     std::optional<KeyStroke> pop();
+    std::optional<KeyStroke> peek() const
+    {
+        return empty() ? std::nullopt : std::optional<KeyStroke>(slots_[head_]);
+    }
     bool empty() const { return head_ == tail_; }
     unsigned size() const { return (tail_ + Slots - head_) % Slots; }
     unsigned dropped() const { return dropped_; }

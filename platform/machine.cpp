@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "vga_timing.h"
 
@@ -65,19 +66,140 @@ void Machine::map_range(const AddressRange& range)
     }
 }
 
-void Machine::interrupt(int number, const REGS& in, REGS& out)
+void Machine::interrupt(int number, const REGS& in, REGS& out, SREGS* segments)
 {
     note_call();
     sync();
-    bios_.interrupt(number, in, out);
+    cpu_.regs = in;
+    cpu_.sregs = program_segments();
+    if (segments != nullptr) {
+        cpu_.sregs.ds = segments->ds;
+        cpu_.sregs.es = segments->es;
+    }
+    cpu_.set_carry(false);
+    run_handler(static_cast<std::uint8_t>(number), false);
+    out = cpu_.regs;
+    out.x.cflag = (cpu_.flags & CarryFlag) != 0 ? 1 : 0;
+    out.x.flags = cpu_.flags;
+    if (segments != nullptr)
+        *segments = cpu_.sregs;
+}
+
+SREGS Machine::program_segments() { return SREGS{ProgramSegment, ProgramSegment, ProgramSegment, ProgramSegment}; }
+
+void Machine::call_vector(std::uint8_t number) { run_handler(number, false); }
+
+void Machine::run_handler(std::uint8_t vector, bool hardware)
+{
+    // INT and a hardware interrupt push the flags and clear IF, and IRET restores them; a hardware
+    // interrupt also leaves the interrupted code's registers as they were.
+    struct Frame {
+        Machine& machine;
+        Cpu saved;
+        bool hardware;
+        ~Frame()
+        {
+            --machine.handler_depth_;
+            if (hardware) {
+                machine.cpu_ = saved;
+            } else {
+                const std::uint16_t results = machine.cpu_.flags & (CarryFlag | ZeroFlag);
+                machine.cpu_.flags = static_cast<std::uint16_t>((saved.flags & ~(CarryFlag | ZeroFlag)) | results);
+            }
+        }
+    } frame{*this, cpu_, hardware};
+    ++handler_depth_;
+    cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
+    // The handler reaches the PC through the free functions: let them reach this one.
+    std::optional<MachineBinding> binding;
+    if (bound.machine != this)
+        binding.emplace(*this);
+    vectors_.get(vector)();
+}
+
+void Machine::take_interrupts()
+{
+    for (;;) {
+        if (keyboard_controller_.load_next())
+            pic_.raise(KeyboardIrq);
+        if (!cpu_.interrupts_enabled() || handler_depth_ >= MaxHandlerDepth)
+            return;
+        const std::optional<std::uint8_t> vector = pic_.acknowledge();
+        if (!vector)
+            return;
+        run_handler(*vector, true);
+    }
+}
+
+void Machine::enable_interrupts()
+{
+    note_call();
+    cpu_.flags |= InterruptFlag;
+    sync();
+}
+
+void Machine::set_vector(std::uint8_t number, InterruptHandler handler)
+{
+    note_call();
+    sync();
+    vectors_.set(number, handler);
+    follow_timer_hooks();
+}
+
+bool Machine::timer_hooked() const
+{
+    return !vectors_.is_power_on(static_cast<std::uint8_t>(pic_.vector_base() + TimerIrq)) ||
+           !vectors_.is_power_on(BiosUserTickVector);
+}
+
+void Machine::follow_timer_hooks()
+{
+    const bool hooked = timer_hooked();
+    if (hooked == timer_dispatch_)
+        return;
+    const auto interrupts = static_cast<std::int64_t>(pit_.interrupts_at(now()));
+    if (hooked) {
+        timer_runs_ = static_cast<std::uint64_t>(interrupts + timer_runs_adjust_);
+        timer_last_ns_ = now();
+    } else {
+        timer_runs_adjust_ = static_cast<std::int64_t>(timer_runs_) - interrupts;
+    }
+    timer_dispatch_ = hooked;
+}
+
+std::uint64_t Machine::bios_timer_runs() const
+{
+    if (timer_dispatch_)
+        return timer_runs_;
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(pit_.interrupts_at(now())) + timer_runs_adjust_);
+}
+
+void Machine::count_bios_tick()
+{
+    if (timer_dispatch_)
+        ++timer_runs_;
+    else
+        ++timer_runs_adjust_;
+}
+
+Nanoseconds Machine::next_timer_interrupt() const
+{
+    return timer_dispatch_ ? pit_.next_interrupt_after(timer_last_ns_) : std::numeric_limits<Nanoseconds>::max();
 }
 
 std::uint32_t Machine::tick_count() const
 {
-    return static_cast<std::uint32_t>((start_ticks_ + pit_.interrupts_at(now())) % BiosTicksPerDay);
+    return static_cast<std::uint32_t>((start_ticks_ + bios_timer_runs()) % BiosTicksPerDay);
 }
 
-bool Machine::midnight_passed() const { return start_ticks_ + pit_.interrupts_at(now()) >= BiosTicksPerDay; }
+bool Machine::midnight_passed() const { return (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay > midnights_read_; }
+
+std::uint32_t Machine::read_tick_count_and_midnight(bool& passed)
+{
+    passed = midnight_passed();
+    midnights_read_ = (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay;
+    return tick_count();
+}
 
 std::uint32_t Machine::poll_tick_count()
 {
@@ -157,13 +279,19 @@ int Machine::read_key()
         pending_scan_.reset();
         return scan;
     }
+    const KeyStroke key = wait_for_keystroke();
+    if (key.ascii == 0)
+        pending_scan_ = key.scan;
+    return key.ascii;
+}
+
+KeyStroke Machine::wait_for_keystroke()
+{
     for (;;) {
         sync();
         if (auto key = keyboard_.pop()) {
-            if (key->ascii == 0)
-                pending_scan_ = key->scan;
             last_key_read_ns_ = now();
-            return key->ascii;
+            return *key;
         }
         wait_for_a_key();
     }
@@ -171,9 +299,11 @@ int Machine::read_key()
 
 void Machine::wait_for_a_key()
 {
-    // On virtual time only a scripted key can come; with none left, the program would wait for
-    // ever. (A real-time run that starts on virtual time will reach the window's keys.)
-    if (!config_.real_time && scheduled_keys_ == 0)
+    // On virtual time only a scripted key can come, unless the host types too; with none left,
+    // the program would wait for ever. (A real-time run that starts on virtual time will reach
+    // the window's keys.)
+    if (!config_.real_time && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting() &&
+        !config_.host_keys_on_virtual_time)
         throw MachineStopped(StopReason::no_more_keys);
     wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
 }
@@ -194,8 +324,15 @@ void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
     ++scheduled_keys_;
     schedule(time_ns, [this, key] {
         --scheduled_keys_;
-        keyboard_.push(key);
+        press_key(key);
     });
+}
+
+void Machine::press_key(const KeyStroke& key)
+{
+    keyboard_controller_.press(key);
+    const std::uint8_t release = make_code_for(key) | ScanBreakBit;
+    schedule(now() + KeyHoldNs, [this, release] { keyboard_controller_.send(release); });
 }
 
 void Machine::remove_frame_listener(FrameListener* listener)
@@ -247,7 +384,7 @@ void Machine::take_inbox()
         return;
     std::lock_guard lock(inbox_mutex_);
     for (const KeyStroke& key : inbox_keys_)
-        keyboard_.push(key);
+        press_key(key);
     inbox_keys_.clear();
     inbox_waiting_ = false;
 }
@@ -264,8 +401,12 @@ void Machine::wait_until(Nanoseconds time_ns)
 {
     for (;;) {
         take_inbox();
+        take_interrupts();
         const Nanoseconds next_sync = vga_sync_start_of_frame(frames_);
-        const Nanoseconds next_event = scheduled_.empty() ? next_sync : std::min(next_sync, scheduled_.top().time_ns);
+        const Nanoseconds next_timer = next_timer_interrupt();
+        Nanoseconds next_event = std::min(next_sync, next_timer);
+        if (!scheduled_.empty())
+            next_event = std::min(next_event, scheduled_.top().time_ns);
         if (next_event > time_ns)
             break;
         clock_->wait_until(next_event);
@@ -276,6 +417,9 @@ void Machine::wait_until(Nanoseconds time_ns)
         const HostWork work(*clock_);
         if (next_event == next_sync) {
             run_frame_sync();
+        } else if (next_event == next_timer) {
+            timer_last_ns_ = next_timer;
+            pic_.raise(TimerIrq);
         } else {
             Scheduled due = scheduled_.top();
             scheduled_.pop();
@@ -293,6 +437,11 @@ MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
 
 MachineBinding::~MachineBinding() { bound = previous_; }
 
-Machine& bound_machine() { return *bound.machine; }
+Machine& bound_machine()
+{
+    if (bound.machine == nullptr) [[unlikely]]
+        no_machine_running();
+    return *bound.machine;
+}
 
 }  // namespace pc

@@ -13,6 +13,17 @@
 // comes a microsecond after its first read and sees the same count, so a wait for 0 ticks ends
 // at once instead of at the next tick. Every poll costs a microsecond of virtual time, as an ISA
 // I/O read does.
+//
+// Interrupts (interrupt_vectors.h): the PIT raises the timer interrupt and the keyboard
+// controller the keyboard interrupt through the interrupt controller, and the machine runs the
+// handler of the vector at its next turn with interrupts enabled: each wait (in time order with
+// the frame syncs and scheduled events), port access, software interrupt and key test. While the
+// BIOS's own timer handler and user tick are in place the tick count is worked out from the clock
+// when read, and no timer interrupt needs to run; once a program hooks INT 08h or 1Ch, every
+// timer interrupt runs at its moment, and the tick count counts the runs of the BIOS's handler,
+// as on the PC (a handler that does not chain to it stops the count). Reads of the ports the
+// interrupt-driven programs poll (20h, 21h, 60h, 61h, 64h) cost a microsecond of virtual time,
+// as an ISA read does, so a loop that spins on them while a handler counts still moves on.
 
 #include <atomic>
 #include <cstdint>
@@ -28,11 +39,16 @@
 
 #include "address_map.h"
 #include "bios.h"
+#include "bios_handlers.h"
+#include "c_random.h"
 #include "clock.h"
 #include "console.h"
 #include "far_heap.h"
+#include "interrupt_vectors.h"
 #include "keyboard.h"
+#include "keyboard_controller.h"
 #include "memory.h"
+#include "pic.h"
 #include "pit.h"
 #include "vga.h"
 #include "zeroed_allocator.h"
@@ -42,7 +58,15 @@ namespace pc {
 constexpr std::uint32_t ConventionalLast = address_range(Route::ram).last;
 constexpr std::uint16_t DefaultHeapFirstSegment = 0x2000;  // DOS and the program take the first 128 KB
 constexpr std::uint16_t HeapEndSegment = 0xA000;
+// The program's code, data and stack segments as segread gives them: the program sits above DOS,
+// below the far heap. Its near data is host memory, which these do not reach.
+constexpr std::uint16_t ProgramSegment = 0x1000;
 constexpr Nanoseconds PollCostNs = ns_from_us(1);
+// How long a key from the front end is held down: its break code follows its make code by this.
+constexpr Nanoseconds KeyHoldNs = ns_from_ms(100);
+// Hardware handlers that may run inside one another (a handler that enables interrupts and then
+// waits); a deeper request waits for one to return.
+constexpr int MaxHandlerDepth = 8;
 
 struct MachineConfig {
     bool real_time = false;
@@ -53,20 +77,27 @@ struct MachineConfig {
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::FILE* console_output = stdout;       // where the DOS console's standard output goes
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
+    // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
+    // the host's clock, and its user types.
+    bool host_keys_on_virtual_time = false;
 };
 
-enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys };
+enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit };
 
 // Thrown out of whatever the program is doing when the run must end (the window was closed, the
-// time limit passed, a headless program waits for a key that will never come).
+// time limit passed, a headless program waits for a key that will never come, the program ended
+// itself through DOS).
 class MachineStopped : public std::exception {
 public:
-    explicit MachineStopped(StopReason reason) : reason_(reason) {}
+    explicit MachineStopped(StopReason reason, int exit_code = 0) : reason_(reason), exit_code_(exit_code) {}
     StopReason reason() const { return reason_; }
+    // The program's return code (INT 21h function 4Ch), for program_exit.
+    int exit_code() const { return exit_code_; }
     const char* what() const noexcept override { return "the emulated machine was stopped"; }
 
 private:
     StopReason reason_;
+    int exit_code_;
 };
 
 class Machine;
@@ -95,13 +126,25 @@ public:
     // What the program's DOS-style calls reach.
     std::uint8_t port_in(std::uint16_t port);
     void port_out(std::uint16_t port, std::uint8_t value);
-    void interrupt(int number, const REGS& in, REGS& out);
+    // INT number with the registers given; out (and segments, if given) as the service leaves them.
+    void interrupt(int number, const REGS& in, REGS& out, SREGS* segments = nullptr);
+    static SREGS program_segments();
+    InterruptHandler vector(std::uint8_t number) const { return vectors_.get(number); }
+    void set_vector(std::uint8_t number, InterruptHandler handler);
+    void disable_interrupts()
+    {
+        note_call();
+        cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
+    }
+    void enable_interrupts();
     bool key_waiting();
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
     void write_console(std::string_view text) { note_call(); console_.write(text); }
     void clear_console() { note_call(); console_.clear_screen(); }
+    void move_cursor(int row, int column) { note_call(); console_.move_cursor(row, column); }
     FarHeap& heap() { return heap_; }
+    CRandom& c_random() { return c_random_; }
 
     // Time.
     Nanoseconds now() const { return clock_->now(); }
@@ -114,6 +157,15 @@ public:
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
+
+    // What the emulated PC's own handlers and services reach (bios_handlers.h).
+    Cpu& cpu() { return cpu_; }
+    void call_vector(std::uint8_t number);  // INT number from inside a handler or service
+    void count_bios_tick();
+    std::uint32_t read_tick_count_and_midnight(bool& midnight_passed);  // clears the flag
+    KeyStroke wait_for_keystroke();
+    KeyboardController& keyboard_controller() { return keyboard_controller_; }
+    Bios& bios() { return bios_; }
 
     // From any thread: the window's keys and its close.
     void post_key(KeyStroke key);
@@ -137,6 +189,7 @@ public:
     const Console& console() const { return console_; }
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
+    const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override;
     bool midnight_passed() const override;
     Picture scan_out() const { return vga_.scan_out(); }
@@ -177,9 +230,14 @@ private:
         void (*write)(Machine&, std::uint8_t);
         // A VGA register: a vertical sync already due passes before a write, so that the frame it
         // ends shows the state before (a start address written now is latched at the next sync).
+        // The PIT's reload takes the same turn, so timer interrupts due at the old rate run first.
         bool vga_register;
     };
     static const PortRoute* port_route(std::uint16_t port);
+    // A read of a port of the interrupt controller or the keyboard controller: the machine's turn
+    // first (a waiting interrupt runs), and the microsecond of an ISA read.
+    std::uint8_t read_interrupt_port(std::uint8_t (*read)(Machine&));
+    void write_interrupt_controller(std::uint8_t value, bool data);
     void map_range(const AddressRange& range);
 
     std::uint32_t poll_tick_count() override;
@@ -197,6 +255,15 @@ private:
         memory_.clear_touched(watch.bit);
     }
     void take_inbox();
+    void press_key(const KeyStroke& key);
+    // Runs the handlers of the requests the interrupt controller has for the CPU now.
+    void take_interrupts();
+    void run_handler(std::uint8_t vector, bool hardware);
+    // Whether every timer interrupt must run: a program hooked INT 08h or the user tick.
+    bool timer_hooked() const;
+    void follow_timer_hooks();
+    std::uint64_t bios_timer_runs() const;
+    Nanoseconds next_timer_interrupt() const;
     void run_frame_sync();
     // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
     void wait_for_a_key();
@@ -212,8 +279,22 @@ private:
     BiosDataPage data_page_{memory_, ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
+    KeyboardController keyboard_controller_;
+    Pic pic_;
+    InterruptVectors vectors_;
+    Cpu cpu_;
+    int handler_depth_ = 0;
     FarHeap heap_;
+    CRandom c_random_;
     std::uint32_t start_ticks_ = 0;
+    // The runs of the BIOS's timer handler: while no program hooks the timer, the PIT's interrupts
+    // since power-on plus an adjustment (runs called by the program, interrupts while hooked);
+    // while hooked, counted one by one, the last interrupt having run at timer_last_ns_.
+    bool timer_dispatch_ = false;
+    std::int64_t timer_runs_adjust_ = 0;
+    std::uint64_t timer_runs_ = 0;
+    Nanoseconds timer_last_ns_ = 0;
+    std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
     std::uint64_t calls_ = 0;
     PollWatch tick_watch_{0x01};
     PollWatch status_watch_{0x02};

@@ -32,9 +32,24 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
     using M = Machine;
     using V = std::uint8_t;
     static constexpr PortRoute map[] = {
+        {PicCommandPort, "interrupt controller: EOI and commands (write), request or in-service register (read)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pic_.read_command(); }); },
+         [](M& m, V v) { m.write_interrupt_controller(v, false); }, false},
+        {PicDataPort, "interrupt controller: mask register",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pic_.read_data(); }); },
+         [](M& m, V v) { m.write_interrupt_controller(v, true); }, false},
         {PitCounter0Port, "PIT counter 0, reload value (low byte, then high)", nullptr,
-         [](M& m, V v) { m.pit_.write_counter0(v, m.now()); }, false},
+         [](M& m, V v) { m.pit_.write_counter0(v, m.now()); }, true},
         {PitControlPort, "PIT mode/command", nullptr, [](M& m, V v) { m.pit_.write_control(v, m.now()); }, false},
+        {KeyboardDataPort, "keyboard controller: scan code",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); },
+         nullptr, false},
+        {SystemControlPort, "system control port B: key acknowledge, speaker gate (not modelled)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_system_control(); }); },
+         [](M& m, V v) { m.keyboard_controller_.write_system_control(v); }, false},
+        {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
+         nullptr, false},
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
          [](M& m, V v) { m.vga_.write_misc_output(v); }, true},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
@@ -66,6 +81,24 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
     if (port >= PortIndexSize || index[port] == 0)
         return nullptr;
     return &map[index[port] - 1];
+}
+
+std::uint8_t Machine::read_interrupt_port(std::uint8_t (*read)(Machine&))
+{
+    sync();
+    const std::uint8_t value = read(*this);
+    clock_->charge(PollCostNs);
+    return value;
+}
+
+void Machine::write_interrupt_controller(std::uint8_t value, bool data)
+{
+    if (data)
+        pic_.write_data(value);
+    else
+        pic_.write_command(value);
+    follow_timer_hooks();  // a new vector base may put the timer on another vector
+    take_interrupts();     // an EOI or a cleared mask bit lets a waiting request in
 }
 
 std::uint8_t Machine::port_in(std::uint16_t port)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the WebAssembly build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -14,6 +14,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILO
       -DORBILO_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The page: the WebAssembly build against the native one, under Node and in headless Chromium.
+tests/web/run.sh build
 
 # The PCX loader under libFuzzer (AddressSanitizer, UndefinedBehaviorSanitizer) for a minute; a
 # crash, a hang or a write outside the picture's block fails the test command.

@@ -39,7 +39,8 @@ TEST_F(DoubleBufferTest, CreationSizesTheBlockWithASpareRowThatIsNotCleared)
         std::uint32_t block_bytes;
         std::uint16_t size_words;
     };
-    for (const Case c : {Case{200, 64320, 32000}, Case{100, 32320, 16000}}) {
+    // 203 rows is the largest: its block and spare row, 65,280 bytes, still fit one segment.
+    for (const Case c : {Case{200, 64320, 32000}, Case{100, 32320, 16000}, Case{203, 65280, 32480}, Case{1, 640, 160}}) {
         SCOPED_TRACE(c.rows);
         // Leave old bytes where the block will be.
         far_ptr<unsigned char> old = (far_ptr<unsigned char>)farmalloc(c.block_bytes);

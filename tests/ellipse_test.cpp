@@ -1,6 +1,7 @@
 // The ring plotter and the swinging ellipse.
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -92,6 +93,36 @@ TEST_F(RingTest, SinemeDrawsTheRingsDots)
         for (const std::uint16_t offset : dots)
             EXPECT_EQ(window(offset), 9);
     }
+}
+
+// Z = 1 in mode Z itself: each dot goes through the Map Mask to its plane, and the adapter shows
+// the ring at the plain coordinates (mx + x, my + y) of its 320 x 400 page. The places come from
+// the rule: x = rad cos(a), y = -rad sin(a) delta1, in double, truncated, a in whole degrees.
+TEST_F(RingTest, SinemeWithZ1DrawsTheRingInModeZ)
+{
+    Set_Mode_Z();
+    const std::int16_t mx = 160, my = 200, rad = 75, plus = 16;
+    const float delta1 = 1.5f;
+    orbilo::Sineme(mx, my, 9, rad, delta1, 1, plus, 1);
+
+    std::set<std::pair<int, int>> expected;
+    for (int a = 0; a < 360; a += plus) {
+        const double radians = a * 3.141592654 / 180.0;
+        const int x = static_cast<int>(rad * std::cos(radians));
+        const int y = static_cast<int>(-rad * std::sin(radians) * static_cast<double>(delta1));
+        if (x >= -159 && x <= 159 && y >= -99 && y <= 99)
+            expected.insert({mx + x, my + y});
+    }
+    ASSERT_GT(expected.size(), 15u);
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::mode_z);
+    std::set<std::pair<int, int>> shown;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.indexes[static_cast<std::size_t>(y * picture.width + x)] == 9)
+                shown.insert({x, y});
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown.count({235, 200}), 1u) << "the dot at 0 degrees";
 }
 
 TEST_F(RingTest, EllipseSwingsOver303FramesAndLeavesTheScreenClear)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "orbilo/libs.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
@@ -84,6 +86,35 @@ TEST_F(FrameBuffer, RectanglesAndTheOutline)
     Draw_Rectangle(10, 20, 2, 21, 5);   // a negative width draws nothing too
     for (std::uint32_t i = 0; i < 65536; ++i)
         ASSERT_EQ(window(static_cast<std::uint16_t>(i)), 0) << i;
+}
+
+// Block fills and the column's stores run on through the window's last byte to its first: each
+// case against a plain model of the window that sets its pixels one by one at (y x 320 + x)
+// modulo 65,536.
+TEST_F(FrameBuffer, LinesAndRectanglesWrapAtTheEndOfTheWindow)
+{
+    struct Case {
+        const char* what;
+        void (*draw)();
+        std::int16_t x1, y1, x2, y2;  // the pixels the model sets, both corners included
+    };
+    const Case cases[] = {
+        {"Line_H from 65,530 to 14", [] { Line_H(270, 250, 204, 0x3C); }, 250, 204, 270, 204},
+        {"Line_V from row 200 to 210", [] { Line_V(210, 200, 100, 0x3C); }, 100, 200, 100, 210},
+        {"Line_V from row -3 to 2", [] { Line_V(-3, 2, 5, 0x3C); }, 5, -3, 5, 2},
+        {"Draw_Rectangle over rows 203 to 205", [] { Draw_Rectangle(250, 203, 270, 205, 0x3C); }, 250, 203, 270, 205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint32_t i = 0; i < 0x10000; ++i)
+            machine.memory().write8(0xA0000 + i, 0x11);
+        std::vector<std::uint8_t> model(0x10000, 0x11);
+        for (int y = c.y1; y <= c.y2; ++y)
+            for (int x = c.x1; x <= c.x2; ++x)
+                model[static_cast<std::uint16_t>(y * 320 + x)] = 0x3C;
+        c.draw();
+        EXPECT_EQ(window_bytes(), model);
+    }
 }
 
 TEST_F(FrameBuffer, FillScreenLeavesTheHiddenBytes)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,26 @@ TEST(StartTime, ReadsHoursMinutesAndSecondsAndRefusesTheRest)
     }
 }
 
+// parse_decimal stands in for floating-point from_chars where the C++ library lacks it (the
+// WebAssembly build); here it is held to from_chars itself.
+TEST(Decimal, ReadsWhatFromCharsReads)
+{
+    for (const char* text : {"12.5", "0", "-3", ".5", "5.", "1e3", "1E-2", "007", "nan", "inf", "-inf", "", "+5",
+                             " 5", "5 ", "0x10", "1e", "1.2.3", "e5", "-", ".", "12.5s", "infinity"}) {
+        SCOPED_TRACE(text);
+        const std::string_view view(text);
+        double expected = 0;
+        const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), expected);
+        const bool expected_ok = error == std::errc() && end == view.data() + view.size();
+        double value = 0;
+        ASSERT_EQ(host::parse_decimal(view, value), expected_ok);
+        if (expected_ok) {
+            EXPECT_EQ(std::isnan(value), std::isnan(expected));
+            EXPECT_TRUE(std::isnan(expected) || value == expected);
+        }
+    }
+}
+
 TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
 {
     for (const char* bad : {"-0.5", "29.-5", "-29.97", "1844674407370955162.0", "9223372036854775807.5", "-1/-30"}) {
@@ -64,8 +86,7 @@ TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
 
 TEST(FfmpegArguments, OutputIsAlwaysAFileName)
 {
-    for (const host::VideoContainer container :
-         {host::VideoContainer::mp4, host::VideoContainer::webm, host::VideoContainer::gif})
+    for (const host::VideoContainer container : {host::VideoContainer::mp4, host::VideoContainer::webm})
         for (const char* name : {"-y.mp4", "pipe:1.mp4", "out/v.mp4"}) {
             SCOPED_TRACE(name);
             const std::vector<std::string> args = host::ffmpeg_arguments(container, name);

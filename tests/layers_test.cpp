@@ -175,6 +175,29 @@ TEST_F(LayerTest, MissingBlocksAreNeverWrittenThrough)
     EXPECT_EQ(at(screen, 0, 0), pattern(0, 0, 2));
 }
 
+// A width of 0 or less copies nothing (taken unsigned, -3 once copied 65,533 bytes a row).
+TEST_F(LayerTest, WidthsOfZeroOrLessCopyNothing)
+{
+    const far_ptr<unsigned char> screen = make_buffer();
+    fill(screen, 3);
+    bitmap b{};
+    layer l{};
+    ASSERT_EQ(Bitmap_Allocate(&b, 10, 10), 1);
+    ASSERT_EQ(Layer_Create(&l, 320, 10), 1);
+    _fmemset(b.buffer, 0x5A, 101);
+    _fmemset(l.buffer, 0x5A, 3202);
+    const std::vector<std::uint8_t> heap = ram_bytes(0x20000, 0x80000);
+    for (const std::int16_t width : {std::int16_t{0}, std::int16_t{-3}, std::int16_t{INT16_MIN}}) {
+        SCOPED_TRACE(width);
+        b.x = 5, b.y = 5, b.width = width, b.height = 5;
+        Bitmap_Get(&b, screen);
+        Bitmap_Put(&b, screen, 0);
+        Bitmap_Put(&b, screen, 1);
+        Layer_Build(&l, 0, 0, screen, 5, 5, width, 5);
+        EXPECT_EQ(first_ram_change(heap, 0x20000), -1) << "the first linear address that changed";
+    }
+}
+
 // One 640 x 50 layer built from two screens (left half and right half), one 320 x 50 layer, and
 // the destination columns that each source column lands on.
 struct LayerDrawTest : LayerTest {

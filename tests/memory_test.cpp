@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -197,11 +198,24 @@ TEST_F(Memory, FarHeapRunsOutLikeA640KMachine)
     EXPECT_FALSE(farmalloc(0));
     EXPECT_FALSE(farmalloc(0x10001));  // no block is larger than one segment
 
-    // A freed block is served again; a bad or repeated free changes nothing.
+    // A freed block is served again; a bad or repeated free changes nothing and says so with the
+    // address; freeing null does nothing, as in C.
     farfree(blocks[2]);
+    testing::internal::CaptureStderr();
     farfree(blocks[2]);
     farfree(MK_FP<void>(0x2345, 0x10));
-    EXPECT_EQ(machine.heap().bad_releases(), 2u);
+    farfree(MK_FP<void>(blocks[3].segment(), 0x10));
+    farfree(nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(machine.heap().bad_releases(), 3u);
+    char expected[400];
+    std::snprintf(expected, sizeof expected,
+                  "farfree: %04X:0000 is not the start of a block in use (freed twice?); nothing was freed\n"
+                  "farfree: 2345:0010 is not the start of a block in use (freed twice?); nothing was freed\n"
+                  "farfree: %04X:0010 is not the start of a block in use (freed twice?); nothing was freed\n",
+                  blocks[2].segment(), blocks[3].segment());
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(machine.heap().blocks_in_use(), blocks.size() - 1);
     EXPECT_EQ(farmalloc(64000), blocks[2]);
     EXPECT_FALSE(farmalloc(64000));
 }

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orbilo/libs.h"
@@ -195,6 +201,79 @@ TEST_F(PcxLoad, DamagedFilesLoadWithinTheBlock)
     }
 }
 
+// Where decoding ended against where the palette starts, as pcx_last_load tells it.
+TEST_F(PcxLoad, TellsWhereDecodingEndedAndThePaletteStarts)
+{
+    const Bytes standard = pcx_files::read_file(ORBILO_SOURCE_DIR "/tests/data/pcx/runs_cross_rows.pcx");
+    const Bytes palette(standard.end() - 768, standard.end());
+    // 63,999 single pixels and a last run of 2: the run writes byte 64000 and the marker is never read.
+    Bytes one_long = with_header(Bytes(63999, 0x01));
+    one_long.insert(one_long.end(), {0xC2, 0x05, 12});
+    one_long = concat(one_long, palette);
+    Bytes no_palette = with_header(Bytes(64001, 0x02));
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        long data_end;       // from the end of the file, as the palette's start is
+        int data_complete;
+        int last_byte;       // block byte 64000
+    };
+    const std::vector<Case> cases = {
+        {"a standard file: decoding ends at the palette, having read the marker", standard, 768, 1, 12},
+        {"a last run one pixel long: decoding ends on the marker", one_long, 769, 1, 0x05},
+        {"no palette: the pixel data runs 768 bytes into it", no_palette, 0, 1, 0x02},
+        {"cut short: decoding meets the end of the file", Bytes(standard.begin(), standard.begin() + 2000), 0, 0, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("extent.pcx", c.file);
+        ASSERT_EQ(PCX_Load(path.c_str(), &picture, 0), 1);
+        const long size = static_cast<long>(c.file.size());
+        EXPECT_EQ(pcx_last_load.palette_start, size - 768);
+        EXPECT_EQ(pcx_last_load.data_end, size - c.data_end);
+        EXPECT_EQ(pcx_last_load.data_complete, c.data_complete);
+        EXPECT_EQ(this->block()[64000], c.last_byte);
+    }
+}
+
+// Runs of no pixels never advance the decoder: it reads at most 128,002 bytes of pixel data (every
+// pixel as a run of one) and then takes the data as ended, from a file or from an endless stream.
+TEST_F(PcxLoad, StopsReadingPixelDataAtTheMostAPictureCanTake)
+{
+    Bytes zero_runs = pcx_files::standard_header();
+    for (int i = 0; i < 100000; ++i)
+        zero_runs.insert(zero_runs.end(), {0xC0, 0x33});
+    const std::string path = dir.write("zero_runs.pcx", zero_runs);
+    ASSERT_EQ(PCX_Load(path.c_str(), &picture, 0), 1);
+    EXPECT_EQ(pcx_last_load.data_end, 128 + 128002);
+    EXPECT_EQ(pcx_last_load.data_complete, 0);
+    const Bytes block = this->block();
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0xFF), static_cast<long>(BlockBytes));
+    EXPECT_EQ(guard_bytes_changed(), 0u);
+
+    // The same from a FIFO fed endlessly with C0h: the load returns, and the writer sees the end.
+    const std::string fifo = dir.file("endless");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    long written = 0;
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::vector<std::uint8_t> chunk(4096, 0xC0);
+        while (fd >= 0 && write(fd, chunk.data(), chunk.size()) > 0)
+            written += static_cast<long>(chunk.size());
+        if (fd >= 0)
+            close(fd);
+    });
+    EXPECT_EQ(PCX_Load(fifo.c_str(), &picture, 0), 1);
+    writer.join();
+    EXPECT_EQ(pcx_last_load.palette_start, -1) << "a FIFO cannot seek to its palette";
+    EXPECT_EQ(pcx_last_load.data_complete, 0);
+    EXPECT_EQ(picture.palette[255].blue, 0xC0 >> 2) << "the palette is the stream's next 768 bytes";
+    EXPECT_GE(written, 128 + 128002 + 768);
+    EXPECT_EQ(guard_bytes_changed(), 0u);
+}
+
 // PCX_Init failed: the file is still read into the header and palette, and nothing is written
 // through the null pointer (the first 64 KB of memory, where it points, stay as they were).
 TEST_F(PcxRecord, LoadIntoARecordWithoutABlockStoresNoPixel)
@@ -218,6 +297,25 @@ TEST_F(PcxRecord, InitReportsAFullHeap)
     EXPECT_EQ(PCX_Init(&picture), 0);
     EXPECT_TRUE(picture.buffer == nullptr);
     EXPECT_EQ(machine.console().transcript(), "\nPCX SYSTEM - Couldn't allocate PCX image buffer");
+}
+
+// The heap hands the freed block's segment to the next request: a second delete must leave that
+// new owner's block alone, and no later request may be handed the same address again.
+TEST_F(PcxRecord, ASecondDeleteFreesNothing)
+{
+    pcx_picture picture{};
+    ASSERT_EQ(PCX_Init(&picture), 1);
+    const far_ptr<unsigned char> first = picture.buffer;
+    PCX_Delete(&picture);
+    EXPECT_TRUE(picture.buffer == nullptr);
+    const far_ptr<void> someone_elses = farmalloc(1000);
+    ASSERT_TRUE(someone_elses == far_ptr<void>(first)) << "the heap serves the lowest free run first";
+
+    PCX_Delete(&picture);
+
+    EXPECT_EQ(machine.heap().block_bytes(someone_elses), 1000u);
+    EXPECT_EQ(machine.heap().bad_releases(), 0u);
+    EXPECT_FALSE(farmalloc(1000) == someone_elses);
 }
 
 TEST_F(PcxLoad, ShowBufferCopiesThePictureButNotItsLastByte)

@@ -15,6 +15,7 @@
 #include "frame_rate.h"
 #include "host_error.h"
 #include "scratch_dir.h"
+#include "test_pictures.h"
 #include "vga_dac.h"
 #include "record/video_writer.h"
 #include "record/yuv_frame.h"
@@ -99,13 +100,7 @@ TEST(PngSequence, NamesFramesFromTheirPattern)
 
 pc::Picture test_picture_13h()
 {
-    pc::Picture picture;
-    picture.kind = pc::PictureKind::mode_13h;
-    picture.width = 320;
-    picture.height = 200;
-    picture.aspect_x = 5;
-    picture.aspect_y = 6;
-    picture.indexes.resize(320 * 200);
+    pc::Picture picture = mode_13h_picture();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             picture.indexes[y * 320 + x] = static_cast<std::uint8_t>(x * 7 + y * 3);
@@ -215,29 +210,65 @@ TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)
 TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
 {
     // The writer re-renders only what changed since its last frame; each frame must still be
-    // what the picture alone gives.
-    std::vector<std::uint8_t> bytes;
-    bool finished = false;
-    host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::VgaFrameRate);
-    const std::size_t header = bytes.size();
-    pc::Picture picture = test_picture_13h();
-    std::vector<pc::Picture> shown;
-    shown.push_back(picture);
-    picture.indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
-    shown.push_back(picture);
-    picture.palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
-    shown.push_back(picture);
-    picture.indexes[199 * 320 + 319] ^= 1;  // the last pixel
-    shown.push_back(picture);
-    for (const pc::Picture& p : shown)
-        writer.write(p, 1);
-    writer.finish();
-    ASSERT_EQ(bytes.size(), header + shown.size() * (6 + host::VideoFrameBytes));
-    std::vector<std::uint8_t> fresh(host::VideoFrameBytes);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "frame " << i);
-        host::render_yuv420(shown[i], fresh.data());
-        EXPECT_EQ(std::memcmp(bytes.data() + header + i * (6 + host::VideoFrameBytes) + 6, fresh.data(), fresh.size()), 0);
+    // what the picture alone gives, in every shape.
+    for (const host::VideoShape shape : {host::VgaRasterVideo, host::SquarePixelVideo, host::SmallSquarePixelVideo}) {
+        SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height);
+        std::vector<std::uint8_t> bytes;
+        bool finished = false;
+        host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::VgaFrameRate, shape);
+        const std::size_t header = bytes.size();
+        pc::Picture picture = test_picture_13h();
+        std::vector<pc::Picture> shown;
+        shown.push_back(picture);
+        picture.indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
+        shown.push_back(picture);
+        picture.palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
+        shown.push_back(picture);
+        picture.indexes[199 * 320 + 319] ^= 1;  // the last pixel
+        shown.push_back(picture);
+        for (const pc::Picture& p : shown)
+            writer.write(p, 1);
+        writer.finish();
+        const std::size_t frame_bytes = shape.frame_bytes();
+        ASSERT_EQ(bytes.size(), header + shown.size() * (6 + frame_bytes));
+        std::vector<std::uint8_t> fresh(frame_bytes);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i);
+            host::render_yuv420(shown[i], shape, fresh.data());
+            EXPECT_EQ(std::memcmp(bytes.data() + header + i * (6 + frame_bytes) + 6, fresh.data(), fresh.size()), 0);
+        }
+    }
+}
+
+TEST(Y4mWriter, SquarePixelShapesAreFourThirdsOfWholePixels)
+{
+    // 960 x 720: a mode 13h pixel 3 wide, 3 or 4 high; 640 x 480: 2 wide, 2 or 3 high.
+    struct Case {
+        host::VideoShape shape;
+        const char* header;
+    };
+    for (const Case& c : {Case{host::SquarePixelVideo, "YUV4MPEG2 W960 H720 F30:1 Ip A1:1 C420jpeg\n"},
+                          Case{host::SmallSquarePixelVideo, "YUV4MPEG2 W640 H480 F30:1 Ip A1:1 C420jpeg\n"}}) {
+        SCOPED_TRACE(c.header);
+        std::vector<std::uint8_t> bytes;
+        bool finished = false;
+        const pc::Picture graphics = test_picture_13h();
+        {
+            host::Y4mWriter writer(std::make_unique<MemorySink>(bytes, finished), host::FrameRate{30, 1}, c.shape);
+            writer.write(graphics, 1);
+            writer.finish();
+        }
+        const std::string header = c.header;
+        ASSERT_EQ(bytes.size(), header.size() + 6 + c.shape.frame_bytes());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+        const std::uint8_t* y_plane = bytes.data() + header.size() + 6;
+        const int columns = c.shape.width / 320;
+        for (int y = 0; y < c.shape.height; ++y)
+            for (int x = 0; x < c.shape.width; ++x) {
+                const int source = (y * 200 / c.shape.height) * 320 + x / columns;
+                ASSERT_NEAR(y_plane[y * c.shape.width + x], luma_of(graphics.palette[graphics.indexes[source]]), 1)
+                    << "at " << x << "," << y;
+            }
     }
 }
 

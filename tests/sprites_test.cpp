@@ -212,6 +212,41 @@ TEST_F(SpriteTest, ClippedSaveDrawAndRestoreAtTheEdges)
     }
 }
 
+// The clipped routines take the buffer to be double_buffer_height rows, not 200: with 100 rows
+// (a double buffer of half a screen) a sprite is cut at row 99 and rows 100 on are left alone.
+TEST_F(SpriteTest, ClippingFollowsTheDoubleBuffersHeight)
+{
+    struct HeightCase {
+        std::uint16_t rows;
+        ClipCase clip;
+    };
+    const HeightCase cases[] = {
+        {100, {"100 rows, y 90: frame rows 0 to 9", 100, 90, true, 100, 90, 16, 10, 0, 0}},
+        {100, {"100 rows, y 99: one row", 100, 99, true, 100, 99, 16, 1, 0, 0}},
+        {100, {"100 rows, y 100: outside", 100, 100, false, 0, 0, 0, 0, 0, 0}},
+        {100, {"100 rows, y -3 at x 310: the top and right edges", 310, -3, true, 310, 0, 10, 13, 0, 3}},
+        {150, {"150 rows, y 140: frame rows 0 to 9", 20, 140, true, 20, 140, 16, 10, 0, 0}},
+        {1, {"1 row, y -15: frame row 15 only", 20, -15, true, 20, 0, 16, 1, 0, 15}},
+    };
+    for (const HeightCase& h : cases) {
+        const ClipCase& c = h.clip;
+        SCOPED_TRACE(c.what);
+        double_buffer_height = h.rows;
+        fill_background();
+        make_sprite(s, c.x, c.y);
+        Sprite_Under_Clip(&s, buffer);
+        EXPECT_EQ(s.visible, c.visible ? 1 : 0);
+        EXPECT_EQ(s.y_clip, c.y_clip);
+        EXPECT_EQ(s.height_clip, c.height_clip);
+        EXPECT_EQ(s.width_clip, c.width_clip);
+        Sprite_Draw_Clip(&s, buffer, 0);
+        EXPECT_EQ(stray_bytes(c.x_clip, c.y_clip, c.width_clip, c.height_clip, c.kx, c.ky), 0);
+        Sprite_Erase_Clip(&s, buffer);
+        EXPECT_EQ(changed_bytes(), 0);
+        Sprite_Delete(&s);
+    }
+}
+
 TEST_F(SpriteTest, ClippedRestoreUsesTheRecordedPlaceAfterAMove)
 {
     fill_background();

@@ -1,6 +1,5 @@
 // Screen transitions: the fades change only registers, the wipes and the dissolve only memory.
 
-#include <cstdlib>
 #include <vector>
 
 #include "orbilo/libs.h"
@@ -133,7 +132,7 @@ TEST_F(TransitionTest, WipesAndDissolveClearTheScreenOnlyAndLeaveThePalette)
         const pc::DacPalette palette = machine.vga().dac().colors();
         machine.sync();
         const std::int64_t frames = machine.frames_synced();
-        std::srand(1);
+        dos_srand(1);
 
         run(c.code);
 
@@ -147,10 +146,8 @@ TEST_F(TransitionTest, WipesAndDissolveClearTheScreenOnlyAndLeaveThePalette)
         for (std::size_t i = 64000; i < bytes.size(); ++i)
             hidden_changed += bytes[i] != 9;
         EXPECT_EQ(hidden_changed, 0u);
-        if (c.code == TRANSITION_DISSOLVE)
-            EXPECT_LT(screen_left, 10u);  // a million random places leave almost nothing
-        else
-            EXPECT_EQ(screen_left, 0u);
+        // From the sequence a program starts with, the dissolve's million places reach every pixel.
+        EXPECT_EQ(screen_left, 0u);
         EXPECT_EQ(machine.vga().dac().colors(), palette);
     }
 }
@@ -181,6 +178,46 @@ TEST_F(TransitionTest, ColumnWipeWorksInwardFromBothEdges)
     ASSERT_EQ(row.size(), 320u);
     for (std::size_t x = 0; x < 320; ++x)
         EXPECT_EQ(row[x], (x < 10 || x >= 310) ? 0 : 7) << x;
+}
+
+// Records the offset of every store into the 64 KB window at 5000:0000 (nothing is kept).
+struct StoreLog : pc::MemoryDevice {
+    static constexpr std::uint32_t First = 0x50000;
+    std::vector<std::uint16_t> offsets;
+    std::uint8_t read8(std::uint32_t) override { return 0; }
+    void write8(std::uint32_t linear, std::uint8_t) override { offsets.push_back(static_cast<std::uint16_t>(linear - First)); }
+    std::uint8_t peek8(std::uint32_t) const override { return 0; }
+};
+
+TEST_F(TransitionTest, DissolveDrawsRowThenColumnFromTheDosGeneratorAMillionAndOneTimes)
+{
+    StoreLog log;
+    machine.memory().map_device(StoreLog::First, StoreLog::First + 0xFFFF, &log);
+    video_buffer = MK_FP<unsigned char>(0x5000, 0x0000);
+    dos_srand(1);
+    run(TRANSITION_DISSOLVE);
+    video_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
+
+    ASSERT_EQ(log.offsets.size(), 1000001u);
+    // rand() gives 346, 130, 10982, 1090 first: rows 146 and 182, both times column 130.
+    EXPECT_EQ(log.offsets[0], 146 * 320 + 130);
+    EXPECT_EQ(log.offsets[1], 182 * 320 + 130);
+    // Every place, replayed from the generator's rule: state x 015A4E35h + 1, bits 16 to 30.
+    std::uint32_t state = 1;
+    const auto next = [&state] {
+        state = state * 0x015A4E35u + 1;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    std::size_t mismatches = 0;
+    for (const std::uint16_t offset : log.offsets) {
+        const int y = next() % 200;
+        const int x = next() % 320;
+        mismatches += offset != y * 320 + x;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    // Two draws a pixel: the generator goes on with the 2,000,003rd value.
+    EXPECT_EQ(dos_rand(), next());
+    EXPECT_EQ(dos_rand(), next());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "orbilo/dos.h"
 #include "machine_fixture.h"
 #include "vga_timing.h"
@@ -27,6 +29,35 @@ TEST_F(Vga, DacKeepsSixBitsOfEveryLevel)
         outp(0x3C7, 200);
         ASSERT_EQ(inp(0x3C9), level & 0x3F) << level;
     }
+}
+
+// What the monitor shows of each of the 64 levels, through the ports and the scan-out, against
+// the rule: full scale to full scale, level x 255 / 63 rounded to the nearest (0, 4, 8, ..., 130
+// for 32, ..., 255). Register k holds red k, green 63 - k and blue k / 2 + 1.
+TEST_F(Vga, EachLevelShowsAsItsShareOfFullScale)
+{
+    set_mode(0x13);
+    outp(0x3C8, 0);
+    for (int k = 0; k < 64; ++k) {
+        outp(0x3C9, static_cast<std::uint8_t>(k));
+        outp(0x3C9, static_cast<std::uint8_t>(63 - k));
+        outp(0x3C9, static_cast<std::uint8_t>(k / 2 + 1));
+    }
+    far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+    for (int k = 0; k < 64; ++k)
+        screen[k] = static_cast<unsigned char>(k);
+    pc::Picture picture;
+    machine.scan_out_rgb32(picture);
+    const auto shown = [](int level) { return static_cast<std::uint32_t>(std::lround(level * 255.0 / 63.0)); };
+    for (int k = 0; k < 64; ++k) {
+        SCOPED_TRACE(k);
+        const std::uint32_t rgb = picture.rgb[static_cast<std::size_t>(k)];
+        EXPECT_EQ(rgb >> 16 & 0xFF, shown(k));
+        EXPECT_EQ(rgb >> 8 & 0xFF, shown(63 - k));
+        EXPECT_EQ(rgb & 0xFF, shown(k / 2 + 1));
+    }
+    EXPECT_EQ(shown(32), 130u);
+    EXPECT_EQ(shown(63), 255u);
 }
 
 TEST_F(Vga, DacIndexStepsAfterThreeComponentsAndRestartsOnAnIndexWrite)

@@ -22,21 +22,14 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::s
                                      "-i", "pipe:0"};
     switch (container) {
     case VideoContainer::mp4:
-        // The stream's 5:6 sample aspect goes into the H.264 headers and the container.
+        // The stream's sample aspect goes into the H.264 headers and the container; the index
+        // goes first, so that a player can start before the whole file has come.
         args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                                 "-f", "mp4"});
+                                 "-movflags", "+faststart", "-f", "mp4"});
         break;
     case VideoContainer::webm:
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "realtime",
                                  "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
-        break;
-    case VideoContainer::gif:
-        // GIF has no pixel aspect: scale to square pixels at 4:3, with a palette made for each
-        // frame (a frame of the VGA has at most 256 colours).
-        args.insert(args.end(), {"-vf",
-                                 "scale=640:480:flags=neighbor,split[a][b];[a]palettegen=stats_mode=single[p];"
-                                 "[b][p]paletteuse=new=1:dither=none",
-                                 "-f", "gif"});
         break;
     }
     // Bit-exact muxing: no random segment or track ids, so the same run gives the same file. The

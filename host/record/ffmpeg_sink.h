@@ -13,7 +13,7 @@
 
 namespace host {
 
-enum class VideoContainer : std::uint8_t { mp4, webm, gif };
+enum class VideoContainer : std::uint8_t { mp4, webm };
 
 // The arguments after the program name, writing to the file output whatever its name.
 std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output);

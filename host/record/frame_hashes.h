@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "byte_sink.h"
 #include "clock.h"
@@ -24,7 +25,9 @@
 
 namespace host {
 
-// 64 lower-case hex digits (OpenSSL's SHA-256).
+// The bytes a picture's hash is taken of, as above.
+std::vector<std::uint8_t> picture_hash_input(const pc::Picture& picture);
+// 64 lower-case hex digits.
 std::string picture_sha256(const pc::Picture& picture);
 // One line of the file, with its newline.
 std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -12,7 +13,8 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
 {
     pc::MachineConfig config;
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
-    config.stop_at_ns = options.run_for_ns.value_or(HeadlessDefaultRunForNs);
+    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
+                                 options.record_to_ns.value_or(HeadlessDefaultRunForNs));
     // A video on standard output leaves no room there for the program's console text.
     if (options.record_path == "-")
         config.console_output = stderr;

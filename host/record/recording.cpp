@@ -1,9 +1,10 @@
 #include "recording.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "byte_sink.h"
-#include "ffmpeg_sink.h"
+#include "gif_writer.h"
 #include "host_error.h"
 #include "picture_files.h"
 
@@ -11,38 +12,27 @@ namespace host {
 
 namespace {
 
-std::optional<pc::Nanoseconds> expected_length(const RunOptions& options)
+// When the run is expected to end, in emulated time: the earliest of --run-for, --to and the
+// program's own length.
+std::optional<pc::Nanoseconds> expected_end(const RunOptions& options)
 {
-    std::optional<pc::Nanoseconds> program;
+    std::optional<pc::Nanoseconds> end;
+    const auto earliest = [&end](std::optional<pc::Nanoseconds> time) {
+        if (time)
+            end = end ? std::min(*end, *time) : *time;
+    };
     if (options.expected_duration_ns)
-        program = *options.expected_duration_ns + EndHoldNs;
-    if (options.run_for_ns && program)
-        return std::min(*options.run_for_ns, *program);
-    return options.run_for_ns ? options.run_for_ns : program;
+        earliest(*options.expected_duration_ns + EndHoldNs);
+    earliest(options.run_for_ns);
+    earliest(options.record_to_ns);
+    return end;
 }
 
-std::unique_ptr<VideoWriter> open_video(const std::string& path, FrameRate rate)
+std::string seconds_text(pc::Nanoseconds ns)
 {
-    const RecordFormat format = record_format(path);
-    switch (format) {
-    case RecordFormat::y4m_stdout:
-        return std::make_unique<Y4mWriter>(std::make_unique<StandardOutput>(), rate);
-    case RecordFormat::y4m:
-        check_writable(path, "record");
-        return std::make_unique<Y4mWriter>(std::make_unique<AtomicFile>(path, "record"), rate);
-    case RecordFormat::png_sequence:
-        return std::make_unique<PngSequenceWriter>(path);
-    case RecordFormat::mp4:
-    case RecordFormat::webm:
-    case RecordFormat::gif: {
-        check_writable(path, "record");
-        const VideoContainer container = format == RecordFormat::mp4    ? VideoContainer::mp4
-                                         : format == RecordFormat::webm ? VideoContainer::webm
-                                                                        : VideoContainer::gif;
-        return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, container), rate);
-    }
-    }
-    return nullptr;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", pc::seconds_from_ns(ns));
+    return text;
 }
 
 }  // namespace
@@ -71,21 +61,57 @@ RecordFormat record_format(const std::string& path)
                     "PNG files such as frames/f%05d.png)");
 }
 
+void check_recording_options(const RunOptions& options)
+{
+    const bool recording = !options.record_path.empty() || !options.frame_hashes_path.empty();
+    if (!recording && (options.record_from_ns > 0 || options.record_to_ns))
+        throw HostError(std::string(options.record_to_ns ? "--to" : "--from") +
+                        ": there is nothing to record (add --record FILE or --frame-hashes FILE)");
+    if (options.record_to_ns && *options.record_to_ns <= options.record_from_ns)
+        throw HostError("--to: the span ends (" + seconds_text(*options.record_to_ns) + ") before it begins (--from " +
+                        seconds_text(options.record_from_ns) + ")");
+    if (options.record_path.empty())
+        return;
+    const RecordFormat format = record_format(options.record_path);
+    if (format == RecordFormat::gif && options.fps && options.fps->hz() > GifMostFrameRate.hz())
+        throw HostError("--fps: a GIF plays at most 50 frames a second (its delays are hundredths, and players slow "
+                        "shorter ones down); give 50 or less");
+    if (format == RecordFormat::png_sequence && options.window.square_pixels)
+        throw HostError("--square-pixels: numbered PNG files keep the emulated pixels, with their aspect in the file; "
+                        "square pixels are for video files and streams");
+}
+
+FrameRate recording_rate(const RunOptions& options)
+{
+    if (options.fps)
+        return *options.fps;
+    if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::gif)
+        return GifMostFrameRate;
+    return VgaFrameRate;
+}
+
 Recording::Recording(const RunOptions& options, bool show_progress)
-    : rate_(options.fps.value_or(VgaFrameRate)),
+    : rate_(recording_rate(options)),
+      from_ns_(options.record_from_ns),
+      to_ns_(options.record_to_ns),
       // The bar is for a video: frame hashes alone are written without one.
-      progress_(show_progress && !options.record_path.empty(), expected_length(options))
+      progress_(show_progress && !options.record_path.empty(), expected_end(options), options.record_from_ns)
 {
     if (!options.frame_hashes_path.empty()) {
         check_writable(options.frame_hashes_path, "frame-hashes");
         hashes_ = std::make_unique<FrameHashFile>(std::make_unique<AtomicFile>(options.frame_hashes_path, "frame-hashes"));
     }
     if (!options.record_path.empty())
-        video_ = open_video(options.record_path, rate_);
+        video_ = open_video(options, rate_);
 }
 
 void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns)
 {
+    last_frame_ns_ = time_ns;
+    if (time_ns < from_ns_ || (to_ns_ && time_ns >= *to_ns_)) {
+        progress_.update(time_ns);
+        return;
+    }
     if (!first_frame_)
         first_frame_ = frame;
     const std::int64_t recorded = frame - *first_frame_;
@@ -102,6 +128,11 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
 
 void Recording::finish()
 {
+    if (!first_frame_) {
+        std::string why = "the run ended at " + seconds_text(last_frame_ns_);
+        why += from_ns_ > 0 ? ", before --from " + seconds_text(from_ns_) : ", before its first frame";
+        throw HostError("record: nothing to record: " + why);
+    }
     progress_.finish();
     if (video_)
         video_->finish();

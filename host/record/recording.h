@@ -21,6 +21,14 @@ enum class RecordFormat : std::uint8_t { y4m, y4m_stdout, png_sequence, mp4, web
 
 // The format a --record name asks for; throws HostError for a name it cannot record to.
 RecordFormat record_format(const std::string& path);
+// Checks the recording's options against one another (the span, the GIF's frame rate, square
+// pixels for pictures that keep their own); throws HostError naming the option.
+void check_recording_options(const RunOptions& options);
+// The frame rate a recording is made at: --fps, or the VGA's own (50 a second for a GIF).
+FrameRate recording_rate(const RunOptions& options);
+// The writer of the --record file, at the given rate (open_video.cpp; the WebAssembly build, which
+// records no video, has its own that refuses).
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate);
 
 // After the program returns, the recorder goes on for this long, so that the screen the program
 // leaves (the closing text of a DOS program) is seen, as it stayed on a PC until the prompt came.
@@ -44,6 +52,9 @@ public:
 
 private:
     FrameRate rate_;
+    pc::Nanoseconds from_ns_;
+    std::optional<pc::Nanoseconds> to_ns_;
+    pc::Nanoseconds last_frame_ns_ = 0;
     std::unique_ptr<VideoWriter> video_;
     std::unique_ptr<FrameHashFile> hashes_;
     ProgressBar progress_;

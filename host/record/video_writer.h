@@ -11,6 +11,7 @@
 #include "byte_sink.h"
 #include "frame_rate.h"
 #include "picture.h"
+#include "yuv_frame.h"
 
 namespace host {
 
@@ -22,12 +23,12 @@ public:
     virtual void finish() = 0;
 };
 
-// A YUV4MPEG2 stream: "YUV4MPEG2 W640 H400 F<rate> Ip A5:6 C420jpeg", then "FRAME\n" and the
-// three planes for each frame (see yuv_frame.h). The bytes reach the sink on a thread of their
-// own; all of them have been written once finish() has returned.
+// A YUV4MPEG2 stream: "YUV4MPEG2 W640 H400 F<rate> Ip A5:6 C420jpeg" (or another shape), then
+// "FRAME\n" and the three planes for each frame (see yuv_frame.h). The bytes reach the sink on
+// a thread of their own; all of them have been written once finish() has returned.
 class Y4mWriter final : public VideoWriter {
 public:
-    Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate);
+    Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, VideoShape shape = VgaRasterVideo);
     void write(const pc::Picture& picture, std::int64_t repeats) override;
     void finish() override;
 
@@ -42,6 +43,7 @@ private:
     void hand_over_pending();
 
     std::unique_ptr<ByteSink> sink_;
+    VideoShape shape_;
     std::unique_ptr<BackgroundWriter> background_;  // declared after sink_: stops before it goes
     std::vector<Slot> slots_;
     BackgroundWriter::Block current_{};  // the slot of the latest picture

@@ -16,15 +16,16 @@ constexpr std::int64_t MostPendingRepeats = 64;
 
 }  // namespace
 
-Y4mWriter::Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate) : sink_(std::move(sink))
+Y4mWriter::Y4mWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, VideoShape shape)
+    : sink_(std::move(sink)), shape_(shape)
 {
     const FrameRate exact = rate.reduced();
-    const std::string header = "YUV4MPEG2 W" + std::to_string(VideoWidth) + " H" + std::to_string(VideoHeight) +
+    const std::string header = "YUV4MPEG2 W" + std::to_string(shape.width) + " H" + std::to_string(shape.height) +
                                " F" + std::to_string(exact.numerator) + ":" + std::to_string(exact.denominator) +
-                               " Ip A" + std::to_string(VideoAspectX) + ":" + std::to_string(VideoAspectY) +
+                               " Ip A" + std::to_string(shape.aspect_x) + ":" + std::to_string(shape.aspect_y) +
                                " C420jpeg\n";
     sink_->write(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
-    background_ = std::make_unique<BackgroundWriter>(*sink_, FrameMarkerBytes + VideoFrameBytes);
+    background_ = std::make_unique<BackgroundWriter>(*sink_, FrameMarkerBytes + shape.frame_bytes());
     slots_.resize(background_->slots());
 }
 
@@ -32,7 +33,7 @@ void Y4mWriter::hand_over_pending()
 {
     if (pending_repeats_ <= 0)
         return;
-    background_->submit(current_.slot, FrameMarkerBytes + VideoFrameBytes, pending_repeats_);
+    background_->submit(current_.slot, FrameMarkerBytes + shape_.frame_bytes(), pending_repeats_);
     pending_repeats_ = 0;
 }
 
@@ -54,7 +55,7 @@ void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)
         Slot& slot = slots_[current_.slot];
         if (!slot.rendered)
             std::memcpy(current_.bytes, FrameMarker, FrameMarkerBytes);
-        render_yuv420(picture, current_.bytes + FrameMarkerBytes, slot.rendered ? &slot.picture : nullptr);
+        render_yuv420(picture, shape_, current_.bytes + FrameMarkerBytes, slot.rendered ? &slot.picture : nullptr);
         slot.picture = picture;
         slot.rendered = true;
         have_current_ = true;

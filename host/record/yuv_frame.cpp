@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "table_lanes.h"
 
@@ -33,9 +34,10 @@ struct Planes {
     std::uint8_t* cr;
 };
 
-Planes planes_of(std::uint8_t* base)
+Planes planes_of(std::uint8_t* base, VideoShape shape)
 {
-    return {base, base + VideoWidth * VideoHeight, base + VideoWidth * VideoHeight + ChromaWidth * ChromaHeight};
+    const std::size_t luma = static_cast<std::size_t>(shape.width) * shape.height;
+    return {base, base + luma, base + luma + luma / 4};
 }
 
 // Mode 13h: each source pixel is one 2 x 2 block and one chroma sample, from one packed table
@@ -109,65 +111,87 @@ void render_doubled(const std::uint8_t* indexes, const std::uint8_t* previous, c
     }
 }
 
-// Any size: nearest-neighbour samples, chroma averaged over each 2 x 2 block of output pixels.
+// Any size to any shape: nearest-neighbour samples, chroma averaged over each 2 x 2 block of
+// output pixels. Output rows that sample the same source row are converted once; rows whose
+// source rows are marked unchanged are left as they are.
 template <typename Sample>
-void render_scaled(int width, int height, Sample sample, Planes out)
+void render_scaled(int width, int height, Sample sample, VideoShape shape, Planes out,
+                   const std::vector<bool>* unchanged_rows = nullptr)
 {
-    std::array<int, VideoWidth> source_x{};
-    for (int x = 0; x < VideoWidth; ++x)
-        source_x[x] = x * width / VideoWidth;
-    std::array<Yuv, 2 * VideoWidth> pair{};  // two output rows
-    for (int row = 0; row < ChromaHeight; ++row) {
+    const int video_width = shape.width;
+    const int chroma_width = video_width / 2;
+    std::vector<int> source_x(static_cast<std::size_t>(video_width));
+    for (int x = 0; x < video_width; ++x)
+        source_x[x] = static_cast<int>(static_cast<std::int64_t>(x) * width / video_width);
+    std::vector<Yuv> pair(2 * static_cast<std::size_t>(video_width));  // two output rows
+    for (int row = 0; row < shape.height / 2; ++row) {
+        int source_y[2];
+        for (int half = 0; half < 2; ++half)
+            source_y[half] = static_cast<int>(static_cast<std::int64_t>(2 * row + half) * height / shape.height);
+        if (unchanged_rows != nullptr && (*unchanged_rows)[source_y[0]] && (*unchanged_rows)[source_y[1]])
+            continue;
         for (int half = 0; half < 2; ++half) {
-            const int source_y = (2 * row + half) * height / VideoHeight;
-            std::uint8_t* y = out.y + (2 * row + half) * VideoWidth;
-            for (int x = 0; x < VideoWidth; ++x) {
-                const Yuv c = sample(source_x[x], source_y);
-                pair[half * VideoWidth + x] = c;
-                y[x] = c.y;
-            }
+            Yuv* line = &pair[static_cast<std::size_t>(half) * video_width];
+            if (half == 1 && source_y[1] == source_y[0])
+                std::copy(pair.begin(), pair.begin() + video_width, line);
+            else
+                for (int x = 0; x < video_width; ++x)
+                    line[x] = sample(source_x[x], source_y[half]);
+            std::uint8_t* y = out.y + static_cast<std::size_t>(2 * row + half) * video_width;
+            for (int x = 0; x < video_width; ++x)
+                y[x] = line[x].y;
         }
-        for (int x = 0; x < ChromaWidth; ++x) {
+        std::uint8_t* cb = out.cb + static_cast<std::size_t>(row) * chroma_width;
+        std::uint8_t* cr = out.cr + static_cast<std::size_t>(row) * chroma_width;
+        for (int x = 0; x < chroma_width; ++x) {
             const Yuv& a = pair[2 * x];
             const Yuv& b = pair[2 * x + 1];
-            const Yuv& c = pair[VideoWidth + 2 * x];
-            const Yuv& d = pair[VideoWidth + 2 * x + 1];
-            out.cb[row * ChromaWidth + x] = static_cast<std::uint8_t>((a.cb + b.cb + c.cb + d.cb + 2) >> 2);
-            out.cr[row * ChromaWidth + x] = static_cast<std::uint8_t>((a.cr + b.cr + c.cr + d.cr + 2) >> 2);
+            const Yuv& c = pair[video_width + 2 * x];
+            const Yuv& d = pair[video_width + 2 * x + 1];
+            cb[x] = static_cast<std::uint8_t>((a.cb + b.cb + c.cb + d.cb + 2) >> 2);
+            cr[x] = static_cast<std::uint8_t>((a.cr + b.cr + c.cr + d.cr + 2) >> 2);
         }
     }
 }
 
 }  // namespace
 
-void render_yuv420(const pc::Picture& picture, std::uint8_t* frame, const pc::Picture* previous)
+void render_yuv420(const pc::Picture& picture, VideoShape shape, std::uint8_t* frame, const pc::Picture* previous)
 {
-    const Planes out = planes_of(frame);
+    const Planes out = planes_of(frame, shape);
+    const std::size_t luma = static_cast<std::size_t>(shape.width) * shape.height;
     if (picture.width <= 0 || picture.height <= 0) {
-        std::memset(out.y, 16, VideoWidth * VideoHeight);
-        std::memset(out.cb, 128, 2 * ChromaWidth * ChromaHeight);
+        std::memset(out.y, 16, luma);
+        std::memset(out.cb, 128, luma / 2);
         return;
     }
     if (picture.indexed()) {
         std::array<Yuv, 256> lookup;
         for (std::size_t i = 0; i < lookup.size(); ++i)
             lookup[i] = yuv_of(pc::dac_color_to_rgb32(picture.palette[i]));
-        if (picture.width == ChromaWidth && picture.height == ChromaHeight) {
-            const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
-                                         previous->width == picture.width && previous->height == picture.height &&
-                                         previous->palette == picture.palette;
+        const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
+                                     previous->width == picture.width && previous->height == picture.height &&
+                                     previous->palette == picture.palette;
+        if (shape == VgaRasterVideo && picture.width == ChromaWidth && picture.height == ChromaHeight) {
             render_doubled(picture.indexes.data(), rows_comparable ? previous->indexes.data() : nullptr, lookup, out);
             return;
         }
         const std::uint8_t* indexes = picture.indexes.data();
         const int width = picture.width;
-        render_scaled(picture.width, picture.height,
-                      [&](int x, int y) { return lookup[indexes[y * width + x]]; }, out);
+        std::vector<bool> unchanged;
+        if (rows_comparable) {
+            unchanged.resize(static_cast<std::size_t>(picture.height));
+            for (int row = 0; row < picture.height; ++row)
+                unchanged[row] = std::memcmp(indexes + static_cast<std::size_t>(row) * width,
+                                             previous->indexes.data() + static_cast<std::size_t>(row) * width, width) == 0;
+        }
+        render_scaled(picture.width, picture.height, [&](int x, int y) { return lookup[indexes[y * width + x]]; },
+                      shape, out, rows_comparable ? &unchanged : nullptr);
         return;
     }
     const std::uint32_t* rgb = picture.rgb.data();
     const int width = picture.width;
-    render_scaled(picture.width, picture.height, [&](int x, int y) { return yuv_of(rgb[y * width + x]); }, out);
+    render_scaled(picture.width, picture.height, [&](int x, int y) { return yuv_of(rgb[y * width + x]); }, shape, out);
 }
 
 }  // namespace host

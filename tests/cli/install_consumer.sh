@@ -18,7 +18,9 @@ for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6
   [[ -e "$work/prefix/$f" ]] || fail "not installed: $f"
 done
 headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
-expected="./orbilo/dos.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h ./orbilo/pc_run.h ./orbilo/regs.h "
+expected="./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h ./orbilo/compat/stdlib.h \
+./orbilo/compat/string.h ./orbilo/dos.h ./orbilo/dos_rand.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h \
+./orbilo/pc_run.h ./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
 
@@ -94,5 +96,40 @@ pc_dir=$(dirname "$(ls "$work/prefix"/lib*/pkgconfig/orbilo.pc | head -1)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs orbilo) || fail "pkg-config cannot read orbilo.pc"
 c++ -std=c++20 "$work/src/consumer.cpp" $flags -o "$work/consumer-pc" 2>"$work/pc.log" || fail "pkg-config build: $(tail -5 "$work/pc.log")"
 check_run "$work/consumer-pc" pkg-config
+
+# A port on the old header names: they are found only through the compatibility folder.
+cat >"$work/src/port.cpp" <<'CPP'
+#include <conio.h>
+#include <dos.h>
+#include <stdlib.h>
+#include <orbilo/pc_run.h>
+
+void interrupt (*old_timer)(void);
+volatile int ticks = 0;
+void interrupt count_tick(void) { ticks++; old_timer(); }
+
+static void port(void)
+{
+    union REGS regs;
+    old_timer = getvect(8);
+    setvect(8, count_tick);
+    delay(1000);
+    setvect(8, old_timer);
+    regs.h.ah = 0x0F;
+    int86(0x10, &regs, &regs);
+    cprintf("ticks %d mode %02X random %d\r\n", ticks, regs.h.al, random(1) + random(10) / 10);
+    regs.x.ax = 0x4C03;  /* back to DOS with return code 3 */
+    intdos(&regs, &regs);
+}
+
+int main(int argc, char** argv) { return pc_run(argc, argv, "port", port); }
+CPP
+c++ -std=c++20 "$work/src/port.cpp" $flags -o "$work/port" 2>"$work/port.log" && fail "the old names were found without the compatibility folder"
+compat=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=compatdir orbilo)
+c++ -std=c++20 "$work/src/port.cpp" -I"$compat" $flags -o "$work/port" 2>"$work/port.log" ||
+  fail "the port's build: $(tail -5 "$work/port.log")"
+out=$("$work/port" --headless 2>&1); status=$?
+[[ $status -eq 3 ]] || fail "the port's exit status was $status, not the 3 it gave DOS: $out"
+[[ $out == "ticks 18 mode 03 random 0" ]] || fail "the port said: $out"
 
 echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"

@@ -103,6 +103,10 @@ mkdir full
 check "full disk: exit 1" test $? -eq 1
 check "full disk: message" grep -q 'record: cannot write full/x.y4m: File too large' err.txt
 check "full disk: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
+(ulimit -f 200; trap '' XFSZ; exec "$orbilo" --headless --run-for 30s --scale 2 --record full/x.gif) >/dev/null 2>err.txt
+check "full disk, gif: exit 1" test $? -eq 1
+check "full disk, gif: message ($(cat err.txt))" grep -q 'record: cannot write full/x.gif: File too large' err.txt
+check "full disk, gif: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
 "$orbilo" --headless --run-for 5s --record - >/dev/full 2>err.txt
 check "full standard output: exit 1" test $? -eq 1
 check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
@@ -110,7 +114,7 @@ check "full standard output: message" grep -q 'record: cannot write to standard 
 # --- videos through ffmpeg.
 if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     video_frames=$(frames_in 0.3)
-    for container in mp4 webm gif; do
+    for container in mp4 webm; do
         "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
         status=$?
         check "$container: exit 0 ($(cat err.txt))" test $status -eq 0
@@ -118,13 +122,24 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
             -of default=nw=1 "v.$container" | tr '\n' ' ')
         case $container in
         mp4) want="width=640 height=400 sample_aspect_ratio=5:6 nb_read_frames=$video_frames " ;;
-        webm) want="width=640 height=400 sample_aspect_ratio=533:640 nb_read_frames=$video_frames " ;;
-        gif) want="width=640 height=480 sample_aspect_ratio=1:1 nb_read_frames=$video_frames " ;;
+        webm) want="width=640 height=480 sample_aspect_ratio=1:1 nb_read_frames=$video_frames " ;;
         esac
         check "$container: '$probe' is '$want'" test "$probe" = "$want"
         "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1
         check "$container: the same command gives the same file" cmp -s "v.$container" "again.$container"
     done
+    # Square pixels for players that ignore the aspect: 960 x 720 at 4:3.
+    for container in mp4 webm; do
+        "$orbilo" --run-for 0.3s --square-pixels --record "sq.$container" >/dev/null 2>err.txt
+        check "square $container: exit 0 ($(cat err.txt))" test $? -eq 0
+        probe=$(ffprobe -v error -show_entries stream=width,height,sample_aspect_ratio,display_aspect_ratio \
+            -of default=nw=1 "sq.$container" | tr '\n' ' ')
+        check "square $container: '$probe'" \
+            test "$probe" = "width=960 height=720 sample_aspect_ratio=1:1 display_aspect_ratio=4:3 "
+    done
+    # The MP4's index comes before its frames, so that it plays while it downloads.
+    atoms=$(ffprobe -v trace v.mp4 2>&1 | grep -oE "type:'(moov|mdat)'" | tr '\n' ' ')
+    check "mp4 index first: $atoms" test "$atoms" = "type:'moov' type:'mdat' "
     # Names that ffmpeg would read as an option or another protocol are files all the same.
     for name in -dash.mp4 pipe:1.mp4; do
         "$orbilo" --headless --run-for 0.3s --record="$name" >stdout.bin 2>err.txt
@@ -135,6 +150,78 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     done
     check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
 fi
+# --- GIF, written without ffmpeg: 320 x 240 (640 x 480 with --scale 2), no delay under 2/100 s,
+# as long as the run; the same command gives the same file. tests/gif_writer_test.cpp compares
+# its pictures with the emulated frames.
+PATH=/nonexistent "$orbilo" --run-for 2s --record v.gif >/dev/null 2>err.txt
+check "gif without ffmpeg: exit 0 ($(cat err.txt))" test $? -eq 0
+"$orbilo" --run-for 2s --record again.gif >/dev/null 2>&1
+check "gif: the same command gives the same file" cmp -s v.gif again.gif
+"$orbilo" --run-for 2s --scale 2 --record big.gif >/dev/null 2>&1
+gif_facts() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+delays = []
+try:
+    while True:
+        delays.append(im.info.get("duration", 0))
+        im.seek(im.tell() + 1)
+except EOFError:
+    pass
+print(im.size[0], im.size[1], min(delays), sum(delays))
+PY
+}
+check "gif: size, shortest delay, length in ms: $(gif_facts v.gif)" test "$(gif_facts v.gif)" = "320 240 20 2000"
+check "gif --scale 2: $(gif_facts big.gif)" test "$(gif_facts big.gif | cut -d' ' -f1-2)" = "640 480"
+"$orbilo" --run-for 2s --fps 30 --record slow.gif >/dev/null 2>&1
+check "gif at 30 frames a second: $(gif_facts slow.gif)" test "$(gif_facts slow.gif | cut -d' ' -f3-)" = "30 2000"
+"$orbilo" --run-for 1s --fps 60 --record fast.gif >/dev/null 2>err.txt
+check "gif faster than 50 frames a second: exit 2" test $? -eq 2
+check "gif faster than 50 frames a second: message" grep -q 'a GIF plays at most 50 frames a second' err.txt
+
+# --- clips: only the span from --from to --to is recorded (frames whose sync begins in it), for
+# every format and the frame hashes; the run ends at --to.
+"$orbilo" --from 1s --to 1.5s --record clip.y4m --frame-hashes clip.txt >clip.out 2>err.txt
+check "clip: exit 0, quietly ($(cat err.txt))" test $? -eq 0 -a ! -s err.txt
+span_frames=$(($(frames_in 1.5) - $(frames_in 1)))
+check "clip y4m frames $(y4m_frames clip.y4m $((${#header} + 1))) = $span_frames" \
+    test "$(y4m_frames clip.y4m $((${#header} + 1)))" -eq "$span_frames"
+check "clip hash lines = $span_frames" test "$(wc -l <clip.txt)" -eq "$span_frames"
+check "clip hashes keep their frame numbers and times, within the span" \
+    awk -v first="$(frames_in 1)" 'NR == 1 && $1 != first { exit 1 } $2 < 1 || $2 >= 1.5 { exit 1 }' clip.txt
+"$orbilo" --run-for 1.5s --frame-hashes whole.txt >/dev/null 2>&1
+check "clip hashes are those of the whole run" cmp -s clip.txt <(awk '$2 >= 1' whole.txt)
+mkdir clip-frames
+"$orbilo" --from 1s --to 2s --fps 10 --record 'clip-frames/f%03d.png' >/dev/null 2>&1
+check "clip png frames: $(ls clip-frames | wc -l)" test "$(ls clip-frames | wc -l)" -eq 10
+"$orbilo" --from 1s --to 2s --record clip.gif >/dev/null 2>&1
+check "clip gif: $(gif_facts clip.gif)" test "$(gif_facts clip.gif | cut -d' ' -f4)" = 1000
+if command -v script >/dev/null; then
+    script -qec "$orbilo --from 1s --to 3s --record $work/tty-clip.y4m 1>/dev/null" /dev/null >tty-clip.txt 2>&1
+    check "progress bar of the span: $(tr '\r' '|' <tty-clip.txt)" \
+        grep -q '100%  2.0 of 2.0 s (1.0 to 3.0 s)' tty-clip.txt
+fi
+"$orbilo" --keys esc@f1 --from 30s --record late.y4m >/dev/null 2>err.txt
+check "span after the run: exit 1" test $? -eq 1
+check "span after the run: message ($(cat err.txt))" grep -q 'record: nothing to record: the run ended at .*before --from 30.0 s' err.txt
+check "span after the run: no file" test ! -e late.y4m
+for bad in "--from 2s" "--to 2s" "--record x.y4m --from 2s --to 2s" "--record x.y4m --from 3s --to 1s" \
+    "--record x.y4m --from soon" "--record 'f%d.png' --square-pixels"; do
+    eval "\"\$orbilo\" $bad" >/dev/null 2>err.txt
+    check "bad span or shape '$bad': exit 2" test $? -eq 2
+done
+
+# --- a video stream is not written to a terminal.
+if command -v script >/dev/null; then
+    script -qec "$orbilo --run-for 1s --record -; echo status=\$?" /dev/null >tty-stream.txt 2>&1
+    check "stream to a terminal: refused ($(tr -d '\r' <tty-stream.txt | head -c 300))" \
+        grep -q 'standard output is a terminal' tty-stream.txt
+    check "stream to a terminal: exit 1" grep -q 'status=1' tty-stream.txt
+    check "stream to a terminal: no video on it" test "$(grep -ca YUV4MPEG2 tty-stream.txt)" -eq 0
+fi
+
 # An encoder that stops reading at once, and one that reads everything and then fails: either
 # way exit 1, a clear error, and no video left behind.
 mkdir quits fails out

@@ -7,6 +7,7 @@ set(probes
   "gfx_includes_vga|vga\\.h.*(No such file|not found)"
   "gfx_includes_runner|runner\\.h.*(No such file|not found)"
   "gfx_includes_pc_run|pc_run\\.h.*(No such file|not found)"
+  "gfx_includes_conio|conio\\.h.*(No such file|not found)"
   "gfx_maps_pages|map_plain")
 set(failures 0)
 foreach(entry ${probes})

@@ -63,6 +63,15 @@ typedef struct pcx_picture_typ {
     far_ptr<unsigned char> buffer;  // 64001 bytes: 320 x 200 pixels and the byte decoding adds
 } pcx_picture, *pcx_picture_ptr;
 
+// What the last PCX_Load saw of its file, for a caller that judges whether a file is sound (a
+// picture's last run may legitimately write byte 64000, so that byte alone cannot tell).
+typedef struct pcx_load_info_typ {
+    long palette_start;          // file offset of the last 768 bytes; -1 when the seek to them
+                                 // failed (a file shorter than 768 bytes, or a stream)
+    long data_end;               // file offset just past the last byte that decoding read
+    std::int16_t data_complete;  // 0 when decoding met the end of the file (or read its limit)
+} pcx_load_info, *pcx_load_info_ptr;
+
 typedef struct sprite_typ {
     std::int16_t x, y;
     std::int16_t width, height;
@@ -115,6 +124,7 @@ extern far_ptr<unsigned char> page_1_buffer;  // A000:8000
 extern std::int16_t mode_z_page;              // held for callers; no routine reads it
 extern std::uint16_t sprite_width;            // 16, for callers of Sprite_Init
 extern std::uint16_t sprite_height;           // 16
+extern pcx_load_info pcx_last_load;           // set by each PCX_Load that opened its file
 
 // ---------------------------------------------------------------------------------------------
 // Mode 13h frame buffer and pixel primitives
@@ -200,7 +210,11 @@ void Timer_Program(std::int16_t timer, std::uint16_t rate);
 //                            up to 63
 //   TRANSITION_WIPE_COLUMNS  columns to 0 from both edges, four a retrace, 80 frames
 //   TRANSITION_WIPE_ROWS     rows to 0 from top and bottom, four a retrace, 50 frames
-//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0
+//   TRANSITION_DISSOLVE      1,000,001 pixels at places from rand() (row first) set to 0;
+//                            the generator is never seeded here
+// The dissolve draws from the emulated PC's C library (dos_rand, 0 to 32,767, the DOS compilers'
+// generator), not from the host's rand, whose range and sequence differ between C libraries: the
+// same generator state gives the same picture on every host.
 void Screen_Transition(std::int16_t effect);
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +294,15 @@ void Print_String_DB(std::int16_t x, std::int16_t y, std::int16_t color, const c
 //   - A file shorter than 768 bytes: the seek to its palette fails, and the palette reads go on
 //     at the end of the file, where decoding left the stream, so every component holds 255.
 //   - The file name is printed as data in the message, never used as a format.
+//   - Decoding reads at most 128,002 bytes of pixel data, the most a picture can take (every
+//     byte of the block as a run of one); past that the data reads as the end of the file. Only
+//     runs of no pixels (C0h pairs) reach the limit: an endless stream of them once kept the
+//     loop reading for ever. So a load reads at most 128 + 128,002 + 768 bytes of any stream.
+//   - pcx_last_load tells where decoding ended, whether it met the end of the file, and where
+//     the palette starts: in a sound file decoding ends at the palette or, when the last run
+//     stops one pixel long and never reads the marker, one byte before it.
+//   - PCX_Delete sets buffer to null (header and palette stay as they are), so a second delete
+//     frees nothing; it once freed again whatever block the heap had handed out there since.
 
 std::int16_t PCX_Init(pcx_picture_ptr image);
 std::int16_t PCX_Load(const char* filename, pcx_picture_ptr image, std::int16_t load_palette);
@@ -343,6 +366,9 @@ std::int16_t Sprites_Collide(sprite_ptr sprite_1, sprite_ptr sprite_2);
 //     null buffer Bitmap_Get, Bitmap_Put, Layer_Build and Layer_Draw copy nothing.
 //   - Layer_Draw draws nothing for a layer narrower than 320, and takes a source_x outside 0 to
 //     the layer's width modulo the width, so every run stays inside the layer row.
+//   - A width of 0 or less (a record's width changed by its caller, a Layer_Build width) copies
+//     nothing, opaque or transparent; the opaque copies once took it as an unsigned count, so
+//     a width of -3 copied 65,533 bytes a row. The sprite routines share these row copies.
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height);
 void Bitmap_Delete(bitmap_ptr the_bitmap);

@@ -26,7 +26,8 @@
 //
 // The program's main gets its name in argv[0] and, after it, in their order, every argument that
 // is neither a front-end option nor such an option's value (everything after "--" among them);
-// its return value is the exit status when it runs to its end.
+// its return value is the exit status when it runs to its end. A program that ends itself through
+// DOS (INT 21h function 4Ch) gives the return code in AL as the exit status.
 
 // An option of the program's own: listed in --help and handed to the program with its value.
 struct pc_option {

@@ -20,11 +20,13 @@ constexpr std::uint32_t linear_address(std::uint16_t segment, std::uint16_t offs
     return ((std::uint32_t{segment} << 4) + offset) & AddressMask;
 }
 
+// Always inline: a far access is a load or a store in the routine that makes it, and a routine
+// called with no machine bound is found (and named) by its own call to no_machine_running.
 template <typename T>
-T far_load(std::uint16_t segment, std::uint16_t offset)
+[[gnu::always_inline]] inline T far_load(std::uint16_t segment, std::uint16_t offset)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    const MemoryBus& memory = *bound.memory;
+    const MemoryBus& memory = bound_memory();
     if constexpr (sizeof(T) == 1) {
         return static_cast<T>(memory.read8(linear_address(segment, offset)));
     } else if constexpr (sizeof(T) == 4) {
@@ -41,10 +43,10 @@ T far_load(std::uint16_t segment, std::uint16_t offset)
 }
 
 template <typename T>
-void far_store(std::uint16_t segment, std::uint16_t offset, T value)
+[[gnu::always_inline]] inline void far_store(std::uint16_t segment, std::uint16_t offset, T value)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    MemoryBus& memory = *bound.memory;
+    MemoryBus& memory = bound_memory();
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (unsigned i = 0; i < sizeof(T); ++i) {
         const std::uint16_t at = static_cast<std::uint16_t>(offset + i);

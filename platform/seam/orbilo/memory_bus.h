@@ -193,4 +193,16 @@ struct BoundMachine {
 
 extern BoundMachine bound;
 
+// Ends the process with one line on standard error when the ported code reaches for the PC and
+// none is bound (a library routine called before pc_run, or after it returned): the line names
+// the routine, as far as the program's symbols tell, and says where library routines run.
+[[noreturn]] void no_machine_running();
+
+inline MemoryBus& bound_memory()
+{
+    if (bound.memory == nullptr) [[unlikely]]
+        no_machine_running();
+    return *bound.memory;
+}
+
 }  // namespace pc

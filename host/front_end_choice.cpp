@@ -1,0 +1,47 @@
+// The native build's choice of front end: the window, unless the run is headless.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "front_end.h"
+#include "record/recording.h"
+
+namespace host {
+
+namespace {
+
+bool display_present()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+void check_front_end_options(const RunOptions& options)
+{
+    // A name it cannot record to, or a span or shape it cannot make, is a bad option.
+    check_recording_options(options);
+}
+
+int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+{
+    // A recording is made on virtual time by its nature, and a batch program has no front end;
+    // everything else wants a window unless asked to run headless, and says plainly when there is
+    // no display to open one on.
+    const bool headless = options.headless || Recording::requested(options) || !program.front_end;
+    if (!headless && !display_present()) {
+        std::fprintf(stderr, "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                             "run with --headless to play on virtual time without one\n",
+                     program.name.c_str());
+        return 1;
+    }
+    if (headless)
+        return run_headless(options, program, main);
+    return run_window(options, program, main);
+}
+
+}  // namespace host

@@ -1,0 +1,47 @@
+// The video writers a --record name can ask for, each opened (and so checked) before the run.
+
+#include <unistd.h>
+
+#include "byte_sink.h"
+#include "ffmpeg_sink.h"
+#include "gif_writer.h"
+#include "host_error.h"
+#include "picture_files.h"
+#include "recording.h"
+
+namespace host {
+
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate)
+{
+    const std::string& path = options.record_path;
+    const bool square = options.window.square_pixels;
+    const VideoShape shape = square ? SquarePixelVideo : VgaRasterVideo;
+    const RecordFormat format = record_format(path);
+    switch (format) {
+    case RecordFormat::y4m_stdout:
+        if (::isatty(STDOUT_FILENO) == 1)
+            throw HostError("record: standard output is a terminal, not a place for a video stream: pipe it into a "
+                            "player (--record - | ffplay -) or redirect it to a file");
+        return std::make_unique<Y4mWriter>(std::make_unique<StandardOutput>(), rate, shape);
+    case RecordFormat::y4m:
+        check_writable(path, "record");
+        return std::make_unique<Y4mWriter>(std::make_unique<AtomicFile>(path, "record"), rate, shape);
+    case RecordFormat::png_sequence:
+        return std::make_unique<PngSequenceWriter>(path);
+    case RecordFormat::gif:
+        check_writable(path, "record");
+        return std::make_unique<GifWriter>(std::make_unique<AtomicFile>(path, "record"), rate, options.scale.value_or(1));
+    case RecordFormat::mp4:
+        check_writable(path, "record");
+        return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::mp4), rate, shape);
+    case RecordFormat::webm:
+        // WebM keeps a display width in whole pixels, and 640 x 400 at 5:6 would be 533.33 of
+        // them: its frames are 4:3 in square pixels instead.
+        check_writable(path, "record");
+        return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::webm), rate,
+                                           square ? SquarePixelVideo : SmallSquarePixelVideo);
+    }
+    return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,14 @@
+// The WebAssembly build records no video: its check of the options refuses --record first
+// (web_front_end.cpp), so this only answers should that ever be bypassed.
+
+#include "host_error.h"
+#include "recording.h"
+
+namespace host {
+
+std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate)
+{
+    throw HostError("--record: video is recorded by the native build (build/orbilo)");
+}
+
+}  // namespace host

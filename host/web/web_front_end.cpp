@@ -1,0 +1,26 @@
+// The WebAssembly build's choice of front end: the page's canvas, or a headless run on virtual
+// time exactly as the native one makes it (under Node, where run_node.js passes --headless).
+
+#include "canvas_front_end.h"
+#include "front_end.h"
+#include "host_error.h"
+#include "record/recording.h"
+
+namespace host {
+
+void check_front_end_options(const RunOptions& options)
+{
+    if (!options.record_path.empty())
+        throw HostError("--record: video is recorded by the native build (build/orbilo); this build writes "
+                        "--frame-hashes, --png and --snapshot files");
+    check_recording_options(options);  // --from and --to, with --frame-hashes
+}
+
+int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+{
+    if (options.headless || Recording::requested(options) || !program.front_end)
+        return run_headless(options, program, main);
+    return run_canvas(options, program, main);
+}
+
+}  // namespace host

@@ -1,0 +1,97 @@
+// The DOS-style calls that the old headers give a port: overlapping far moves and compares,
+// 16-bit ports, the cursor, random numbers, and the speaker that is not there.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "orbilo/dos.h"
+
+namespace {
+
+using DosCalls = MachineTest;
+
+TEST_F(DosCalls, FarMovesGiveTheSourceEvenWhenTheBlocksOverlap)
+{
+    struct Case {
+        std::uint16_t from, to, count;
+    };
+    // Up and down by a few bytes, and a run across the segment's end, where the offset wraps.
+    for (const Case c : {Case{0x0000, 0x0003, 8}, Case{0x0003, 0x0000, 8}, Case{0xFFFC, 0x0002, 8}}) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);
+        const far_ptr<unsigned char> segment = MK_FP<unsigned char>(0x3000, 0);
+        for (unsigned i = 0; i < 0x10000; i += 0x100)
+            _fmemset(segment + static_cast<std::uint16_t>(i), 0, 0x100);
+        for (std::uint16_t i = 0; i < c.count; ++i)
+            segment[static_cast<std::uint16_t>(c.from + i)] = static_cast<unsigned char>(1 + i);
+        _fmemmove(segment + c.to, segment + c.from, c.count);
+        for (std::uint16_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(segment[static_cast<std::uint16_t>(c.to + i)], 1 + i);
+    }
+}
+
+TEST_F(DosCalls, FarComparesTakeBytesAsUnsigned)
+{
+    const far_ptr<unsigned char> a = (far_ptr<unsigned char>)farmalloc(4);
+    const far_ptr<unsigned char> b = (far_ptr<unsigned char>)farmalloc(4);
+    _fmemcpy(a, "ab\x01z", 4);
+    _fmemcpy(b, "ab\xFFz", 4);
+    EXPECT_LT(_fmemcmp(a, b, 4), 0);
+    EXPECT_GT(_fmemcmp(b, a, 4), 0);
+    EXPECT_EQ(_fmemcmp(a, b, 2), 0);
+    EXPECT_EQ(_fmemcmp(a, b, 0), 0);
+}
+
+TEST_F(DosCalls, WordPortsAreTheLowByteThenTheHigh)
+{
+    outport(0x3C4, 0x0F02);  // sequencer index 02h (Map Mask), data 0Fh
+    EXPECT_EQ(inportb(0x3C4), 0x02);
+    EXPECT_EQ(inpw(0x3C4), 0x0F02);
+}
+
+TEST_F(DosCalls, TheCursorMovesFromOneAndStaysForACellOffTheScreen)
+{
+    gotoxy(10, 3);
+    EXPECT_EQ(wherex(), 10);
+    EXPECT_EQ(wherey(), 3);
+    cputs("ab");
+    EXPECT_EQ(machine.console().screen_row(2), "         ab");
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 1}, {81, 1}, {1, 0}, {1, 26}}) {
+        gotoxy(x, y);
+        EXPECT_EQ(wherex(), 12);
+        EXPECT_EQ(wherey(), 3);
+    }
+    cprintf("%c%d\r\n", 'x', 5);
+    putch('!');
+    EXPECT_EQ(machine.console().transcript(), "abx5\r\n!");
+}
+
+TEST_F(DosCalls, RandomStaysBelowItsLimitAndRandomizeFollowsTheClock)
+{
+    for (int n : {1, 2, 10, 320, 32767}) {
+        for (int i = 0; i < 200; ++i) {
+            const int value = dos_random(n);
+            ASSERT_GE(value, 0);
+            ASSERT_LT(value, n);
+        }
+    }
+    EXPECT_EQ(dos_random(0), 0);
+    delay(1000);
+    dos_randomize();
+    const int first = dos_rand();
+    dos_srand(static_cast<std::uint16_t>(machine.tick_count()));
+    EXPECT_EQ(dos_rand(), first);  // seeded from the tick count: the same run gives the same numbers
+}
+
+TEST_F(DosCalls, TheSpeakerSaysOnceThatItIsNotThere)
+{
+    ::testing::internal::CaptureStderr();
+    sound(440);
+    nosound();
+    sound(880);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dos: the PC speaker (sound) is not emulated; the call does nothing\n");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The WebAssembly module under Node against the native build: the same frames, byte for byte, in
+# the frame hash files of the whole demo, of ESC runs and of examples that use the rest of the
+# library (sprites, layers, the double buffer, mode Z), and the same console text.
+#   tests/web/frame_hashes_test.sh NATIVE_BUILD_DIR SITE_DIR SCRATCH_DIR
+set -uo pipefail
+native=$1 site=$2 scratch=$3
+here=$(cd "$(dirname "$0")" && pwd)
+run_node=$here/../../host/web/run_node.js
+passed=0 failed=0
+
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
+
+same_run() {
+  local what=$1 program=$2
+  shift 2
+  local n=$scratch/native-$program.txt w=$scratch/web-$program.txt
+  "$native/$program" --headless "$@" --frame-hashes "$n" >"$n.out" 2>"$n.err"
+  node "$run_node" "$site/$program.js" "$@" --frame-hashes "$w" >"$w.out" 2>"$w.err"
+  local status=$?
+  if [[ $status -ne 0 ]]; then
+    fail "$what: the module exited $status: $(head -c 300 "$w.err")"
+  elif ! cmp -s "$n" "$w"; then
+    fail "$what: the frame hashes differ from $(cmp "$n" "$w" | grep -o 'line [0-9]*')"
+  elif ! cmp -s "$n.out" "$w.out"; then
+    fail "$what: the console text differs"
+  else
+    pass "$what: $(wc -l <"$w") frames, the same as the native build's"
+  fi
+}
+
+same_run "the whole demo" orbilo
+same_run "ESC during the ellipse" orbilo --keys esc@1s
+same_run "ESC during the wave curves" orbilo --keys esc@14s
+same_run "sprites over scrolling layers" sprites_layers --run-for 10s --keys esc@9s
+same_run "double-buffered frames" double_buffer_frames --run-for 10s --keys esc@9s
+same_run "mode Z pages" modez_pages --run-for 10s --keys esc@9s
+
+# The module's own files are the native rules too: a PNG at the end, indexed, the same picture.
+node "$run_node" "$site/orbilo.js" --keys esc@1s --png "$scratch/web-end.png" >/dev/null 2>&1
+"$native/orbilo" --headless --keys esc@1s --png "$scratch/native-end.png" >/dev/null 2>&1
+if cmp -s <(pngtopnm "$scratch/web-end.png" 2>/dev/null) <(pngtopnm "$scratch/native-end.png" 2>/dev/null) &&
+   [[ -s "$scratch/web-end.png" ]]; then
+  pass "--png under Node writes the native build's picture"
+else
+  fail "--png under Node does not write the native build's picture"
+fi
+
+# Bad options end as they do natively: one line naming the option, and status 2.
+node "$run_node" "$site/orbilo.js" --keys 'esc@soon' >/dev/null 2>"$scratch/bad.err"
+status=$?
+if [[ $status -eq 2 ]] && grep -q -- "--keys" "$scratch/bad.err"; then
+  pass "a bad option ends with status 2 and names the option"
+else
+  fail "a bad option gave status $status: $(cat "$scratch/bad.err")"
+fi
+
+echo "frame hashes: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

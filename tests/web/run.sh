@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The web part of the test command: builds the page (scripts/web.sh), checks the size budget, and
+# runs the WebAssembly module against the native build under Node and the page in Debian's
+# headless Chromium. Skipped, in one line that says why, where emscripten or Chromium is not
+# installed (scripts/setup.sh --test installs them where it can).
+#   tests/web/run.sh NATIVE_BUILD_DIR
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+native=$1
+
+for need in emcc:emscripten node:nodejs chromium:chromium; do
+  if ! command -v "${need%%:*}" >/dev/null 2>&1; then
+    echo "web: SKIPPED: ${need#*:} is not installed here, so the web build and its tests cannot run"
+    exit 0
+  fi
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passed=0 failed=0
+result() {
+  if [[ $1 -eq 0 ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "web: FAILED: $2"; fi
+}
+
+scripts/web.sh || { echo "web: FAILED: the page does not build"; echo "web: 0 passed, 1 failed"; exit 1; }
+site=build-web/site
+
+# The budget of one program in the browser: its module and its script, uncompressed.
+budget=$((600 * 1024))
+for wasm in "$site"/*.wasm; do
+  name=$(basename "$wasm" .wasm)
+  size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
+  [[ $size -lt $budget ]]
+  result $? "$name: module and script take $size bytes, over 600 KB"
+done
+
+tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"
+result $? "the module under Node does not make the native build's frames"
+
+# playwright-core from the lock file; it drives the installed Chromium and downloads no browser.
+if (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null); then
+  node tests/web/browser_test.js "$site" "$native" "$scratch"
+  result $? "the page in Chromium"
+else
+  result 1 "npm ci could not install playwright-core"
+fi
+
+echo "web: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
