@@ -19,7 +19,7 @@ source_dir=$(cd "$2" && pwd)
 orbilo=$build/orbilo
 # In a sanitizer build: the display's own libraries keep some memory to the end (full stacks
 # are needed to tell them apart).
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 texts_1="Power to the Gorurnment???"
 texts_2="Extra Greetings to the people who made the HSC songs!!!"
 bound=120  # seconds: generous for any one event
