@@ -65,14 +65,11 @@ double parse_speed(std::string_view text)
     const std::size_t slash = text.find('/');
     const std::string_view top = text.substr(0, slash);
     double value = 0;
-    auto [end, ec] = std::from_chars(top.data(), top.data() + top.size(), value);
-    if (top.empty() || ec != std::errc() || end != top.data() + top.size())
+    if (!parse_decimal(top, value))
         throw HostError(error);
     if (slash != std::string_view::npos) {
-        const std::string_view bottom = text.substr(slash + 1);
         double divisor = 0;
-        const auto [end2, ec2] = std::from_chars(bottom.data(), bottom.data() + bottom.size(), divisor);
-        if (bottom.empty() || ec2 != std::errc() || end2 != bottom.data() + bottom.size() || !(divisor > 0))
+        if (!parse_decimal(text.substr(slash + 1), divisor) || !(divisor > 0))
             throw HostError(error);
         value /= divisor;
     }
