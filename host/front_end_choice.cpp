@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "front_end.h"
+#include "output_file.h"
 #include "record/recording.h"
+#include "signal_cleanup.h"
 
 namespace host {
 
@@ -23,8 +25,13 @@ bool display_present()
 
 void check_front_end_options(const RunOptions& options)
 {
-    // A name it cannot record to, or a span or shape it cannot make, is a bad option.
+    // A name it cannot record to, a span or shape it cannot make, or two outputs on one file, is
+    // a bad option.
     check_recording_options(options);
+    std::vector<NamedOutput> outputs = named_outputs(options);
+    if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::png_sequence)
+        outputs.erase(outputs.begin());  // numbered files, each opened in its turn
+    check_distinct_outputs(outputs);
 }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
@@ -39,6 +46,8 @@ int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, 
                      program.name.c_str());
         return 1;
     }
+    // From here on a signal removes what is not yet written before it ends the process.
+    const SignalCleanup cleanup(program.name);
     if (headless)
         return run_headless(options, program, main);
     return run_window(options, program, main);

@@ -102,6 +102,8 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
 std::vector<ScriptedKey> parse_key_script(std::string_view script)
 {
     std::vector<ScriptedKey> keys;
+    if (script.empty() || script.back() == ',')
+        throw HostError("--keys: '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
     while (!script.empty()) {
         const std::size_t comma = script.find(',');
         const std::string_view entry = script.substr(0, comma);

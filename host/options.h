@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "frame_rate.h"
 #include "key_script.h"
+#include "output_file.h"
 
 namespace host {
 
@@ -100,6 +101,12 @@ SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program
 RunOptions parse_options(int argc, char** argv);
 // Throws HostError when the program's arguments are too few or too many for it.
 void check_argument_count(const SplitArguments& split, const ProgramInfo& program);
+
+// The files the options name, in the order --record, --frame-hashes, --png, --snapshot.
+std::vector<NamedOutput> named_outputs(const RunOptions& options);
+// Whether an output goes to standard output (-): the program's console text then goes to
+// standard error.
+bool writes_standard_output(const RunOptions& options);
 std::string usage_text(const ProgramInfo& program);
 
 }  // namespace host

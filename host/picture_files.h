@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "picture.h"
 
 namespace host {
 
-void write_picture_png(const std::string& path, const pc::Picture& picture);
-// Fails early, with the reason, when a file could not be created at path.
-void check_writable(const std::string& path, const std::string& what);
+// Writes the whole file and commits it.
+void write_picture_png(OutputFile& file, const pc::Picture& picture);
 
 }  // namespace host

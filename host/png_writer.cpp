@@ -3,13 +3,10 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
+#include <new>
 #include <vector>
-
-#include "byte_sink.h"
 
 namespace host {
 
@@ -18,7 +15,7 @@ namespace {
 // Everything the encoder touches. libpng leaves on an error by longjmp, so this holds nothing with a
 // destructor: the strings and buffers live in the callers, which throw once libpng is done.
 struct Encoding {
-    std::FILE* file = nullptr;
+    std::vector<std::uint8_t>* bytes = nullptr;  // the whole file, written once it is encoded
     int width = 0;
     int height = 0;
     int color_type = PNG_COLOR_TYPE_PALETTE;
@@ -26,13 +23,12 @@ struct Encoding {
     const std::uint8_t* rows = nullptr;  // height rows of row_bytes, top row first
     std::size_t row_bytes = 0;
     PixelAspect aspect;
-    int write_errno = 0;  // set when the file refused bytes: the reason then is the system's
     char message[256] = {};
 };
 
-[[noreturn]] void fail(const std::string& path, const std::string& reason)
+[[noreturn]] void fail(const OutputFile& file, const std::string& reason)
 {
-    throw HostError("png: cannot write " + path + ": " + reason);
+    throw HostError(file.part() + ": " + file.cannot_write() + ": " + reason);
 }
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message)
@@ -50,16 +46,19 @@ void on_png_warning(png_structp, png_const_charp)
 void on_png_write(png_structp png, png_bytep data, std::size_t length)
 {
     auto* enc = static_cast<Encoding*>(png_get_io_ptr(png));
-    errno = 0;
-    if (std::fwrite(data, 1, length, enc->file) != length) {
-        enc->write_errno = errno != 0 ? errno : EIO;
-        png_error(png, "write failed");
+    bool stored = true;
+    try {
+        enc->bytes->insert(enc->bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        stored = false;  // no exception may pass through libpng
     }
+    if (!stored)
+        png_error(png, "out of memory");
 }
 
 void on_png_flush(png_structp)
 {
-    // The file is flushed once, after the last chunk.
+    // The bytes reach the file once the whole picture is encoded.
 }
 
 void encode_picture(png_structp png, png_infop info, const Encoding& enc)
@@ -77,7 +76,7 @@ void encode_picture(png_structp png, png_infop info, const Encoding& enc)
     png_write_end(png, info);
 }
 
-// Returns false with enc.message or enc.write_errno set. The work after setjmp is in
+// Returns false with enc.message set. The work after setjmp is in
 // encode_picture, so no local here changes between setjmp and a longjmp back to it.
 bool encode(Encoding& enc)
 {
@@ -102,32 +101,18 @@ bool encode(Encoding& enc)
     return true;
 }
 
-// Writes the file under a temporary name and renames it over path only once it is whole.
-void write_file(const std::string& path, Encoding enc)
+// Encodes the picture and writes it to the file, which is complete once this returns.
+void write_file(OutputFile& file, Encoding enc)
 {
-    const std::string temp = temporary_name_for(path);
-    enc.file = std::fopen(temp.c_str(), "wb");
-    if (enc.file == nullptr)
-        fail(path, std::strerror(errno));
-
-    std::string reason;
+    std::vector<std::uint8_t> bytes;
+    enc.bytes = &bytes;
     if (!encode(enc))
-        reason = enc.write_errno != 0 ? std::strerror(enc.write_errno) : enc.message;
-    // A full disk may only show when the last buffered bytes go out, here or in fclose.
-    errno = 0;
-    if (reason.empty() && (std::fflush(enc.file) != 0 || std::ferror(enc.file)))
-        reason = std::strerror(errno != 0 ? errno : EIO);
-    if (std::fclose(enc.file) != 0 && reason.empty())
-        reason = std::strerror(errno);
-    if (reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0)
-        reason = std::strerror(errno);
-    if (!reason.empty()) {
-        std::remove(temp.c_str());
-        fail(path, reason);
-    }
+        fail(file, enc.message);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
 }
 
-void check_shape(const std::string& path, int width, int height, PixelAspect aspect)
+void check_shape(const OutputFile& path, int width, int height, PixelAspect aspect)
 {
     if (width <= 0 || height <= 0)
         fail(path, "invalid size " + std::to_string(width) + "x" + std::to_string(height));
@@ -137,7 +122,7 @@ void check_shape(const std::string& path, int width, int height, PixelAspect asp
 
 }  // namespace
 
-void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
+void write_png_indexed(OutputFile& path, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect)
 {
     check_shape(path, width, height, aspect);
@@ -156,8 +141,7 @@ void write_png_indexed(const std::string& path, int width, int height, const std
     write_file(path, enc);
 }
 
-void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb,
-                   PixelAspect aspect)
+void write_png_rgb(OutputFile& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
 {
     check_shape(path, width, height, aspect);
     const std::vector<std::uint8_t> bytes =

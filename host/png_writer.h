@@ -6,9 +6,9 @@
 // written as 8-bit RGB. Every file carries a pHYs chunk with the pixel aspect, so that viewers
 // show the picture at the shape a VGA monitor gave it.
 //
-// A file is written under a temporary name beside the target and renamed when complete, so a
+// The picture is encoded in memory and then written to an output file (output_file.h), so a
 // failed write (a full disk) never leaves a file that looks whole. Failures throw HostError
-// with "png: cannot write PATH: REASON".
+// with "PART: cannot write PATH: REASON" ("png" when given a path).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host_error.h"
+#include "output_file.h"
 #include "vga_dac.h"
 
 namespace host {
@@ -26,6 +27,9 @@ struct PixelAspect {
     int y = 1;
 };
 
+// Each writes the whole file and commits it.
+void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect);
 void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect);
 
@@ -42,6 +46,7 @@ inline std::vector<std::uint8_t> rgb_bytes(const std::uint32_t* rgb, std::size_t
 }
 
 // rgb holds width x height pixels as 0x00RRGGBB.
+void write_png_rgb(OutputFile& file, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);
 void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect);
 
 }  // namespace host

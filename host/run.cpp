@@ -1,40 +1,46 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "picture_files.h"
+#include "host_error.h"
 #include "vga_timing.h"
 
 namespace host {
 
-RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program) : options_(options), program_(program)
+RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program)
+    : options_(options), program_(program), pictures_(options)
 {
-    if (!options.png_at_end.empty())
-        check_writable(options.png_at_end, "png");
 }
 
-void RunSkeleton::start(pc::Machine& machine) const
+void RunSkeleton::start(pc::Machine& machine)
 {
     for (const ScriptedKey& scripted : options_.keys) {
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
     }
-    for (const Snapshot& snapshot : options_.snapshots) {
-        check_writable(snapshot.path, "png");
-        machine.schedule(snapshot.time_ns, [&machine, path = snapshot.path] { write_picture_png(path, machine.scan_out()); });
-    }
+    pictures_.schedule(machine);
 }
 
-int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome) const
+void RunSkeleton::check_console(const pc::Machine& machine) const
 {
+    if (const int error = machine.console().host_write_error(); error != 0)
+        throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
+}
+
+int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome)
+{
+    check_console(machine);
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
-    if (!options_.png_at_end.empty())
-        write_picture_png(options_.png_at_end, machine.scan_out());
+    pictures_.write_end(machine.scan_out());
+    int status = outcome.status.value_or(0);
     // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
     if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
-        return outcome.stopped->exit_code();
-    return outcome.status.value_or(0);
+        status = outcome.stopped->exit_code();
+    if (!pictures_.all_written(program_.name, machine.now()))
+        return status != 0 ? status : 1;
+    return status;
 }
 
 void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)

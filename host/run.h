@@ -1,14 +1,16 @@
 #pragma once
 // The run skeleton: what every run of a program does around its front end's own loop, whichever
-// front end it is. Before the program: the options' outputs are checked and their keys and
-// snapshots scheduled on the machine. After it: a line on why it stopped early, if it did, the
-// --png picture, and the exit status.
+// front end it is. Before the program: the options' pictures are opened (output_file.h) and their
+// keys and snapshots scheduled on the machine. After it: the program's text checked, a line on
+// why it stopped early, if it did, the --png picture, a line for each snapshot that was never
+// taken, and the exit status.
 
 #include <functional>
 #include <optional>
 
 #include "machine.h"
 #include "options.h"
+#include "picture_outputs.h"
 
 namespace host {
 
@@ -24,16 +26,22 @@ struct ProgramOutcome {
 class RunSkeleton {
 public:
     // Fails (HostError) before anything runs when an output of the options cannot be written.
+    // Made before the machine, which must not outlive it.
     RunSkeleton(const RunOptions& options, const ProgramInfo& program);
 
     // Schedules what the options ask of every front end (scripted keys, snapshots).
-    void start(pc::Machine& machine) const;
-    // Reports an early stop, saves the --png picture and gives the exit status.
-    int finish(const pc::Machine& machine, const ProgramOutcome& outcome) const;
+    void start(pc::Machine& machine);
+    // Throws HostError when the program's text could not be written to standard output (its
+    // reader went away): a front end calls it before it completes its own outputs.
+    void check_console(const pc::Machine& machine) const;
+    // Checks the console, reports an early stop, saves the --png picture and gives the exit
+    // status: 1 when a snapshot was never taken.
+    int finish(const pc::Machine& machine, const ProgramOutcome& outcome);
 
 private:
     const RunOptions& options_;
     const ProgramInfo& program_;
+    PictureOutputs pictures_;
 };
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing

@@ -19,7 +19,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
             check_argument_count(split, program);
         check_front_end_options(options);
     } catch (const HostError& error) {
-        std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), error.what(), usage_text(program).c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name.c_str(), error.what(), program.name.c_str());
         return 2;
     }
     if (options.help) {
@@ -38,7 +38,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         return run_chosen_front_end(options, program, run_main);
     } catch (const HostError& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.what());
         return 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cerrno>
+
 namespace pc {
 
 namespace {
@@ -17,8 +19,11 @@ void Console::write(std::string_view text)
         std::string host_text(text);
         for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
             host_text.erase(at, 1);
-        std::fwrite(host_text.data(), 1, host_text.size(), host_output_);
-        std::fflush(host_output_);
+        errno = 0;
+        const bool written = std::fwrite(host_text.data(), 1, host_text.size(), host_output_) == host_text.size() &&
+                             std::fflush(host_output_) == 0;
+        if (!written && host_error_ == 0)
+            host_error_ = errno != 0 ? errno : EIO;
     }
     if (!vga_.text_mode())
         return;

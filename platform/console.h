@@ -19,6 +19,9 @@ public:
     Console(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
     void set_host_output(std::FILE* stream) { host_output_ = stream; }
+    // The errno of the first write to the host's stream that failed (a closed pipe, a full
+    // disk), or 0: the front end reports it when the run ends.
+    int host_write_error() const { return host_error_; }
     void write(std::string_view text);
     void clear_screen();
     void home_cursor();
@@ -42,6 +45,7 @@ private:
     Memory& memory_;
     Vga& vga_;
     std::FILE* host_output_ = stdout;
+    int host_error_ = 0;
     std::string transcript_;
     int row_ = 0;
     int column_ = 0;

@@ -58,7 +58,7 @@ PlayedGif write_and_play(const std::vector<Written>& pictures, host::FrameRate r
     ScratchDir scratch("orbilo-gif");
     const std::string path = scratch.file("t.gif");
     {
-        host::GifWriter writer(std::make_unique<host::AtomicFile>(path, "record"), rate, scale);
+        host::GifWriter writer(std::make_unique<host::FileSink>(path, "record"), rate, scale);
         for (const Written& w : pictures)
             writer.write(w.picture, w.repeats);
         writer.finish();

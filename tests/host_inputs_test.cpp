@@ -84,14 +84,17 @@ TEST(FrameRate, RefusesSignsInItsPartsAndWholePartsTooLarge)
     EXPECT_EQ(host::parse_frame_rate("999.999999"), (host::FrameRate{999'999'999, 1'000'000}));
 }
 
-TEST(FfmpegArguments, OutputIsAlwaysAFileName)
+// ffmpeg writes to the descriptor it is handed, so that no user's name ("-y.mp4", "pipe:1.mp4")
+// reaches its command line; an output that cannot seek is written as a stream.
+TEST(FfmpegArguments, OutputIsTheHandedDescriptor)
 {
     for (const host::VideoContainer container : {host::VideoContainer::mp4, host::VideoContainer::webm})
-        for (const char* name : {"-y.mp4", "pipe:1.mp4", "out/v.mp4"}) {
-            SCOPED_TRACE(name);
-            const std::vector<std::string> args = host::ffmpeg_arguments(container, name);
-            EXPECT_EQ(args.back(), std::string("file:") + name);
-            EXPECT_EQ(std::count(args.begin(), args.end(), args.back()), 1);
+        for (const bool seekable : {true, false}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(container) << (seekable ? " seekable" : " stream"));
+            const std::vector<std::string> args = host::ffmpeg_arguments(container, seekable);
+            EXPECT_EQ(args.back(), seekable ? "file:/dev/fd/3" : "pipe:3");
+            const bool fragmented = std::find(args.begin(), args.end(), "frag_keyframe+empty_moov") != args.end();
+            EXPECT_EQ(fragmented, container == host::VideoContainer::mp4 && !seekable);
         }
 }
 

@@ -34,19 +34,6 @@ DecodedPng read_back(const std::string& path)
     return std::move(*png);
 }
 
-std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class PngWriterTest : public ::testing::Test {
 protected:
@@ -114,7 +101,7 @@ TEST_F(PngWriterTest, IndexedKeepsEveryIndexThePaletteAndTheAspect)
     EXPECT_EQ(png.x_ppu, 6u);
     EXPECT_EQ(png.y_ppu, 5u);
     EXPECT_EQ(png.phys_unit, PNG_RESOLUTION_UNKNOWN);
-    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+    EXPECT_EQ(scratch_.names(), std::set<std::string>{"frame.png"});
 }
 
 TEST_F(PngWriterTest, RgbReadsBackExactly)
@@ -150,7 +137,7 @@ TEST_F(PngWriterTest, ReplacesAnExistingFile)
     std::ofstream(path("frame.png")) << "old";
     write_png_indexed(path("frame.png"), 320, 200, pixels.data(), pc::vga_default_palette(), {5, 6});
     EXPECT_EQ(read_back(path("frame.png")).pixels, pixels);
-    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+    EXPECT_EQ(scratch_.names(), std::set<std::string>{"frame.png"});
 }
 
 // The message names the path, and nothing is left in the directory.
@@ -175,7 +162,7 @@ TEST_F(PngWriterTest, FailuresLeaveNothingBehind)
                    [&] { write_png_indexed(missing, 320, 200, pixels.data(), palette, {5, 6}); });
     expect_failure(missing, "No such file or directory",
                    [&] { write_png_rgb(missing, 320, 200, rgb.data(), {5, 6}); });
-    EXPECT_TRUE(names_in(dir_).empty());
+    EXPECT_TRUE(scratch_.names().empty());
 
     // The picture is encoded in full, and only the rename over a directory fails.
     fs::create_directory(path("taken"));
@@ -183,7 +170,7 @@ TEST_F(PngWriterTest, FailuresLeaveNothingBehind)
     expect_failure(taken, "Is a directory",
                    [&] { write_png_indexed(taken, 320, 200, pixels.data(), palette, {5, 6}); });
     expect_failure(taken, "Is a directory", [&] { write_png_rgb(taken, 320, 200, rgb.data(), {5, 6}); });
-    EXPECT_EQ(names_in(dir_), std::set<std::string>{"taken"});
+    EXPECT_EQ(scratch_.names(), std::set<std::string>{"taken"});
     EXPECT_TRUE(fs::is_empty(taken));
 }
 
@@ -201,7 +188,7 @@ TEST_F(PngWriterTest, RejectsPicturesThatCannotBeWritten)
                    [&] { write_png_indexed(target, 4, 4, pixels.data(), palette, {0, 6}); });
     expect_failure(target, "Invalid IHDR data",
                    [&] { write_png_indexed(target, 2'000'000, 1, pixels.data(), palette, {5, 6}); });
-    EXPECT_TRUE(names_in(dir_).empty());
+    EXPECT_TRUE(scratch_.names().empty());
 }
 
 // A file size limit makes the disk "full" part way through the file, as ENOSPC would.
@@ -235,7 +222,7 @@ TEST_F(PngWriterTest, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
     const auto& palette = pc::vga_default_palette();
     const std::string target = path("frame.png");
     write_png_indexed(target, 320, 200, first.data(), palette, {5, 6});
-    const std::string before = contents(target);
+    const std::string before = file_contents(target);
     ASSERT_GT(before.size(), 0u);
 
     {
@@ -245,8 +232,8 @@ TEST_F(PngWriterTest, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
         expect_failure(target, "File too large",
                        [&] { write_png_indexed(target, 320, 200, second.data(), palette, {5, 6}); });
     }
-    EXPECT_EQ(contents(target), before);
-    EXPECT_EQ(names_in(dir_), std::set<std::string>{"frame.png"});
+    EXPECT_EQ(file_contents(target), before);
+    EXPECT_EQ(scratch_.names(), std::set<std::string>{"frame.png"});
 }
 
 }  // namespace

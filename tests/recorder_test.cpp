@@ -1,5 +1,5 @@
 // The recorder's parts: frame rates and resampling, PNG sequence names, frame hashes, the y4m
-// stream's frames, and files that appear only when whole. Whole runs of the orbilo command are
+// stream's frames. The output files themselves are tested in output_file_test.cpp, whole runs of the orbilo command are
 // tested in tests/cli/record.sh.
 
 #include <gtest/gtest.h>
@@ -312,35 +312,6 @@ TEST(Y4mWriter, SinkFailureReachesTheRecording)
             EXPECT_EQ(error, "record: cannot write x.y4m: No space left on device");
             EXPECT_FALSE(finished);
         }
-    }
-}
-
-TEST(AtomicFile, AppearsOnlyWhenFinished)
-{
-    const ScratchDir scratch("orbilo-atomic");
-    const fs::path& dir = scratch.path();
-    const std::string target = (dir / "out.y4m").string();
-    const std::uint8_t data[] = {1, 2, 3};
-    {
-        host::AtomicFile file(target, "record");
-        file.write(data, sizeof data);
-        EXPECT_FALSE(fs::exists(target));
-    }
-    EXPECT_TRUE(fs::is_empty(dir)) << "an unfinished file leaves nothing behind";
-    {
-        host::AtomicFile file(target, "record");
-        file.write(data, sizeof data);
-        file.finish();
-    }
-    EXPECT_EQ(fs::file_size(target), sizeof data);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    try {
-        host::AtomicFile file((dir / "missing" / "out.y4m").string(), "record");
-        ADD_FAILURE() << "opened a file in a missing directory";
-    } catch (const host::HostError& error) {
-        EXPECT_NE(std::string(error.what()).find("record: cannot write " + (dir / "missing" / "out.y4m").string()),
-                  std::string::npos)
-            << error.what();
     }
 }
 

@@ -2,52 +2,64 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include "host_error.h"
+#include "signal_cleanup.h"
 
 extern char** environ;
 
 namespace host {
 
-std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output)
+namespace {
+
+constexpr int OutputDescriptor = 3;
+
+}  // namespace
+
+std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable)
 {
     std::vector<std::string> args = {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "yuv4mpegpipe",
                                      "-i", "pipe:0"};
     switch (container) {
     case VideoContainer::mp4:
         // The stream's sample aspect goes into the H.264 headers and the container; the index
-        // goes first, so that a player can start before the whole file has come.
+        // goes first, so that a player can start before the whole file has come. Into a pipe or
+        // FIFO, which cannot seek back to put it there, the file is fragmented instead.
         args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                                 "-movflags", "+faststart", "-f", "mp4"});
+                                 "-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov", "-f", "mp4"});
         break;
     case VideoContainer::webm:
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "realtime",
                                  "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
         break;
     }
-    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file. The
-    // file: protocol keeps any name a file name: "-x.mp4" is no option, "pipe:1.mp4" no pipe.
-    args.insert(args.end(), {"-fflags", "+bitexact", "-y", "file:" + output});
+    // Bit-exact muxing: no random segment or track ids, so the same run gives the same file.
+    args.insert(args.end(), {"-fflags", "+bitexact", "-y",
+                             seekable ? "file:/dev/fd/" + std::to_string(OutputDescriptor)
+                                      : "pipe:" + std::to_string(OutputDescriptor)});
     return args;
 }
 
-FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::move(path))
+FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file_(path, "record")
 {
-    const std::string extension = std::filesystem::path(path_).extension().string();
-    temp_ = temporary_name_for(path_, extension);
-
+    errors_ = ::memfd_create("ffmpeg-errors", MFD_CLOEXEC);
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw HostError("record: cannot start ffmpeg: " + std::string(std::strerror(errno)));
+    if (errors_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+        const int error = errno;
+        if (errors_ >= 0)
+            ::close(errors_);
+        fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
+    }
 
-    std::vector<std::string> args = ffmpeg_arguments(container, temp_);
+    std::vector<std::string> args = ffmpeg_arguments(container, file_.seekable());
     args.insert(args.begin(), "ffmpeg");
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -57,19 +69,31 @@ FfmpegSink::FfmpegSink(std::string path, VideoContainer container) : path_(std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, file_.descriptor(), OutputDescriptor);
+    // The run ignores SIGPIPE; ffmpeg starts with the default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     // Found on PATH by the spawn itself, which says ENOENT when it is nowhere there.
-    const int error = ::posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    const int error = ::posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
     if (error != 0) {
         ::close(ends[1]);
+        ::close(errors_);
         pid_ = -1;
         if (error == ENOENT)
-            throw HostError("record: cannot write " + path_ +
-                            ": the ffmpeg command is not installed (install the Debian package ffmpeg)");
-        throw HostError("record: cannot start ffmpeg: " + std::string(std::strerror(error)));
+            fail("the ffmpeg command is not installed (install the Debian package ffmpeg)");
+        fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
     pipe_ = ends[1];
+    child_slot_ = remember_child(pid_);
 }
 
 FfmpegSink::~FfmpegSink()
@@ -77,15 +101,28 @@ FfmpegSink::~FfmpegSink()
     if (pipe_ >= 0)
         ::close(pipe_);
     if (pid_ > 0) {
-        // The run failed: stop the encoder and leave no part of its file.
+        // The run failed: stop the encoder before its file is removed with file_.
         ::kill(pid_, SIGKILL);
         wait_for_exit();
-        ::unlink(temp_.c_str());
     }
+    if (errors_ >= 0)
+        ::close(errors_);
 }
 
+[[noreturn]] void FfmpegSink::fail(const std::string& reason)
+{
+    throw HostError("record: " + file_.cannot_write() + ": " + reason);
+}
+
+// Waits without reaping first, so that the signal handler never kills a process id that a
+// reaped ffmpeg has given back.
 int FfmpegSink::wait_for_exit()
 {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    forget_child(child_slot_);
+    child_slot_ = -1;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -93,14 +130,36 @@ int FfmpegSink::wait_for_exit()
     return status;
 }
 
+std::string FfmpegSink::last_error_line() const
+{
+    char text[4096];
+    struct stat info {};
+    if (::fstat(errors_, &info) != 0 || info.st_size <= 0)
+        return "";
+    const off_t start = info.st_size > static_cast<off_t>(sizeof text) ? info.st_size - static_cast<off_t>(sizeof text) : 0;
+    const ssize_t got = ::pread(errors_, text, sizeof text, start);
+    if (got <= 0)
+        return "";
+    std::string_view all(text, static_cast<std::size_t>(got));
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r' || all.back() == ' '))
+        all.remove_suffix(1);
+    const std::size_t newline = all.find_last_of("\r\n");
+    return std::string(newline == std::string_view::npos ? all : all.substr(newline + 1));
+}
+
 void FfmpegSink::write(const std::uint8_t* data, std::size_t size)
 {
     if (pipe_ < 0)
-        throw HostError("record: cannot write " + path_ + ": ffmpeg's input is already closed");
+        fail("ffmpeg's input is already closed");
     if (const int error = write_all(pipe_, data, size); error != 0) {
-        if (error == EPIPE)
-            throw HostError("record: cannot write " + path_ + ": ffmpeg stopped reading its input (see its message above)");
-        throw HostError("record: cannot write " + path_ + ": " + std::strerror(error));
+        if (error != EPIPE)
+            fail(std::strerror(error));
+        // ffmpeg has given up: its own words say why.
+        ::close(pipe_);
+        pipe_ = -1;
+        wait_for_exit();
+        const std::string said = last_error_line();
+        fail("ffmpeg stopped reading its input" + (said.empty() ? std::string() : ": " + said));
     }
 }
 
@@ -111,17 +170,20 @@ void FfmpegSink::finish()
     ::close(pipe_);
     pipe_ = -1;
     const int status = wait_for_exit();
+    const std::string said = last_error_line();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ::unlink(temp_.c_str());
         const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                                   : "signal " + std::to_string(WTERMSIG(status));
-        throw HostError("record: cannot write " + path_ + ": ffmpeg failed (" + how + ")");
+        fail("ffmpeg failed (" + how + ")" + (said.empty() ? "" : ": " + said));
     }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp_.c_str());
-        throw HostError("record: cannot write " + path_ + ": " + std::strerror(error));
-    }
+    // At the error level ffmpeg says nothing unless something went wrong, even when it exits 0
+    // (a trailer it could not write).
+    if (!said.empty())
+        fail("ffmpeg: " + said);
+    struct stat info {};
+    if (file_.replaces_by_rename() && ::fstat(file_.descriptor(), &info) == 0 && info.st_size == 0)
+        fail("ffmpeg wrote nothing");
+    file_.commit();
 }
 
 }  // namespace host

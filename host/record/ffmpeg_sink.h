@@ -1,8 +1,10 @@
 #pragma once
 // A video file encoded by the ffmpeg command: the recording's YUV4MPEG2 stream goes into its
-// standard input through a pipe. ffmpeg is started with an argument vector (no shell) and writes
-// to a temporary name with the target's extension, which is renamed over the target once ffmpeg
-// has exited with status 0.
+// standard input through a pipe. ffmpeg is started with an argument vector (no shell) and
+// writes to descriptor 3, the output file opened here (output_file.h), so that a user's name
+// never reaches its command line and the output keeps the rules of every other: a temporary
+// file renamed over the target once ffmpeg has succeeded, or a device or FIFO written in place.
+// Its standard error is kept, so that a failure names ffmpeg's own last error line.
 
 #include <sys/types.h>
 
@@ -15,13 +17,15 @@ namespace host {
 
 enum class VideoContainer : std::uint8_t { mp4, webm };
 
-// The arguments after the program name, writing to the file output whatever its name.
-std::vector<std::string> ffmpeg_arguments(VideoContainer container, const std::string& output);
+// The arguments after the program name, writing to descriptor 3: as a file when it can seek,
+// else as a stream (an MP4 is then fragmented, which needs no seeking back).
+std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable);
 
 class FfmpegSink final : public ByteSink {
 public:
-    // Throws HostError when ffmpeg is not installed (naming the Debian package) or cannot start.
-    FfmpegSink(std::string path, VideoContainer container);
+    // Throws HostError when the output cannot be opened, or ffmpeg is not installed (naming the
+    // Debian package) or cannot start.
+    FfmpegSink(const std::string& path, VideoContainer container);
     ~FfmpegSink() override;
     FfmpegSink(const FfmpegSink&) = delete;
     FfmpegSink& operator=(const FfmpegSink&) = delete;
@@ -31,12 +35,14 @@ public:
 
 private:
     int wait_for_exit();
+    std::string last_error_line() const;
+    [[noreturn]] void fail(const std::string& reason);
 
-    BrokenPipeIgnored broken_pipe_;
-    std::string path_;
-    std::string temp_;
+    OutputFile file_;
     pid_t pid_ = -1;
+    int child_slot_ = -1;
     int pipe_ = -1;
+    int errors_ = -1;  // ffmpeg's standard error, in memory
 };
 
 }  // namespace host

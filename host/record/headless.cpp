@@ -15,15 +15,16 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
     config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
                                  options.record_to_ns.value_or(HeadlessDefaultRunForNs));
-    // A video on standard output leaves no room there for the program's console text.
-    if (options.record_path == "-")
+    // A video or file on standard output leaves no room there for the program's console text.
+    if (writes_standard_output(options))
         config.console_output = stderr;
     return config;
 }
 
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    const RunSkeleton run(options, program);
+    // Every output is opened before the machine starts, and outlives it.
+    RunSkeleton run(options, program);
     std::optional<Recording> recording;
     if (Recording::requested(options))
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
@@ -44,6 +45,8 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         outcome.stopped = stop;
     }
     std::fflush(stdout);
+    // A reader of the program's text that went away fails the run before its outputs complete.
+    run.check_console(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();

@@ -6,7 +6,6 @@
 #include "ffmpeg_sink.h"
 #include "gif_writer.h"
 #include "host_error.h"
-#include "picture_files.h"
 #include "recording.h"
 
 namespace host {
@@ -22,22 +21,18 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
         if (::isatty(STDOUT_FILENO) == 1)
             throw HostError("record: standard output is a terminal, not a place for a video stream: pipe it into a "
                             "player (--record - | ffplay -) or redirect it to a file");
-        return std::make_unique<Y4mWriter>(std::make_unique<StandardOutput>(), rate, shape);
+        return std::make_unique<Y4mWriter>(std::make_unique<FileSink>(path, "record"), rate, shape);
     case RecordFormat::y4m:
-        check_writable(path, "record");
-        return std::make_unique<Y4mWriter>(std::make_unique<AtomicFile>(path, "record"), rate, shape);
+        return std::make_unique<Y4mWriter>(std::make_unique<FileSink>(path, "record"), rate, shape);
     case RecordFormat::png_sequence:
         return std::make_unique<PngSequenceWriter>(path);
     case RecordFormat::gif:
-        check_writable(path, "record");
-        return std::make_unique<GifWriter>(std::make_unique<AtomicFile>(path, "record"), rate, options.scale.value_or(1));
+        return std::make_unique<GifWriter>(std::make_unique<FileSink>(path, "record"), rate, options.scale.value_or(1));
     case RecordFormat::mp4:
-        check_writable(path, "record");
         return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::mp4), rate, shape);
     case RecordFormat::webm:
         // WebM keeps a display width in whole pixels, and 640 x 400 at 5:6 would be 533.33 of
         // them: its frames are 4:3 in square pixels instead.
-        check_writable(path, "record");
         return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::webm), rate,
                                            square ? SquarePixelVideo : SmallSquarePixelVideo);
     }

@@ -57,15 +57,21 @@ std::string PngSequenceWriter::name_for(const std::string& pattern, std::int64_t
     return name;
 }
 
-PngSequenceWriter::PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern))
+// Each frame's file is opened before its picture comes, the first one here, so that a folder
+// that cannot be written fails before the run.
+PngSequenceWriter::PngSequenceWriter(std::string pattern)
+    : pattern_(std::move(pattern)), next_file_(std::make_unique<OutputFile>(name_for(pattern_, 0), "record"))
 {
-    check_writable(name_for(pattern_, 0), "png");
 }
 
 void PngSequenceWriter::write(const pc::Picture& picture, std::int64_t repeats)
 {
-    for (std::int64_t i = 0; i < repeats; ++i)
-        write_picture_png(name_for(pattern_, next_++), picture);
+    for (std::int64_t i = 0; i < repeats; ++i) {
+        write_picture_png(*next_file_, picture);
+        next_file_ = std::make_unique<OutputFile>(name_for(pattern_, ++next_), "record");
+    }
 }
+
+void PngSequenceWriter::finish() { next_file_.reset(); }
 
 }  // namespace host

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "signal_cleanup.h"
+
 namespace host {
 
 namespace {
@@ -31,8 +33,10 @@ ProgressBar::ProgressBar(bool enabled, std::optional<pc::Nanoseconds> end_ns, pc
 
 ProgressBar::~ProgressBar()
 {
-    if (drawn_)
+    if (drawn_) {
         std::fputc('\n', stderr);
+        note_line_open_on_stderr(false);
+    }
 }
 
 void ProgressBar::update(pc::Nanoseconds done_ns)
@@ -57,6 +61,7 @@ void ProgressBar::finish()
     std::fputc('\n', stderr);
     std::fflush(stderr);
     drawn_ = false;
+    note_line_open_on_stderr(false);
 }
 
 void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
@@ -104,6 +109,7 @@ void ProgressBar::draw(pc::Nanoseconds done_ns, bool finished)
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     drawn_ = true;
+    note_line_open_on_stderr(true);
 }
 
 }  // namespace host

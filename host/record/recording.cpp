@@ -6,7 +6,6 @@
 #include "byte_sink.h"
 #include "gif_writer.h"
 #include "host_error.h"
-#include "picture_files.h"
 
 namespace host {
 
@@ -98,8 +97,7 @@ Recording::Recording(const RunOptions& options, bool show_progress)
       progress_(show_progress && !options.record_path.empty(), expected_end(options), options.record_from_ns)
 {
     if (!options.frame_hashes_path.empty()) {
-        check_writable(options.frame_hashes_path, "frame-hashes");
-        hashes_ = std::make_unique<FrameHashFile>(std::make_unique<AtomicFile>(options.frame_hashes_path, "frame-hashes"));
+        hashes_ = std::make_unique<FrameHashFile>(std::make_unique<FileSink>(options.frame_hashes_path, "frame-hashes"));
     }
     if (!options.record_path.empty())
         video_ = open_video(options, rate_);

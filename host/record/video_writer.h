@@ -10,6 +10,7 @@
 #include "background_writer.h"
 #include "byte_sink.h"
 #include "frame_rate.h"
+#include "output_file.h"
 #include "picture.h"
 #include "yuv_frame.h"
 
@@ -57,7 +58,7 @@ class PngSequenceWriter final : public VideoWriter {
 public:
     explicit PngSequenceWriter(std::string pattern);
     void write(const pc::Picture& picture, std::int64_t repeats) override;
-    void finish() override {}
+    void finish() override;
 
     // The file name of output frame number; throws HostError on a bad pattern.
     static std::string name_for(const std::string& pattern, std::int64_t number);
@@ -65,6 +66,7 @@ public:
 private:
     std::string pattern_;
     std::int64_t next_ = 0;
+    std::unique_ptr<OutputFile> next_file_;
 };
 
 }  // namespace host

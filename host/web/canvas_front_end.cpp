@@ -199,10 +199,11 @@ private:
         const std::string name = name_ + "-" + stamp + ".png";
         const std::string path = "/tmp/" + name;
         try {
-            write_picture_png(path, picture);
+            OutputFile file(path, "screenshot");
+            write_picture_png(file, picture);
             js_offer_file(path.c_str(), name.c_str());
         } catch (const HostError& error) {
-            std::fprintf(stderr, "%s\n", error.what());  // the run goes on without it
+            std::fprintf(stderr, "%s: %s\n", name_.c_str(), error.what());  // the run goes on without it
         }
     }
 
@@ -223,7 +224,7 @@ CanvasFrontEnd* running = nullptr;
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const CanvasOptions page = page_options();
-    const RunSkeleton run(options, program);
+    RunSkeleton run(options, program);
     pc::MachineConfig config = headless_machine_config(options);
     config.stop_at_ns = options.run_for_ns;  // a page plays until the program ends
     config.host_keys_on_virtual_time = true;

@@ -2,7 +2,7 @@
 // (png_writer.h): 8-bit indexed with the DAC's palette, or 8-bit RGB for text, and a pHYs chunk
 // with the pixel aspect. The JavaScript host compresses (Node's zlib, or the browser's
 // CompressionStream, which only answers asynchronously: the machine's thread waits for it as it
-// waits in a sleep). The file goes through the same temporary-name-and-rename as every output.
+// waits in a sleep). The file goes through the output-file layer (output_file.h) as every output.
 
 #include <emscripten.h>
 
@@ -39,32 +39,32 @@ struct FreeBlock {
     void operator()(std::uint8_t* block) const { std::free(block); }
 };
 
-void write_encoded(const std::string& path, int width, int height, int color_type, const std::uint8_t* rows,
+void write_encoded(host::OutputFile& file, int width, int height, int color_type, const std::uint8_t* rows,
                    std::size_t row_bytes, const std::uint8_t* palette, host::PixelAspect aspect)
 {
+    const std::string failed = file.part() + ": " + file.cannot_write() + ": ";
     if (width <= 0 || height <= 0 || aspect.x <= 0 || aspect.y <= 0)
-        throw host::HostError("png: cannot write " + path + ": invalid size or pixel aspect");
+        throw host::HostError(failed + "invalid size or pixel aspect");
     std::vector<std::uint8_t> raw;
     raw.reserve((row_bytes + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         raw.insert(raw.end(), rows + y * row_bytes, rows + (y + 1) * row_bytes);
     }
-    host::AtomicFile file(path, "png");  // fails before the encoding when path cannot be written
     std::size_t size = 0;
     const std::unique_ptr<std::uint8_t, FreeBlock> encoded(
         js_encode_png(raw.data(), raw.size(), width, height, color_type, palette, aspect.x, aspect.y, &size));
     if (!encoded)
-        throw host::HostError("png: cannot write " + path + ": this host cannot compress");
+        throw host::HostError(failed + "this host cannot compress");
     file.write(encoded.get(), size);
-    file.finish();
+    file.commit();
 }
 
 }  // namespace
 
 namespace host {
 
-void write_png_indexed(const std::string& path, int width, int height, const std::uint8_t* indexes,
+void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect)
 {
     std::vector<std::uint8_t> colors;
@@ -73,16 +73,16 @@ void write_png_indexed(const std::string& path, int width, int height, const std
         colors.push_back(pc::dac_level_to_8bit(color.green));
         colors.push_back(pc::dac_level_to_8bit(color.blue));
     }
-    write_encoded(path, width, height, ColorTypePalette, indexes, static_cast<std::size_t>(width), colors.data(),
+    write_encoded(file, width, height, ColorTypePalette, indexes, static_cast<std::size_t>(width), colors.data(),
                   aspect);
 }
 
-void write_png_rgb(const std::string& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
+void write_png_rgb(OutputFile& file, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
 {
     // A size that is not positive leaves no pixels here and fails in write_encoded.
     const std::vector<std::uint8_t> bytes =
         rgb_bytes(rgb, static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0));
-    write_encoded(path, width, height, ColorTypeRgb, bytes.data(), static_cast<std::size_t>(width) * 3, nullptr,
+    write_encoded(file, width, height, ColorTypeRgb, bytes.data(), static_cast<std::size_t>(width) * 3, nullptr,
                   aspect);
 }
 

@@ -4,6 +4,7 @@
 #include "canvas_front_end.h"
 #include "front_end.h"
 #include "host_error.h"
+#include "output_file.h"
 #include "record/recording.h"
 
 namespace host {
@@ -14,6 +15,7 @@ void check_front_end_options(const RunOptions& options)
         throw HostError("--record: video is recorded by the native build (build/orbilo); this build writes "
                         "--frame-hashes, --png and --snapshot files");
     check_recording_options(options);  // --from and --to, with --frame-hashes
+    check_distinct_outputs(named_outputs(options));
 }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)

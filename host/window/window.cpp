@@ -8,7 +8,7 @@
 //
 // Keys of the window itself (all others go to the emulated keyboard):
 //   Alt+Enter, F11   fullscreen on and off
-//   F12              save the emulated picture as a PNG file in the current directory
+//   F12              save the emulated picture as a PNG file in the current folder
 //   F9               the side view: the palette and the mode Z page that is not shown
 //   Pause, P         stop the emulated clock and start it again; while stopped . steps a frame
 //   [ ]  Backspace   halve or double the speed of the emulated clock; back to real time
@@ -16,14 +16,17 @@
 // nothing the program sees changes during a pause.
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "front_end.h"
@@ -97,8 +100,9 @@ private:
     std::thread thread_;  // last: it starts once the members above exist
 };
 
-// A name in the current directory that no file has yet: NAME-YYYYMMDD-HHMMSS[-N].png.
-std::filesystem::path screenshot_path(const std::string& name)
+// A name in the current folder that no file has yet: NAME-YYYYMMDD-HHMMSS[-N].png. A folder
+// that cannot be searched, or is gone, gives the first name: writing it then says why.
+std::string screenshot_name(const std::string& name)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -106,27 +110,35 @@ std::filesystem::path screenshot_path(const std::string& name)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string stem = name + "-" + stamp;
-    std::filesystem::path path = stem + ".png";
-    for (int n = 2; std::filesystem::exists(path); ++n)
+    std::string path = stem + ".png";
+    struct stat existing {};
+    for (int n = 2; n < 1000 && ::lstat(path.c_str(), &existing) == 0; ++n)
         path = stem + "-" + std::to_string(n) + ".png";
-    return std::filesystem::absolute(path);
+    return path;
 }
 
-// Returns what became of it, for the window's title.
+// A screenshot that cannot be saved is a message; the run goes on. Returns what became of it,
+// for the window's title.
 std::string save_screenshot(const std::string& name, const pc::Picture& picture)
 {
     if (picture.width == 0)
         return {};
-    const std::filesystem::path path = screenshot_path(name);
+    const std::string path = screenshot_name(name);
     try {
-        write_picture_png(path.string(), picture);
-        std::fprintf(stderr, "%s: screenshot saved to %s (%d x %d)\n", name.c_str(), path.c_str(), picture.width,
-                     picture.height);
-        return "screenshot saved to " + path.string();
+        OutputFile file(path, "screenshot");
+        write_picture_png(file, picture);
     } catch (const HostError& error) {
-        std::fprintf(stderr, "%s\n", error.what());  // the run goes on without it
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return "no screenshot: " + std::string(error.what());
     }
+    std::string where = path;
+    if (char* folder = ::getcwd(nullptr, 0)) {
+        where = std::string(folder) + (std::string_view(folder) == "/" ? "" : "/") + path;
+        std::free(folder);
+    }
+    std::fprintf(stderr, "%s: screenshot saved to %s (%d x %d)\n", name.c_str(), where.c_str(), picture.width,
+                 picture.height);
+    return "screenshot saved to " + where;
 }
 
 // A program that ends within this much emulated time of reading a key ended on that key.
@@ -204,7 +216,10 @@ bool is_modifier(SDL_Scancode key)
 
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    const RunSkeleton run(options, program);
+    // Every output is opened before the window, and outlives the machine.
+    RunSkeleton run(options, program);
+    // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     guard_x_errors();
     SdlVideo video;
     WindowPresenter window(program.name, options.window);
@@ -217,6 +232,8 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     config.real_time_from_ns = options.window.start_at_ns;
     config.time_of_day_ns = options.time_of_day_ns.value_or(host_time_of_day());
     config.stop_at_ns = options.run_for_ns;
+    if (writes_standard_output(options))
+        config.console_output = stderr;
     pc::Machine machine(config);
     machine.set_speed(options.window.speed);
     FrameExchange exchange;
@@ -361,6 +378,7 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     }
     if (fault)
         std::rethrow_exception(fault);
+    run.check_console(machine);
     if (outcome.stopped)
         report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {

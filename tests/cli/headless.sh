@@ -27,14 +27,14 @@ file "$work/early.png" | grep -q "320 x 200, 8-bit colormap" || fail "the snapsh
 "$orbilo" --no-such-option >/dev/null 2>"$work/err"; status=$?
 [[ $status -eq 2 ]] || fail "an unknown option exited $status"
 grep -q "unknown option '--no-such-option'" "$work/err" || fail "no clear message for an unknown option"
-grep -q "^Usage: orbilo" "$work/err" || fail "no usage after an unknown option"
+[[ $(wc -l <"$work/err") -eq 2 ]] && grep -qx "Try 'orbilo --help'." "$work/err" || fail "an unknown option: $(cat "$work/err")"
 "$orbilo" --keys "bogus@1s" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "a bad key script is not refused"
 "$orbilo" --snapshot "soon=x.png" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "a bad snapshot time is not refused"
 
 # A PNG that cannot be written: a clear error, status 1, before the run.
 "$orbilo" --headless --png "$work/missing/dir/end.png" >"$work/out" 2>"$work/err"; status=$?
 [[ $status -eq 1 ]] || fail "an unwritable PNG exited $status"
-grep -q "png: cannot write $work/missing/dir/end.png" "$work/err" || fail "unclear error: $(cat "$work/err")"
+grep -q "^orbilo: png: cannot write $work/missing/dir/end.png" "$work/err" || fail "unclear error: $(cat "$work/err")"
 [[ ! -s "$work/out" ]] || fail "the run went ahead although its PNG cannot be written"
 
 # No display and no --headless: one line naming --headless, status 1, nothing run. A recording

@@ -41,12 +41,12 @@ check "the same command gives the same frame hashes" cmp -s a.txt b.txt
 "$orbilo" --headless --run-for 0.5s --frame-hashes c.txt >/dev/null 2>&1
 check "frame hashes without --record" cmp -s a.txt c.txt
 
-# A snapshot written over the frame hash file while that is still being written: the two take
-# different temporary names, so the hashes, finished last, end up whole in the file.
+# A snapshot and the frame hashes on one name: refused before the run, nothing written.
 "$orbilo" --headless --run-for 0.5s --snapshot 0.25s=shared.txt --frame-hashes shared.txt >/dev/null 2>err.txt
 status=$?
-check "snapshot and frame hashes on one name: exit 0 ($(cat err.txt))" test $status -eq 0
-check "snapshot and frame hashes on one name: the hashes" cmp -s a.txt shared.txt
+check "snapshot and frame hashes on one name: exit 2 ($(cat err.txt))" test $status -eq 2
+check "snapshot and frame hashes on one name: message" grep -q "^orbilo: --snapshot 'shared.txt' names the same file as --frame-hashes 'shared.txt'" err.txt
+check "snapshot and frame hashes on one name: no file" test ! -e shared.txt
 
 # --- numbered PNGs at 10 frames a second: 1 s of the VGA's 70 frames gives 10 output frames.
 mkdir frames
@@ -74,7 +74,7 @@ if command -v script >/dev/null; then
     mkdir tty-full
     script -qec "ulimit -f 2048; trap '' XFSZ; exec $orbilo --headless --run-for 5s --record $work/tty-full/x.y4m 1>/dev/null" \
         /dev/null >tty-full.txt 2>&1
-    check "a failed recording's bar: $(tr '\r' '|' <tty-full.txt)" grep -q '^record: cannot write' tty-full.txt
+    check "a failed recording's bar: $(tr '\r' '|' <tty-full.txt)" grep -q '^orbilo: record: cannot write' tty-full.txt
 fi
 
 # --- errors before the run: exit 1, one clear line, the program not started.
@@ -102,11 +102,11 @@ mkdir full
 (ulimit -f 2048; trap '' XFSZ; exec "$orbilo" --headless --run-for 5s --record full/x.y4m) >/dev/null 2>err.txt
 check "full disk: exit 1" test $? -eq 1
 check "full disk: message" grep -q 'record: cannot write full/x.y4m: File too large' err.txt
-check "full disk: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
+check "full disk: nothing left behind ($(ls -A full | tr '\n' ' '))" test -z "$(ls -A full)"
 (ulimit -f 200; trap '' XFSZ; exec "$orbilo" --headless --run-for 30s --scale 2 --record full/x.gif) >/dev/null 2>err.txt
 check "full disk, gif: exit 1" test $? -eq 1
 check "full disk, gif: message ($(cat err.txt))" grep -q 'record: cannot write full/x.gif: File too large' err.txt
-check "full disk, gif: nothing left behind ($(ls full | tr '\n' ' '))" test -z "$(ls full)"
+check "full disk, gif: nothing left behind ($(ls -A full | tr '\n' ' '))" test -z "$(ls -A full)"
 "$orbilo" --headless --run-for 5s --record - >/dev/full 2>err.txt
 check "full standard output: exit 1" test $? -eq 1
 check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
@@ -148,7 +148,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         check "$name: the same video" cmp -s v.mp4 "./$name"
         check "$name: nothing on standard output" test ! -s stdout.bin
     done
-    check "no temporary files left by ffmpeg outputs" test -z "$(ls | grep partial)"
+    check "no temporary files left by ffmpeg outputs ($(ls -A | grep '^\.' | tr '\n' ' '))" test -z "$(ls -A | grep '^\.')"
 fi
 # --- GIF, written without ffmpeg: 320 x 240 (640 x 480 with --scale 2), no delay under 2/100 s,
 # as long as the run; the same command gives the same file. tests/gif_writer_test.cpp compares
@@ -232,7 +232,7 @@ for stand_in in quits fails; do
     PATH=$work/$stand_in:$PATH "$orbilo" --headless --run-for 2s --record out/v.mp4 >/dev/null 2>err.txt
     check "ffmpeg $stand_in: exit 1" test $? -eq 1
     check "ffmpeg $stand_in: message ($(cat err.txt))" grep -q 'record: cannot write out/v.mp4: ffmpeg' err.txt
-    check "ffmpeg $stand_in: nothing left behind ($(ls out | tr '\n' ' '))" test -z "$(ls out)"
+    check "ffmpeg $stand_in: nothing left behind ($(ls -A out | tr '\n' ' '))" test -z "$(ls -A out)"
 done
 PATH=/nonexistent "$orbilo" --headless --run-for 0.3s --record v.mp4 >out.txt 2>err.txt
 check "no ffmpeg: exit 1" test $? -eq 1

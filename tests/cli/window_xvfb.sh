@@ -9,7 +9,9 @@
 #     freeze there), and one that ends on the user's ESC closes its window by itself;
 #   - Pause, the speed and F12 show in the title; --start-at skips the time before it;
 #   - fullscreen with no window manager says so once; with no display, or one that cannot be
-#     reached, the run fails in one line that names --headless.
+#     reached, the run fails in one line that names --headless;
+#   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
+#   - SIGTERM ends a run by that signal and leaves no unfinished picture.
 # Every wait is for an event (a window, a title, a line of output, the end of a process) with a
 # bound far above what it takes on an idle machine, so that the test holds on a loaded 2-core
 # machine and under the sanitizers; none is a fixed wait. Skipped (77) only when Xvfb cannot start.
@@ -213,5 +215,37 @@ status=$?
 ((status == 1)) || fail "with a display that cannot be reached the run ended with status $status"
 [[ $(wc -l <err9.txt) -eq 1 ]] && grep -q -- "--headless" err9.txt ||
   fail "with a display that cannot be reached stderr was: $(cat err9.txt)"
+
+# 10. F12 saves the picture in the current folder; in a folder that was removed it says why, and
+# the run goes on.
+mkdir "$work/shots"
+start out10.txt err10.txt sh -c "cd '$work/shots' && exec '$orbilo'"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the screenshot test"
+wid=$(window_of "$run")
+wait_for "$bound" drawn "$wid" shot10.png || fail "the screenshot test's window stayed blank"
+saved() { grep -q "^orbilo: screenshot saved to $work/shots/orbilo-[0-9-]*\.png (320 x 200)$" err10.txt; }
+type_keys "$wid" F12 || fail "xdotool could not type F12"
+wait_for "$bound" saved || fail "F12 saved no screenshot: $(cat err10.txt)"
+[[ $(ls -A "$work/shots") == orbilo-*.png ]] || fail "the screenshot folder holds: $(ls -A "$work/shots")"
+rm -r "$work/shots"
+refused() { grep -q "^orbilo: screenshot: cannot write orbilo-[0-9-]*\.png: No such file or directory$" err10.txt; }
+type_keys "$wid" F12 || fail "xdotool could not type F12 again"
+wait_for "$bound" refused || fail "F12 in a removed folder: $(cat err10.txt)"
+running "$run" || fail "F12 in a removed folder ended the run: $(cat err10.txt)"
+close_window "$wid" || fail "could not send the close request after the screenshots"
+finish "closing the window after the screenshots did not end the run"
+((status == 0)) || fail "the screenshot run ended with status $status; stderr: $(cat err10.txt)"
+
+# 11. SIGTERM ends a window run by that signal (not as a close), and the --png picture it had not
+# yet written leaves nothing behind.
+mkdir "$work/term"
+start out11.txt err11.txt sh -c "cd '$work/term' && exec '$orbilo' --png end.png"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the SIGTERM test"
+kill -TERM "$run"
+finish "SIGTERM did not end the window run"
+((status == 143)) || fail "SIGTERM ended the window run with status $status; stderr: $(cat err11.txt)"
+grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err11.txt ||
+  fail "SIGTERM in the window: $(cat err11.txt)"
+[[ -z $(ls -A "$work/term") ]] || fail "SIGTERM in the window left: $(ls -A "$work/term")"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"

@@ -12,7 +12,9 @@
 // (1 MiB of memory, the VGA in 80 x 25 text mode, the BIOS, the timer, the keyboard, the DOS
 // console), runs program on it in a window on real time or headless on virtual time, and returns
 // the process's exit status: 0 when the program ran or was stopped by the user or a time limit,
-// 1 on a host fault (a file that cannot be written, no display), 2 on bad options. Everything the
+// 1 on a host fault (a file that cannot be written, no display) or a requested output that was
+// not written, 2 on bad options; a signal that ends the run (SIGINT, SIGTERM, SIGHUP) removes
+// what was not yet written and ends the process by that signal. Everything the
 // program does with the library and the DOS-style calls of dos.h reaches that PC.
 //
 // A program that takes arguments of its own, or wants more in --help, describes itself in a

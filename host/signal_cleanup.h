@@ -1,0 +1,46 @@
+#pragma once
+// What a signal that ends the run must undo, and the handlers that undo it.
+//
+// While a SignalCleanup lives, SIGINT, SIGTERM and SIGHUP stop every encoder process registered
+// here (SIGKILL, then waited for, so that it writes nothing more), remove every temporary file
+// registered here, say so in one line on standard error, and end the process by the same signal,
+// so that its parent sees how it ended (a shell shows 130, 143, 129). A signal that was ignored
+// when the run started stays ignored, as under nohup. SIGPIPE is ignored: a reader that goes away
+// shows as EPIPE on the write, which the writer reports as a failure of the run.
+//
+// The handler does only what is async-signal-safe: it reads fixed slots through lock-free atomics
+// and calls kill, waitpid, unlinkat, write and raise. Registering and forgetting take no lock
+// either, so any thread may do it at any time.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class SignalCleanup {
+public:
+    explicit SignalCleanup(std::string_view program_name);
+    // Puts back the dispositions found at the start.
+    ~SignalCleanup();
+    SignalCleanup(const SignalCleanup&) = delete;
+    SignalCleanup& operator=(const SignalCleanup&) = delete;
+};
+
+// A temporary file, named relative to an open folder, to remove if a signal ends the run. The
+// name must be short (TemporaryNameMax bytes at most). Returns a slot for forget_temporary, or
+// throws HostError when too many are registered at once.
+constexpr std::size_t TemporaryNameMax = 47;
+int remember_temporary(int folder_fd, std::string_view name);
+void forget_temporary(int slot);
+
+// Whether standard error holds a line not yet ended (a progress bar): the signal's message then
+// starts on a line of its own.
+void note_line_open_on_stderr(bool open);
+
+// An encoder process to stop if a signal ends the run; -1 when every slot is taken.
+int remember_child(pid_t pid);
+void forget_child(int slot);
+
+}  // namespace host

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Output files a user can trust, as a user (and a careless one) would try them: targets that are
+# not regular files, two outputs on one file, outputs that never happen, long names, failing
+# encoders, signals and closed pipes in the middle of a recording, and the messages. Each case
+# runs in a folder of its own and checks the exit status, the message and the folder afterwards.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+orbilo=$build/orbilo
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The folder's listing, hidden names included, one line: "name:type ..." (f file, c character
+# device, p FIFO, l link, d folder).
+listing() {
+    local name out=""
+    for name in $(cd "$1" && ls -A | grep -v -e '^out\.txt$' -e '^err\.txt$'); do
+        if [[ -L $1/$name ]]; then out+="$name:l "
+        elif [[ -c $1/$name ]]; then out+="$name:c "
+        elif [[ -p $1/$name ]]; then out+="$name:p "
+        elif [[ -d $1/$name ]]; then out+="$name:d "
+        else out+="$name:f "; fi
+    done
+    echo "${out% }"
+}
+
+can_mknod=false
+mkdir "$work/probe" && mknod "$work/probe/null" c 1 3 2>/dev/null && can_mknod=true
+
+# run_case NAME SETUP STATUS MESSAGE LISTING -- ARGS...
+#   SETUP runs in the case's fresh folder first; MESSAGE is an extended regular expression that
+#   standard error must match (empty: standard error is empty); LISTING is what the folder holds
+#   afterwards. ARGS run as orbilo's, in that folder, with standard output in out.txt.
+run_case() {
+    local name=$1 setup=$2 want_status=$3 want_message=$4 want_listing=$5
+    shift 6
+    local dir=$work/case-$((++case_number))
+    mkdir "$dir"
+    (cd "$dir" && eval "$setup") || { fail "$name: setup failed"; return; }
+    (cd "$dir" && exec "$orbilo" "$@" >out.txt 2>err.txt)
+    local status=$?
+    [[ $status -eq $want_status ]] || fail "$name: exit $status, not $want_status ($(head -3 "$dir/err.txt"))"
+    if [[ -z $want_message ]]; then
+        [[ ! -s $dir/err.txt ]] || fail "$name: unexpected message: $(cat "$dir/err.txt")"
+    else
+        grep -Eq -- "$want_message" "$dir/err.txt" || fail "$name: message '$(cat "$dir/err.txt")' does not match '$want_message'"
+    fi
+    local got; got=$(listing "$dir")
+    [[ $got == "$want_listing" ]] || fail "$name: the folder holds '$got', not '$want_listing'"
+}
+case_number=0
+long_name=$(printf 'n%.0s' {1..236}).png  # 240 characters
+too_long=$(printf 'n%.0s' {1..252}).png   # 256
+
+# --- what is not a regular file is written in place, never replaced
+if $can_mknod; then
+    run_case "a full device" "mknod x c 1 7" 1 '^orbilo: png: cannot write x: No space left on device$' "x:c" \
+        -- --headless --keys esc@0s --png x
+    run_case "a null device for two outputs" "mknod n c 1 3" 0 '' "n:c" \
+        -- --headless --keys esc@0s --png n --frame-hashes n
+    run_case "a link to a device" "mknod n c 1 3; ln -s n out" 0 '' "n:c out:l" \
+        -- --headless --keys esc@0s --frame-hashes out
+fi
+run_case "a FIFO with a reader" "mkfifo f; (cat f >got.txt &)" 0 '' "f:p got.txt:f" \
+    -- --headless --keys esc@0s --frame-hashes f
+run_case "a link to a regular file" "echo old >real.txt; ln -s real.txt link.txt" 0 '' "link.txt:l real.txt:f x.y4m:f" \
+    -- --headless --keys esc@0s --frame-hashes link.txt --record x.y4m
+run_case "a folder" "mkdir shot.png" 1 '^orbilo: png: cannot write shot.png: Is a directory$' "shot.png:d" \
+    -- --headless --png shot.png
+run_case "a link to standard output, which is a file" "ln -s /proc/self/fd/1 out" 2 \
+    "^orbilo: --frame-hashes 'out' is where standard output goes: name it - instead$" "out:l" \
+    -- --headless --frame-hashes out
+run_case "- for frame hashes is standard output" "" 0 '^Power to the' "" -- --headless --keys esc@0s --frame-hashes -
+grep -Eq '^0 0\.[0-9]{9} 13h [0-9a-f]{64}$' "$work/case-$case_number/out.txt" || fail "- for frame hashes: no hashes on standard output"
+
+# --- two outputs on one file: refused before the run
+run_case "record and frame hashes" "" 2 "^orbilo: --frame-hashes './x.y4m' names the same file as --record 'x.y4m'$" "" \
+    -- --headless --record x.y4m --frame-hashes ./x.y4m
+run_case "record and png" "" 2 "^orbilo: --png 'x.y4m' names the same file as --record 'x.y4m'$" "" \
+    -- --headless --record x.y4m --png x.y4m
+run_case "frame hashes and a snapshot" "" 2 "^orbilo: --snapshot 'h.txt' names the same file as --frame-hashes 'h.txt'$" "" \
+    -- --headless --frame-hashes h.txt --snapshot 1s=h.txt
+run_case "a hard link" "touch a.png; ln a.png b.png" 2 "names the same file" "a.png:f b.png:f" \
+    -- --headless --png a.png --snapshot 1s=b.png
+
+# --- outputs that never happen: said, and exit 1; earlier outputs stay
+run_case "a snapshot past the end" "" 1 \
+    '^orbilo: snapshot: late.png was not written: the run ended at 71\.[0-9]+ s, before its moment \(100\.000 s\)$' "" \
+    -- --headless --snapshot 100s=late.png
+run_case "a snapshot at the time limit" "" 1 "snapshot: a.png was not written" "" \
+    -- --headless --snapshot 2s=a.png --run-for 2
+run_case "a snapshot after ESC, one before" "" 1 "^orbilo: snapshot: b.png was not written" "a.png:f" \
+    -- --headless --keys esc@1s --snapshot 0.5s=a.png --snapshot 5s=b.png
+for option in --png --frame-hashes --record; do
+    run_case "$option ''" "" 2 "^orbilo: $option: the file name is empty$" "" -- --headless "$option" ''
+done
+run_case "a key script ending in a comma" "" 2 "^orbilo: --keys: 'esc@1s,' ends without a key" "" -- --keys esc@1s,
+run_case "a time of day ending in a colon" "" 2 "^orbilo: --start-time: '12:00:' is not a time of day" "" -- --start-time 12:00:
+
+# --- long names: a 240-character name works; one too long for the folder fails before the run
+run_case "a 240-character name" "" 0 '' "$long_name:f" -- --headless --keys esc@0s --png "$long_name"
+run_case "a 256-character name" "" 1 "^orbilo: png: cannot write $too_long: File name too long$" "" \
+    -- --headless --png "$too_long"
+[[ ! -s $work/case-$case_number/out.txt ]] || fail "a 256-character name: the program ran"
+
+# --- ffmpeg stand-ins on PATH: nothing written, or an error of its own; a recording of no frames
+mkdir "$work/silent" "$work/says"
+printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' >"$work/silent/ffmpeg"
+printf '#!/bin/sh\ncat >/dev/null\necho "first line" >&2\necho "Conversion failed!" >&2\nexit 1\n' >"$work/says/ffmpeg"
+chmod +x "$work/silent/ffmpeg" "$work/says/ffmpeg"
+PATH=$work/silent:$PATH run_case "ffmpeg that writes nothing" "" 1 \
+    '^orbilo: record: cannot write x.mp4: ffmpeg wrote nothing$' "" -- --headless --run-for 1s --record x.mp4
+PATH=$work/says:$PATH run_case "ffmpeg that fails" "" 1 \
+    '^orbilo: record: cannot write x.mp4: ffmpeg failed \(exit status 1\): Conversion failed!$' "" \
+    -- --headless --run-for 1s --record x.mp4
+run_case "a GIF of no frames" "" 1 '^orbilo: record: nothing to record: the run ended at 0.0 s' "" \
+    -- --headless --run-for 0 --record z.gif
+if command -v ffmpeg >/dev/null; then
+    run_case "an MP4 into a FIFO is streamed" "mkfifo v.mp4; (cat v.mp4 >got.mp4 &)" 0 'stopped after 1.0 s' "got.mp4:f v.mp4:p" \
+        -- --headless --run-for 1s --record v.mp4
+fi
+
+# --- closed pipes: exit 1 with a message, nothing left that looks complete. The pipe's reader
+# is gone before the run starts.
+closed_pipe() { /usr/bin/python3 -c 'import os, sys
+r, w = os.pipe(); os.close(r); os.dup2(w, 1); os.execvp(sys.argv[1], sys.argv[1:])' "$@"; }
+mkdir "$work/pipe1" "$work/pipe2"
+(cd "$work/pipe1" && closed_pipe "$orbilo" --headless --frame-hashes h.txt --png end.png 2>err.txt)
+status=$?
+[[ $status -eq 1 ]] || fail "program text into a closed pipe: exit $status"
+grep -qx "orbilo: cannot write the program's text to standard output: Broken pipe" "$work/pipe1/err.txt" ||
+    fail "program text into a closed pipe: $(cat "$work/pipe1/err.txt")"
+[[ $(listing "$work/pipe1") == "" ]] || fail "program text into a closed pipe left $(listing "$work/pipe1")"
+(cd "$work/pipe2" && closed_pipe "$orbilo" --headless --record - --frame-hashes h.txt 2>err.txt)
+status=$?
+[[ $status -eq 1 ]] || fail "a stream into a closed pipe: exit $status"
+grep -qx "orbilo: record: cannot write to standard output: Broken pipe" "$work/pipe2/err.txt" ||
+    fail "a stream into a closed pipe: $(cat "$work/pipe2/err.txt")"
+[[ $(listing "$work/pipe2") == "" ]] || fail "a stream into a closed pipe left $(listing "$work/pipe2")"
+
+# --- signals inside a recording, sent once its progress shows it under way. The frame hashes
+# go to a FIFO that is no longer read after that, so the run cannot end before the signal.
+# The snapshot taken before the signal stays; the unfinished recording, the --png picture and
+# ffmpeg are gone.
+signal_case() { # SIGNAL VIA NUMBER RECORDING
+    local dir=$work/signal-$1-$4
+    mkdir "$dir" && mkfifo "$dir/hold"
+    (cd "$dir" && /usr/bin/python3 "$source_dir/tests/cli/signal_run.py" "$1" "$2" hold -- \
+        "$orbilo" --headless --record "$4" --frame-hashes hold --snapshot 0.2s=early.png --png end.png >result.txt)
+    local first; first=$(head -1 "$dir/result.txt")
+    [[ $first == "signal $3" ]] || fail "SIG$1 during $4: ended by '$first' ($(tail -n +2 "$dir/result.txt" | tr '\r' '|' | tail -c 300))"
+    grep -q "orbilo: stopped by SIG$1; the unfinished output files were removed" "$dir/result.txt" ||
+        fail "SIG$1 during $4: no message ($(tr '\r' '|' <"$dir/result.txt" | tail -c 300))"
+    local got; got=$(cd "$dir" && ls -A | grep -v -e '^result\.txt$' | tr '\n' ' ')
+    [[ $got == "early.png hold " ]] || fail "SIG$1 during $4: the folder holds '$got'"
+    local pid
+    for pid in $(pgrep -x ffmpeg); do
+        [[ $(readlink "/proc/$pid/cwd") != "$dir" ]] || fail "SIG$1 during $4: ffmpeg $pid is still running"
+    done
+}
+if [[ -x /usr/bin/python3 ]]; then
+    signal_case TERM kill 15 x.y4m
+    signal_case HUP kill 1 x.y4m
+    if command -v ffmpeg >/dev/null; then
+        signal_case INT terminal 2 x.mp4
+        signal_case TERM kill 15 x.gif
+    else
+        signal_case INT terminal 2 x.y4m
+    fi
+else
+    fail "python3 is missing (scripts/setup.sh --test installs it)"
+fi
+
+# --- messages: one line and a hint for a bad option, short forms, -- ends the options, and
+# --help within 80 columns with the window's keys.
+"$orbilo" --bogus >/dev/null 2>"$work/err.txt"
+status=$?
+[[ $status -eq 2 && $(cat "$work/err.txt") == "orbilo: unknown option '--bogus'"$'\n'"Try 'orbilo --help'." ]] ||
+    fail "a bad option: exit $status, $(cat "$work/err.txt")"
+"$orbilo" -h >"$work/help.txt" 2>&1 || fail "-h failed"
+cmp -s "$work/help.txt" <("$orbilo" --help) || fail "-h is not --help"
+"$orbilo" -V | grep -Eq '^orbilo [0-9]' || fail "-V is not --version"
+"$orbilo" -- extra >/dev/null 2>"$work/err.txt"
+[[ $? -eq 2 ]] && grep -qx "orbilo: unexpected argument 'extra'" "$work/err.txt" || fail "-- extra: $(cat "$work/err.txt")"
+"$orbilo" --headless --keys esc@0s -- >/dev/null 2>&1 || fail "a final -- is refused"
+wide=$(awk 'length > 80' "$work/help.txt")
+[[ -z $wide ]] || fail "--help lines past 80 columns: $wide"
+for key in Alt+Enter F9 F11 F12; do
+    grep -q "$key" "$work/help.txt" || fail "--help does not list $key"
+done
+
+[[ $failures -eq 0 ]] || { echo "$failures failure(s)"; exit 1; }
+echo "outputs: all $case_number cases and the signal, pipe and message checks passed"
