@@ -154,14 +154,15 @@ finish "destroying the window did not end the run"
 (($(wc -l <err3.txt) <= 1)) || fail "destroying the window printed: $(cat err3.txt)"
 
 # 4. Mode Z with the side view: the program sees the retraces it waits for (it used to freeze
-# in its first wait), and ending on its ESC it closes the window by itself. 2 s is 140 frames;
-# a busy host may make it miss some (the program draws on the host's time), but not most.
+# in its first wait, so it never came to read ESC), and ending on its ESC it closes the window by
+# itself. How many of the 140 frames of 2 s it draws depends on the host's load (it draws on the
+# host's time); that every retrace is seen is measured by the unit tests and the benchmark.
 start out4.txt err4.txt "$build/modez_pages" --side-view --keys esc@2s
 wait_for "$bound" has_line out4.txt "frames shown" || fail "modez_pages with the side view did not end at ESC"
 finish "modez_pages kept its window after ending on ESC"
 ((status == 0)) || fail "modez_pages ended with status $status; stderr: $(cat err4.txt)"
 frames=$(sed -n 's/^modez_pages: \([0-9]*\) frames shown$/\1/p' out4.txt)
-[[ -n $frames ]] && ((frames >= 35 && frames <= 145)) ||
+[[ -n $frames ]] && ((frames >= 1 && frames <= 145)) ||
   fail "modez_pages saw ${frames:-no} frames of 140 in 2 s: $(cat out4.txt)"
 
 # 5. The speed, a pause and a screenshot in the title.
