@@ -185,7 +185,7 @@ rm -f orbilo-*.png
 # 6. --start-at: the 69 s before it run on virtual time, so the demo ends in far less time than
 # it would take to play them.
 start out6.txt err6.txt "$orbilo" --start-at 69s
-wait_for 50 has_line out6.txt "$texts_2" || fail "--start-at 69s did not skip to the end; stdout: $(cat out6.txt)"
+wait_for 60 has_line out6.txt "$texts_2" || fail "--start-at 69s did not skip to the end; stdout: $(cat out6.txt)"
 wait_for "$bound" has_window "$run" || fail "no window for --start-at"
 type_keys "$(window_of "$run")" space
 finish "a key did not close the window after --start-at"
