@@ -19,7 +19,7 @@ std::filesystem::path build_program(const char* name)
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / name;
 }
 
-ChildRun run_child(std::vector<std::string> args, const std::string& stdout_path)
+ChildRun run_child(std::vector<std::string> args, const std::string& stdout_path, const std::string& stdin_path)
 {
     ChildRun run;
     if (args.empty()) {
@@ -36,6 +36,8 @@ ChildRun run_child(std::vector<std::string> args, const std::string& stdout_path
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!stdin_path.empty())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_path.c_str(), O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -22,7 +22,9 @@ struct ChildRun {
 };
 
 // Runs args[0] (looked up on the PATH when it holds no slash) with the other args, no shell in
-// between: its standard output to stdout_path (created or emptied), its messages nowhere.
-ChildRun run_child(std::vector<std::string> args, const std::string& stdout_path = "/dev/null");
+// between: its standard output to stdout_path (created or emptied), its messages nowhere, and its
+// standard input from stdin_path when one is given.
+ChildRun run_child(std::vector<std::string> args, const std::string& stdout_path = "/dev/null",
+                   const std::string& stdin_path = "");
 
 }  // namespace bench

@@ -3,7 +3,8 @@
 #   bench/cpu_use.sh [BUILD_DIR] [SECONDS] [-- OPTIONS...]
 # Plays build/orbilo for SECONDS (default 20) of real time, or until the demo ends, from its first
 # second on (start-up, the loading of the display's libraries, is left out), and prints the process's processor time
-# over that span (user and system, every thread, from /proc/PID/stat) as a share of one core.
+# over that span (user and system, every thread, from /proc/PID/stat) as a share of one core, and
+# its peak resident memory (VmHWM) at the end of the span.
 # Options after -- go to orbilo (for example --scale 2 or --filter nearest).
 set -euo pipefail
 usage() { echo "usage: bench/cpu_use.sh [BUILD_DIR] [SECONDS] [-- OPTIONS...]" >&2; exit 2; }
@@ -57,12 +58,15 @@ for _ in $(seq $((span * 10))); do
 done
 end_ticks=$(cpu_ticks "$run")
 end_ns=$(date +%s%N)
+peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$run/status")
 kill "$run"
 wait "$run" 2>/dev/null || true
 run=""
 
-awk -v ended="$ended" -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" -v ns="$((end_ns - start_ns))" 'BEGIN {
+awk -v ended="$ended" -v t="$((end_ticks - start_ticks))" -v hz="$ticks_per_second" -v ns="$((end_ns - start_ns))" \
+    -v peak="$peak_kib" 'BEGIN {
   seconds = ns / 1e9
-  printf "cpu_use: %.2f s of processor time in %.1f s of play%s: %.1f%% of one core\n", t / hz, seconds, ended, 100 * t / hz / seconds
+  printf "cpu_use: %.2f s of processor time in %.1f s of play%s: %.1f%% of one core; peak resident memory %.1f MB\n",
+         t / hz, seconds, ended, 100 * t / hz / seconds, peak / 1024
 }'
 grep -h "frames:" "$work/err.txt" | sed 's/^/cpu_use: /' || true

@@ -3,9 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "child_run.h"
 #include "machine.h"
@@ -14,29 +16,31 @@
 
 namespace {
 
-constexpr double SpeedGoal = 200.0;     // times faster than the emulated time, at least
+constexpr double SpeedGoal = 1000.0;    // times faster than the emulated time, at least
 constexpr double MemoryGoalMiB = 32.0;  // peak resident memory, at most
 
 void BM_WholeDemoVirtualTime(benchmark::State& state)
 {
+    // The median of the plays: a shared host's busy moment slows one of them, not the verdict.
     double emulated_s = 0;
-    const auto started = std::chrono::steady_clock::now();
+    std::vector<double> speeds;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         pc::Machine machine(bench::quiet());
         pc::MachineBinding binding(machine);
         orbilo::main();
-        emulated_s += pc::seconds_from_ns(machine.now());
+        emulated_s = pc::seconds_from_ns(machine.now());
+        speeds.push_back(emulated_s / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
-    const double host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double faster = emulated_s / host_s;
-    state.counters["emulated_s"] = emulated_s / static_cast<double>(state.iterations());
+    std::sort(speeds.begin(), speeds.end());
+    const double faster = speeds[speeds.size() / 2];
+    state.counters["emulated_s"] = emulated_s;
     state.counters["times_faster"] = faster;
-    std::printf("whole demo on virtual time: %.1f s emulated, played %.0fx faster (goal: at least %.0fx)%s\n",
-                emulated_s / static_cast<double>(state.iterations()), faster, SpeedGoal,
-                faster >= SpeedGoal ? "" : "  MISSED");
+    std::printf("whole demo on virtual time: %.1f s emulated, played %.0fx faster, median of %zu (goal: at least %.0fx)%s\n",
+                emulated_s, faster, speeds.size(), SpeedGoal, faster >= SpeedGoal ? "" : "  MISSED");
 }
 // A fixed count, so that the function runs once and prints its line once.
-BENCHMARK(BM_WholeDemoVirtualTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WholeDemoVirtualTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 void BM_WholeDemoPeakMemory(benchmark::State& state)
 {

@@ -1,9 +1,9 @@
-// The emulated memory and the scan-out against plain host work of the same size.
+// The emulated memory against plain host work of the same size, and the scan-out's own speed
+// (the paths that use it are measured whole in user_paths_bench.cpp).
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "orbilo/libs.h"
@@ -98,20 +98,7 @@ void BM_ScanOut13h_Indexed_Then_Rgb32(benchmark::State& state)
 }
 BENCHMARK(BM_ScanOut13h_Indexed_Then_Rgb32);
 
-void BM_PlainCopy_OutputSize(benchmark::State& state)
-{
-    std::vector<std::uint32_t> from(320 * 200, 0x123456), to(320 * 200);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), to.size() * sizeof(std::uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_PlainCopy_OutputSize);
-
 const bench::RegisterRatio write_pixel("Write_Pixel: emulated / plain array", "BM_WritePixel_Emulated",
                                        "BM_WritePixel_PlainArray", 2.0);
-const bench::RegisterRatio scan_out("mode 13h scan-out to RGB / plain copy", "BM_ScanOut13h_ToRgb32",
-                                    "BM_PlainCopy_OutputSize", 2.0);
 
 }  // namespace

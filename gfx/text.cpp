@@ -16,13 +16,21 @@ void Draw_Glyph(far_ptr<unsigned char> buffer, std::int16_t xc, std::int16_t yc,
     std::uint16_t offset = Row_Offset(xc, yc);
 
     for (int y = 0; y < 8; y++) {
-        unsigned char bit_mask = 0x80;
-        for (int x = 0; x < 8; x++) {
-            if (*work_char & bit_mask)
-                buffer[static_cast<std::uint16_t>(offset + x)] = static_cast<unsigned char>(color);
-            else if (!transparent)
-                buffer[static_cast<std::uint16_t>(offset + x)] = 0;
-            bit_mask = static_cast<unsigned char>(bit_mask >> 1);
+        // One read of the ROM a row: the bits are the same for all eight pixels.
+        const unsigned char row = *work_char;
+        if (transparent) {
+            // Only the set bits draw: the row is done at its last one (a blank row at once).
+            std::uint16_t at = offset;
+            for (unsigned char bits = row; bits != 0; bits = static_cast<unsigned char>(bits << 1), at++)
+                if (bits & 0x80)
+                    buffer[at] = static_cast<unsigned char>(color);
+        } else {
+            unsigned char bit_mask = 0x80;
+            for (int x = 0; x < 8; x++) {
+                buffer[static_cast<std::uint16_t>(offset + x)] =
+                    static_cast<unsigned char>((row & bit_mask) ? color : 0);
+                bit_mask = static_cast<unsigned char>(bit_mask >> 1);
+            }
         }
         offset = static_cast<std::uint16_t>(offset + 320);
         work_char++;

@@ -24,7 +24,8 @@ Machine::Machine(const MachineConfig& config)
     : config_(config),
       clock_(make_clock(config)),
       real_clock_(dynamic_cast<RealClock*>(clock_.get())),
-      heap_(config.heap_first_segment, HeapEndSegment)
+      heap_(config.heap_first_segment, HeapEndSegment),
+      next_sync_ns_(vga_sync_start_of_frame(0))
 {
     for (const AddressRange& range : AddressMap)
         map_range(range);
@@ -393,6 +394,7 @@ void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
+    next_sync_ns_ = vga_sync_start_of_frame(frames_);
     for (FrameListener* listener : listeners_)
         listener->on_frame(*this, frame, now());
 }
@@ -402,7 +404,7 @@ void Machine::wait_until(Nanoseconds time_ns)
     for (;;) {
         take_inbox();
         take_interrupts();
-        const Nanoseconds next_sync = vga_sync_start_of_frame(frames_);
+        const Nanoseconds next_sync = next_sync_ns_;
         const Nanoseconds next_timer = next_timer_interrupt();
         Nanoseconds next_event = std::min(next_sync, next_timer);
         if (!scheduled_.empty())

@@ -307,6 +307,7 @@ private:
     std::optional<Nanoseconds> last_key_read_ns_;
     Nanoseconds last_status_poll_ns_ = 0;
     std::int64_t frames_ = 0;
+    Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
     std::uint64_t schedule_order_ = 0;

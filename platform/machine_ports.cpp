@@ -119,8 +119,10 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value)
     const PortRoute* route = port_route(port);
     if (route == nullptr || route->write == nullptr)
         return;
-    if (route->vga_register)
+    if (route->vga_register) {
         sync();
+        vga_.note_register_write();
+    }
     route->write(*this, value);
 }
 

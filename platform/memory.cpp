@@ -90,9 +90,21 @@ std::uint8_t MemoryBus::peek8(std::uint32_t linear) const
     return page.read[linear & PageOffsetMask];
 }
 
+bool Memory::take_written(std::uint32_t first, std::uint32_t last)
+{
+    check_range(first, last);
+    bool written = false;
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page) {
+        written = written || pages_[page].written;
+        pages_[page].written = false;
+    }
+    return written;
+}
+
 void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 {
     touched_ = AllWatchers;
+    mark_written(linear & AddressMask, count);
     while (count > 0) {
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
@@ -109,6 +121,7 @@ void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t cou
 void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count)
 {
     touched_ = AllWatchers;
+    mark_written(destination, count);
     while (count > 0) {
         destination &= AddressMask;
         source &= AddressMask;
@@ -140,6 +153,7 @@ void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::
 void MemoryBus::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
 {
     touched_ = AllWatchers;
+    mark_written(destination & AddressMask, count);
     while (count > 0) {
         destination &= AddressMask;
         const std::uint32_t run = std::min(count, PageBytes - (destination & PageOffsetMask));

@@ -18,6 +18,11 @@ public:
     // A quiet device's accesses are not activity: the polled BIOS tick count lives on one.
     void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet = false);
     void unmap(std::uint32_t first, std::uint32_t last);
+
+    // Whether any store reached a page of first-last (whole pages, as for map_plain) since the
+    // last call for it; the call clears the pages' marks. The VGA asks this of display memory once
+    // a frame, so that an unchanged picture need not be scanned out and compared to be known.
+    bool take_written(std::uint32_t first, std::uint32_t last);
 };
 
 }  // namespace pc

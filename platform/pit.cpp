@@ -16,6 +16,7 @@ void Pit::reset(Nanoseconds now_ns)
     anchor_interrupts_ = 0;
     anchor_ns_ = now_ns;
     reload_ = PitMaxReload;  // the BIOS's own setting: 18.2065 interrupts a second
+    counted_until_ns_ = counted_from_ns_;
 }
 
 void Pit::load(std::uint32_t reload, Nanoseconds now_ns)
@@ -23,6 +24,7 @@ void Pit::load(std::uint32_t reload, Nanoseconds now_ns)
     anchor_interrupts_ = interrupts_at(now_ns);
     anchor_ns_ = now_ns;
     reload_ = reload == 0 ? PitMaxReload : reload;
+    counted_until_ns_ = counted_from_ns_;
 }
 
 void Pit::write_control(std::uint8_t value, Nanoseconds)
@@ -63,12 +65,25 @@ std::uint64_t Pit::interrupts_at(Nanoseconds t_ns) const
 {
     if (t_ns <= anchor_ns_)
         return anchor_interrupts_;
+    if (t_ns >= counted_from_ns_ && t_ns < counted_until_ns_)
+        return counted_;
     const Wide elapsed = t_ns - anchor_ns_;
-    return anchor_interrupts_ + static_cast<std::uint64_t>(elapsed * PitInputHz / (Wide{reload_} * NsPerSecond));
+    const Wide period = Wide{reload_} * NsPerSecond;
+    const Wide since_anchor = elapsed * PitInputHz / period;
+    // Interrupt k after the anchor is raised at the first nanosecond n with n x Hz >= k x period.
+    const auto raised = [&](Wide k) { return anchor_ns_ + static_cast<Nanoseconds>((k * period + PitInputHz - 1) / PitInputHz); };
+    counted_ = anchor_interrupts_ + static_cast<std::uint64_t>(since_anchor);
+    counted_from_ns_ = raised(since_anchor);
+    counted_until_ns_ = raised(since_anchor + 1);
+    return counted_;
 }
 
 Nanoseconds Pit::next_interrupt_after(Nanoseconds t_ns) const
 {
+    if (t_ns > anchor_ns_) {
+        interrupts_at(t_ns);  // which leaves the end of t's period counted
+        return counted_until_ns_;
+    }
     const Wide next = interrupts_at(t_ns) - anchor_interrupts_ + 1;
     const Wide scaled = next * reload_ * NsPerSecond;
     return anchor_ns_ + static_cast<Nanoseconds>((scaled + PitInputHz - 1) / PitInputHz);

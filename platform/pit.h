@@ -42,6 +42,11 @@ private:
     Access access_ = Access::low_then_high;
     bool expect_high_byte_ = false;
     std::uint8_t low_byte_ = 0;
+    // The count is polled thousands of times within one period: the period last worked out,
+    // [from, until), and its count. Invalid while until <= from.
+    mutable Nanoseconds counted_from_ns_ = 0;
+    mutable Nanoseconds counted_until_ns_ = 0;
+    mutable std::uint64_t counted_ = 0;
 };
 
 }  // namespace pc

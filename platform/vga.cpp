@@ -43,8 +43,20 @@ void Vga::map_window()
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true); }
 
+void Vga::latch_start_address()
+{
+    const std::uint16_t start = start_address();
+    // Every page is asked, so that each starts the next frame unmarked.
+    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
+    if (changed_ || memory_written || start != latched_start_)
+        ++frame_serial_;
+    changed_ = false;
+    latched_start_ = start;
+}
+
 void Vga::set_registers(const ModeRegisters& mode)
 {
+    changed_ = true;
     misc_output_ = mode.misc_output;
     for (unsigned i = 0; i < mode.sequencer.size(); ++i)
         sequencer_[i] = mode.sequencer[i];
@@ -70,12 +82,14 @@ void Vga::load_mode_03h_registers()
 
 void Vga::clear_chained_memory()
 {
+    changed_ = true;
     // Mode 13h reaches every fourth byte of each plane: exactly the first 64 KB of the store.
     std::fill_n(vram_.begin(), VgaPlaneBytes, std::uint8_t{0});
 }
 
 void Vga::clear_text_memory()
 {
+    changed_ = true;
     for (std::size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;  // light grey on black

@@ -140,17 +140,28 @@ public:
     void load_mode_03h_registers();
     void clear_chained_memory();
     void clear_text_memory();
+    // The DAC's own ports and the BIOS mode set reach it here; both mark the picture changed
+    // (note_register_write, set_registers).
     VgaDac& dac() { return dac_; }
+    // A register port was written (the machine's port map says which are the VGA's): what is
+    // shown may have changed.
+    void note_register_write() { changed_ = true; }
 
     // The BIOS moves the text cursor without touching the CRTC index the program sees.
     void set_cursor_location(std::uint16_t cell)
     {
+        changed_ = true;
         crtc_[CrtcCursorLocationHigh] = static_cast<std::uint8_t>(cell >> 8);
         crtc_[CrtcCursorLocationLow] = static_cast<std::uint8_t>(cell);
     }
 
-    // The CRTC start address is read once a frame, when vertical sync begins.
-    void latch_start_address() { latched_start_ = start_address(); }
+    // The CRTC start address is read once a frame, when vertical sync begins; the frame's
+    // serial moves on there if anything the picture is made of may have changed since.
+    void latch_start_address();
+    // Two frames with the same serial show the same picture: no register, DAC entry, display
+    // memory or text memory was written between their syncs, and the start address stayed.
+    // (A write of the value already there still counts as a change.)
+    std::uint64_t frame_serial() const { return frame_serial_; }
 
     // Inspection.
     std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane & 3, offset)]; }
@@ -167,6 +178,9 @@ public:
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
+    // The same, except that a text screen keeps only its cells (rgb stays empty): all that its
+    // frame hash reads.
+    void scan_out_cells(Picture& picture) const;
     // The same picture for a consumer of colours only (a window, a video): a 256-colour screen
     // goes from display memory to 0x00RRGGBB pixels in picture.rgb in one pass, without the
     // indexes.
@@ -200,7 +214,7 @@ private:
     void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
     void scan_out_256(std::uint16_t start_address, Picture& picture) const;
     void scan_out_unsupported(Picture& picture) const;
-    void scan_out_text(Picture& picture) const;
+    void scan_out_text(Picture& picture, bool draw) const;
 
     Memory& memory_;
     PageStore vram_ = PageStore(4 * VgaPlaneBytes);
@@ -211,6 +225,8 @@ private:
     VgaDac dac_;
     std::uint8_t misc_output_ = 0x63;
     std::uint16_t latched_start_ = 0;
+    bool changed_ = true;  // since the last sync: a register or the DAC written, or a mode set
+    std::uint64_t frame_serial_ = 0;
     std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the unchained path
     UnchainedWindow unchained_{*this};
 };

@@ -32,7 +32,17 @@ Picture Vga::scan_out() const
 void Vga::scan_out(Picture& picture) const
 {
     if (text_mode())
-        scan_out_text(picture);
+        scan_out_text(picture, true);
+    else if (shows_256_colours())
+        scan_out_256(latched_start_, picture);
+    else
+        scan_out_unsupported(picture);
+}
+
+void Vga::scan_out_cells(Picture& picture) const
+{
+    if (text_mode())
+        scan_out_text(picture, false);
     else if (shows_256_colours())
         scan_out_256(latched_start_, picture);
     else
@@ -138,7 +148,7 @@ void Vga::scan_out_rgb32(Picture& picture) const
     });
 }
 
-void Vga::scan_out_text(Picture& picture) const
+void Vga::scan_out_text(Picture& picture, bool draw) const
 {
     picture.kind = PictureKind::text_80x25;
     picture.width = TextColumns * TextCellWidth;
@@ -151,6 +161,10 @@ void Vga::scan_out_text(Picture& picture) const
     picture.text_cells.resize(TextColumns * TextRows * 2);
     for (std::size_t i = 0; i < picture.text_cells.size(); ++i)
         picture.text_cells[i] = text_[(first + i) % text_.size()];
+    if (!draw) {
+        picture.rgb.clear();
+        return;
+    }
     picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
 
     std::uint32_t colours[16];

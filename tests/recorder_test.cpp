@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "byte_sink.h"
+#include "orbilo/dos.h"
 #include "record/frame_hashes.h"
 #include "frame_rate.h"
 #include "host_error.h"
+#include "record/recording.h"
 #include "scratch_dir.h"
 #include "test_pictures.h"
 #include "vga_dac.h"
@@ -151,6 +155,63 @@ int luma_of(const pc::DacColor& c)
 {
     const double r = pc::dac_level_to_8bit(c.red), g = pc::dac_level_to_8bit(c.green), b = pc::dac_level_to_8bit(c.blue);
     return static_cast<int>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
+}
+
+// The recorder hashes a frame only when the machine says its picture may have changed: its file
+// must equal hashing every frame afresh, through every kind of change and with or without a
+// video beside it (which draws text screens that the hashes alone leave undrawn).
+TEST(FrameHashes, ReusedHashesEqualFreshOnes)
+{
+    class FreshLines final : public pc::FrameListener {
+    public:
+        void on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns) override
+        {
+            lines += host::frame_hash_line(frame, time_ns, machine.scan_out());
+        }
+        std::string lines;
+    };
+    const auto set_mode = [](std::uint8_t mode) {
+        REGS regs;
+        regs.h.ah = 0, regs.h.al = mode;
+        int86(0x10, &regs, &regs);
+    };
+    for (const bool with_video : {false, true}) {
+        SCOPED_TRACE(with_video ? "with a video" : "hashes alone");
+        const ScratchDir scratch("orbilo-hashes");
+        host::RunOptions options;
+        options.frame_hashes_path = (scratch.path() / "h.txt").string();
+        if (with_video)
+            options.record_path = (scratch.path() / "v.y4m").string();
+        pc::MachineConfig config;
+        config.console_output = nullptr;
+        pc::Machine machine(config);
+        pc::MachineBinding binding(machine);
+        host::Recording recording(options, false);
+        FreshLines fresh;
+        machine.add_frame_listener(&recording);
+        machine.add_frame_listener(&fresh);
+        const far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+        machine.write_console("before");
+        delay(50);
+        set_mode(0x13);
+        delay(50);
+        screen[321] = 4;
+        delay(30);
+        outp(0x3C8, 4), outp(0x3C9, 63), outp(0x3C9, 0), outp(0x3C9, 0);
+        delay(30);
+        outp(0x3D4, 0x0D), outp(0x3D5, 80);
+        delay(30);
+        set_mode(0x03);
+        delay(30);
+        machine.write_console("after");
+        delay(50);
+        machine.remove_frame_listener(&recording);
+        recording.finish();
+        std::ifstream file(options.frame_hashes_path);
+        const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_GT(fresh.lines.size(), 0u);
+        EXPECT_EQ(written, fresh.lines);
+    }
 }
 
 TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)

@@ -17,6 +17,33 @@ TEST_F(Timer, TicksAtTheBiosRate)
     EXPECT_EQ(machine.pit().reload(), 65536u);
 }
 
+// The count is worked out once a period and kept: at every moment asked, in any order, and
+// across a reload, it must equal the plain formula.
+TEST(Pit, KeptCountEqualsTheFormulaAtEveryBoundary)
+{
+    pc::Pit pit;
+    pit.reset(1000);
+    const auto formula = [](pc::Nanoseconds anchor_ns, std::uint64_t before, std::uint32_t reload, pc::Nanoseconds t) {
+        const __int128 elapsed = t - anchor_ns;
+        return before + static_cast<std::uint64_t>(elapsed * pc::PitInputHz / (__int128{reload} * 1'000'000'000));
+    };
+    for (pc::Nanoseconds t = 1000; t < 300'000'000; t = pit.next_interrupt_after(t)) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(pit.interrupts_at(t), formula(1000, 0, 65536, t));
+        ASSERT_EQ(pit.interrupts_at(t - 1), formula(1000, 0, 65536, t - 1));
+        ASSERT_EQ(pit.interrupts_at(t + 1), formula(1000, 0, 65536, t + 1));
+    }
+    const std::uint64_t before = pit.interrupts_at(300'000'000);
+    pit.write_control(0x34, 300'000'000);
+    pit.write_counter0(0x9C, 300'000'000);
+    pit.write_counter0(0x2E, 300'000'000);  // 11,932: about 100 a second
+    for (const pc::Nanoseconds t : {300'000'001LL, 310'000'000LL, 305'000'000LL, 300'000'000LL + 10'000'284LL,
+                                    300'000'000LL + 10'000'283LL, 900'000'000LL}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(pit.interrupts_at(t), formula(300'000'000, before, 11932, t));
+    }
+}
+
 TEST_F(Timer, ANewReloadValueChangesTheRateFromThatMoment)
 {
     machine.wait_until(pc::ns_from_ms(1000));

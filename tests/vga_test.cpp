@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "orbilo/dos.h"
 #include "machine_fixture.h"
@@ -233,6 +235,53 @@ TEST_F(Vga, TextCursorFollowsTheMemoryAddressNotTheScreenCell)
     };
     EXPECT_TRUE(cursor_line_lit(0, 5));
     EXPECT_FALSE(cursor_line_lit(1, 5));
+}
+
+// Recorders reuse a frame's picture and hash while its serial stands, so every way a program can
+// change what is shown must move it on, and nothing else should.
+TEST_F(Vga, FrameSerialMovesOnWhenWhatIsShownMayHaveChanged)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        std::function<void()> setup;  // before the quiet frames
+        std::function<void()> action;
+        bool moves;
+    };
+    const far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
+    const far_ptr<unsigned char> text = MK_FP<unsigned char>(0xB800, 0);
+    const std::vector<Case> cases = {
+        {"a pixel of the chained window", 0x13, {}, [&] { screen[12345] = 7; }, true},
+        {"a fill of the window", 0x13, {}, [&] { _fmemset(screen + 64000, 3, 100); }, true},
+        {"a copy into the window", 0x13, {}, [&] { _fmemcpy(screen + 320, far_ptr<void>(MK_FP<unsigned char>(0x3000, 0)), 320); }, true},
+        {"a store with chain-4 off", 0x13, [] { outp(0x3C4, 4), outp(0x3C5, 0x06); }, [&] { screen[100] = 9; }, true},
+        {"a DAC entry", 0x13, {}, [] { outp(0x3C8, 5), outp(0x3C9, 1), outp(0x3C9, 2), outp(0x3C9, 3); }, true},
+        {"the pixel mask", 0x13, {}, [] { outp(0x3C6, 0x0F); }, true},
+        {"the start address", 0x13, {}, [] { outp(0x3D4, 0x0C), outp(0x3D5, 0x10); }, true},
+        {"a mode set", 0x13, {}, [] { set_mode(0x13); }, true},
+        {"a cell of the text screen", 0x03, {}, [&] { text[2] = 'A'; }, true},
+        {"console output", 0x03, {}, [this] { machine.write_console("hello"); }, true},
+        {"conventional memory", 0x13, {}, [] { MK_FP<unsigned char>(0x3000, 5)[0] = 1; }, false},
+        {"reads of the window, input status and the DAC", 0x13, {}, [&] {
+             (void)static_cast<unsigned char>(screen[5]);
+             (void)inp(0x3DA);
+             (void)inp(0x3C9);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_mode(c.mode);
+        if (c.setup)
+            c.setup();
+        const auto next_frame = [this] { machine.wait_until(pc::vga_sync_start_of_frame(machine.frames_synced())); };
+        next_frame();
+        const std::uint64_t settled = machine.vga().frame_serial();
+        next_frame();
+        EXPECT_EQ(machine.vga().frame_serial(), settled) << "a frame with nothing written";
+        c.action();
+        next_frame();
+        EXPECT_EQ(machine.vga().frame_serial() != settled, c.moves);
+    }
 }
 
 TEST_F(Vga, UnsupportedModeChangesNothing)

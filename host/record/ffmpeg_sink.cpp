@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -21,6 +22,24 @@ namespace host {
 namespace {
 
 constexpr int OutputDescriptor = 3;
+
+// A pipe of the default 64 KiB holds a sixth of a frame, so the encoder and the recorder would
+// take turns at every few writes; with a megabyte both run at once. Linux caps the size at
+// /proc/sys/fs/pipe-max-size for unprivileged processes: the largest it allows is taken, and the
+// default stays when it allows nothing larger (the stream is the same either way).
+constexpr int WantedPipeBytes = 1 << 20;
+
+void widen_pipe(int fd)
+{
+    if (::fcntl(fd, F_SETPIPE_SZ, WantedPipeBytes) >= 0)
+        return;
+    if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+        int most = 0;
+        if (std::fscanf(limit, "%d", &most) == 1 && most > 0 && most < WantedPipeBytes)
+            ::fcntl(fd, F_SETPIPE_SZ, most);
+        std::fclose(limit);
+    }
+}
 
 }  // namespace
 
@@ -58,6 +77,7 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
             ::close(errors_);
         fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
+    widen_pipe(ends[1]);
 
     std::vector<std::string> args = ffmpeg_arguments(container, file_.seekable());
     args.insert(args.begin(), "ffmpeg");

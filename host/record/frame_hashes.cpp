@@ -44,17 +44,24 @@ std::string picture_sha256(const pc::Picture& picture)
     return sha256_hex(bytes.data(), bytes.size());
 }
 
-std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture)
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, pc::PictureKind kind, const std::string& sha256)
 {
     char head[64];
     std::snprintf(head, sizeof head, "%" PRId64 " %" PRId64 ".%09" PRId64 " ", frame, time_ns / 1'000'000'000,
                   time_ns % 1'000'000'000);
-    return head + std::string(pc::picture_kind_name(picture.kind)) + " " + picture_sha256(picture) + "\n";
+    return head + std::string(pc::picture_kind_name(kind)) + " " + sha256 + "\n";
 }
 
-void FrameHashFile::add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture)
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture)
 {
-    pending_ += frame_hash_line(frame, time_ns, picture);
+    return frame_hash_line(frame, time_ns, picture.kind, picture_sha256(picture));
+}
+
+void FrameHashFile::add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture, bool same_as_last)
+{
+    if (!same_as_last || last_sha256_.empty())
+        last_sha256_ = picture_sha256(picture);
+    pending_ += frame_hash_line(frame, time_ns, picture.kind, last_sha256_);
     if (pending_.size() >= FlushBytes) {
         sink_->write(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size());
         pending_.clear();

@@ -29,18 +29,22 @@ namespace host {
 std::vector<std::uint8_t> picture_hash_input(const pc::Picture& picture);
 // 64 lower-case hex digits.
 std::string picture_sha256(const pc::Picture& picture);
-// One line of the file, with its newline.
+// One line of the file, with its newline; sha256 is picture_sha256(picture).
 std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, pc::PictureKind kind, const std::string& sha256);
 
 class FrameHashFile {
 public:
     explicit FrameHashFile(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
-    void add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);
+    // same_as_last: the picture is the one of the last add (the machine knows it unchanged), so
+    // its hash is not computed again.
+    void add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture, bool same_as_last = false);
     void finish();
 
 private:
     std::unique_ptr<ByteSink> sink_;
     std::string pending_;
+    std::string last_sha256_;
 };
 
 }  // namespace host

@@ -59,6 +59,10 @@ private:
     std::unique_ptr<FrameHashFile> hashes_;
     ProgressBar progress_;
     pc::Picture picture_;
+    // The frame serial picture_ was scanned out at, and whether a text screen was drawn in it
+    // (the hashes alone need only its cells).
+    std::optional<std::uint64_t> scanned_serial_;
+    bool scanned_whole_ = false;
     std::optional<std::int64_t> first_frame_;
 };
 

@@ -37,6 +37,20 @@ bool runs_on_software_rasterizer(SDL_Renderer* renderer)
            text.find("Software Rasterizer") != std::string_view::npos;
 }
 
+// Whether the host has a graphics device for a hardware OpenGL driver: a DRM node (the Mesa and
+// open drivers) or NVIDIA's own. Without one, OpenGL could only be the software rasterizer, which
+// is not used anyway, and probing for it would leave its driver loaded (some 50 MB) for nothing.
+bool gpu_device_present()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("card") || name.starts_with("renderD"))
+            return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", error);
+}
+
 std::string no_window(const std::string& why)
 {
     return "window: cannot open a window (" + why + "); run with --headless to play without a display";
@@ -154,7 +168,9 @@ WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& 
 
 void WindowPresenter::open_renderer()
 {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // A render driver the user names in SDL_RENDER_DRIVER is tried whatever the devices.
+    if (gpu_device_present() || std::getenv("SDL_RENDER_DRIVER") != nullptr)
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (renderer_ && !runs_on_software_rasterizer(renderer_.get())) {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {

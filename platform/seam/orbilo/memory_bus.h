@@ -60,7 +60,8 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        Page& page = pages_[(linear & AddressMask) >> PageShift];
+        page.written = true;
         if (page.device != nullptr) [[unlikely]] {
             note_access(page);
             page.device->write8(linear & AddressMask, value);
@@ -84,6 +85,7 @@ public:
         const std::uint8_t* in;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
             touched_ = AllWatchers;
+            mark_written(destination, count);
             std::memcpy(out, in, count);
             return;
         }
@@ -99,6 +101,7 @@ public:
         const std::uint8_t* in;
         touched_ = AllWatchers;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
+            mark_written(destination, count);
             for (std::uint32_t i = 0; i < count; ++i)
                 if (in[i] != 0)
                     out[i] = in[i];
@@ -135,7 +138,18 @@ private:
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
         bool quiet = false;
+        bool written = true;  // a store reached the page since Memory::take_written last looked
     };
+
+    // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
+    // so it spans 17 pages at most).
+    void mark_written(std::uint32_t linear, std::uint32_t count)
+    {
+        if (count == 0)
+            return;
+        for (std::uint32_t page = linear >> PageShift; page <= (linear + count - 1) >> PageShift; ++page)
+            pages_[page & (PageCount - 1)].written = true;
+    }
 
     std::array<Page, PageCount> pages_{};
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
