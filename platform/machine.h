@@ -65,6 +65,9 @@ constexpr int MaxHandlerDepth = 8;
 
 struct MachineConfig {
     bool real_time = false;
+    // On real time: run as virtual time up to this moment first (the window's --start-at).
+    Nanoseconds real_time_from_ns = 0;
+    HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
@@ -165,6 +168,15 @@ public:
     // From any thread: the window's keys and its close.
     void post_key(KeyStroke key);
     void request_stop();
+    // From any thread, on real time (nothing on virtual time): the speed of the emulated clock
+    // against the host's, a pause, and while paused a step to the next frame's vertical sync.
+    void set_speed(double speed);
+    double speed() const;
+    void set_paused(bool paused);
+    bool paused() const;
+    void step_frame();
+    // When the program last read a key (none: never).
+    std::optional<Nanoseconds> last_key_read_ns() const { return last_key_read_ns_; }
 
     // Inspection: reads without side effects.
     Memory& memory() { return memory_; }
@@ -239,6 +251,7 @@ private:
 
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
+    RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
@@ -266,6 +279,8 @@ private:
     std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
     SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
+    std::optional<Nanoseconds> last_key_read_ns_;
+    Nanoseconds last_status_poll_ns_ = 0;
     std::int64_t frames_ = 0;
     Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;

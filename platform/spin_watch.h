@@ -56,7 +56,15 @@ public:
     }
 
     bool status_poll_waits() const { return spinning(status_); }
-    void status_polled() { end_poll(status_); }
+    // What the last poll of input status saw, and whether this poll comes straight after it with
+    // no other call into the machine (a poll loop, whether or not it works in memory between).
+    std::uint8_t last_status() const { return status_last_; }
+    bool status_poll_follows_a_poll() const { return calls_ == status_.calls_after + 1; }
+    void status_polled(std::uint8_t value)
+    {
+        status_last_ = value;
+        end_poll(status_);
+    }
 
     bool key_test_waits(bool keyboard_empty)
     {
@@ -94,6 +102,7 @@ private:
     bool tick_repeated_ = false;  // the last tick poll already followed another one
     bool tick_saw_change_ = false;
     std::uint32_t tick_last_ = 0;
+    std::uint8_t status_last_ = 0;
     int key_spins_ = 0;
 };
 
