@@ -1,6 +1,6 @@
 // The PC writes nothing on the host itself: its console text goes to the sink a front end
-// attaches, its notices to a counted log the front end reads, and a front end's fault inside a
-// wait is kept and stops the run instead of unwinding through the program as itself.
+// attaches (its notices go to a counted log, which the tests of the services read), and a front
+// end's fault inside a wait is kept and stops the run instead of unwinding through the program.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,23 +35,6 @@ TEST_F(MachineOutputs, ConsoleTextGoesOnlyToTheAttachedSink)
     EXPECT_EQ(sink.text_, "after 2\n");
     EXPECT_EQ(machine.console().transcript(), "before 1\nafter 2\ndetached\n");
     EXPECT_EQ(machine.console().screen_row(1), "after 2");
-}
-
-TEST_F(MachineOutputs, CallsNotEmulatedAreCountedOnceEach)
-{
-    REGS regs;
-    for (int i = 0; i < 3; ++i) {
-        regs.h.ah = 0, regs.h.al = 0x12;
-        int86(0x10, &regs, &regs);
-    }
-    regs.h.ah = 0;
-    int86(0x33, &regs, &regs);
-    using Notice = pc::MachineLog::Notice;
-    const std::vector<Notice> expected = {
-        {"bios: video mode 12h is not emulated; the call changes nothing", 3},
-        {"bios: INT 33h is not emulated; the call returns with the carry flag set", 1},
-    };
-    EXPECT_EQ(machine.log().notices(), expected);
 }
 
 TEST_F(MachineOutputs, AFaultInAWaitIsKeptAndStopsTheRun)
