@@ -12,7 +12,6 @@
 #include "child_run.h"
 #include "machine.h"
 #include "orbilo.h"
-#include "quiet_machine.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void BM_WholeDemoVirtualTime(benchmark::State& state)
     std::vector<double> speeds;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        pc::Machine machine(bench::quiet());
+        pc::Machine machine;
         pc::MachineBinding binding(machine);
         orbilo::main();
         emulated_s = pc::seconds_from_ns(machine.now());

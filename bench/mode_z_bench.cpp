@@ -9,14 +9,13 @@
 
 #include "orbilo/libs.h"
 #include "machine.h"
-#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
 
 void BM_DisplayDoubleBuffer(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     Create_Double_Buffer(200);
@@ -45,7 +44,7 @@ BENCHMARK(BM_HostCopy64000);
 
 void BM_FillScreenZ(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     Set_Mode_Z();
     std::int16_t color = 0;

@@ -3,23 +3,20 @@
 // pcxtoppm decoding the same file to /dev/null; and the load alone, in process.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "child_run.h"
 #include "orbilo/libs.h"
 #include "machine.h"
-#include "quiet_machine.h"
 #include "ratios.h"
+#include "scratch_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // A picture with short runs and long ones: bands of a smooth 256-colour pattern and rows of noise,
 // written by ppmtopcx, as a picture from elsewhere would be.
@@ -27,12 +24,8 @@ class BenchPicture {
 public:
     BenchPicture()
     {
-        std::string pattern = (fs::temp_directory_path() / "orbilo-pcx-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        dir_ = pattern;
-        const std::string ppm = (dir_ / "picture.ppm").string();
-        path_ = (dir_ / "picture.pcx").string();
+        const std::string ppm = dir_.file("picture.ppm");
+        path_ = dir_.file("picture.pcx");
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n320 200\n255\n";
         std::uint32_t noise = 12345;
@@ -51,16 +44,10 @@ public:
         if (!bench::run_child({"ppmtopcx", "-8bit", ppm}, path_).ok())
             path_.clear();
     }
-    ~BenchPicture()
-    {
-        std::error_code ignored;
-        if (!dir_.empty())
-            fs::remove_all(dir_, ignored);
-    }
     const std::string& path() const { return path_; }
 
 private:
-    fs::path dir_;
+    ScratchDir dir_{"orbilo-pcx-bench"};
     std::string path_;
 };
 
@@ -101,7 +88,7 @@ void BM_PcxLoadInProcess(benchmark::State& state)
         state.SkipWithError("no test picture: ppmtopcx (Debian package netpbm) is missing");
         return;
     }
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     pcx_picture picture{};
     PCX_Init(&picture);

@@ -8,7 +8,6 @@
 
 #include "orbilo/libs.h"
 #include "machine.h"
-#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
@@ -18,7 +17,7 @@ constexpr int PixelsPerIteration = 4096;
 
 void BM_WritePixel_Emulated(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     std::int16_t x = 0, y = 0;
@@ -65,7 +64,7 @@ BENCHMARK(BM_WritePixel_PlainArray);
 // A whole frame each iteration, from display memory to colours, as a window or a video needs it.
 void BM_ScanOut13h_ToRgb32(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (int i = 0; i < 64000; ++i)
@@ -82,7 +81,7 @@ BENCHMARK(BM_ScanOut13h_ToRgb32);
 // The two-step path: an indexed picture (what files and tests read), then its colours.
 void BM_ScanOut13h_Indexed_Then_Rgb32(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (int i = 0; i < 64000; ++i)

@@ -9,7 +9,6 @@
 
 #include "orbilo/libs.h"
 #include "machine.h"
-#include "quiet_machine.h"
 #include "ratios.h"
 
 namespace {
@@ -32,7 +31,7 @@ constexpr std::int16_t SourceX = 500;
 
 void BM_Layer_Draw_Opaque_Full_Screen(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     far_ptr<unsigned char> dest = (far_ptr<unsigned char>)farmalloc(64000);
     layer strip{};
@@ -78,7 +77,7 @@ BENCHMARK(BM_Host_Copy_Layer_Rows);
 
 void BM_Sprite_Draw_Transparent_16x16(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     far_ptr<unsigned char> dest = (far_ptr<unsigned char>)farmalloc(64000);
     sprite ball{};

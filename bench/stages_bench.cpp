@@ -9,7 +9,6 @@
 
 #include "machine.h"
 #include "pit.h"
-#include "quiet_machine.h"
 #include "orbilo.h"
 
 namespace {
@@ -19,7 +18,7 @@ constexpr double SineFrameSeconds = 0.008;
 
 void BM_TunnelFrameDrawing(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     orbilo::scene_state s;
@@ -37,7 +36,7 @@ BENCHMARK(BM_TunnelFrameDrawing)->UseRealTime();
 
 void BM_SineFrameDrawing(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     for (auto _ : state)
@@ -53,7 +52,7 @@ void BM_ThreeStagesOnVirtualTime(benchmark::State& state)
     double emulated_seconds = 0;
     static bool reported = false;  // one line of stage durations for the whole run
     for (auto _ : state) {
-        pc::Machine machine(bench::quiet());
+        pc::Machine machine;
         pc::MachineBinding binding(machine);
         orbilo::scene_state s;
         const auto host_start = std::chrono::steady_clock::now();

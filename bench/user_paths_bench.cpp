@@ -29,7 +29,6 @@
 #include "orbilo/libs.h"
 #include "machine.h"
 #include "window/picture_scaler.h"
-#include "quiet_machine.h"
 #include "ratios.h"
 #include "vga_timing.h"
 
@@ -183,7 +182,7 @@ constexpr host::Size WindowPlace{960, 720};
 
 void BM_WindowFrame_Emulated(benchmark::State& state)
 {
-    pc::Machine machine(bench::quiet());
+    pc::Machine machine;
     pc::MachineBinding binding(machine);
     SGM(0x13);
     // Every row holds every colour, so a change of one DAC entry changes every row.
@@ -251,15 +250,15 @@ BENCHMARK(BM_StartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillise
 void BM_RealTimeWait_SpinShare(benchmark::State& state)
 {
     for (auto _ : state) {
-        pc::RealClock clock;
+        pc::SteadyHostTimer clock;
         const pc::Nanoseconds end = pc::ns_from_ms(1000);
         while (clock.now() < end) {
             // The start of the next retrace, then its end.
             pc::Nanoseconds next = pc::vga_next_status_change(clock.now());
             while ((pc::vga_input_status_at(next) & pc::StatusVerticalRetrace) == 0)
                 next = pc::vga_next_status_change(next);
-            clock.wait_until(next);
-            clock.wait_until(pc::vga_next_status_change(next));
+            clock.sleep_until(next);
+            clock.sleep_until(pc::vga_next_status_change(next));
         }
         state.counters["spun_percent"] = 100.0 * pc::seconds_from_ns(clock.spun_ns()) / pc::seconds_from_ns(clock.now());
         state.counters["stretch_us"] = static_cast<double>(clock.spin_stretch_ns()) / 1000.0;

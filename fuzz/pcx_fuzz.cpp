@@ -89,7 +89,7 @@ struct Reference {
 
 // One machine for the whole run, and the input as an in-memory file that fopen can open by name.
 struct Rig {
-    Rig() : machine(config()), binding(machine)
+    Rig() : binding(machine)
     {
         fd = memfd_create("pcx-input", 0);
         if (fd < 0) {
@@ -98,12 +98,6 @@ struct Rig {
         }
         path = "/proc/self/fd/" + std::to_string(fd);
         error_paths();
-    }
-    static pc::MachineConfig config()
-    {
-        pc::MachineConfig c;
-        c.console_output = nullptr;
-        return c;
     }
     void write_input(const std::uint8_t* data, std::size_t size)
     {

@@ -2,7 +2,6 @@
 
 #include "buffer_rows.h"
 #include "orbilo/libs.h"
-#include "transparent_row.h"
 
 namespace {
 
@@ -20,10 +19,10 @@ void Block_To_Buffer(far_ptr<unsigned char> buffer, far_ptr<unsigned char> block
                      std::int16_t columns, std::int16_t rows, std::int16_t transparent)
 {
     for (std::int16_t r = 0; r < rows; r++) {
-        if (transparent)
-            Copy_Row_Transparent(buffer, block, columns);
-        else
+        if (!transparent)
             Copy_Row(buffer, block, columns);
+        else if (columns > 0)  // a 0 in the block keeps the buffer's byte
+            _fmemcpy_skip0(buffer, block, static_cast<std::uint16_t>(columns));
         buffer += 320;
         block += block_width;
     }

@@ -4,7 +4,6 @@
 
 #include "buffer_rows.h"
 #include "orbilo/libs.h"
-#include "transparent_row.h"
 
 std::int16_t Bitmap_Allocate(bitmap_ptr image, std::int16_t width, std::int16_t height)
 {

@@ -2,28 +2,12 @@
 // memory. Each plane offset holds four pixels, one in each plane; the Map Mask picks the planes a
 // store reaches, the CRTC start address picks the page shown.
 
+#include "mode_z_registers.h"
 #include "orbilo/libs.h"
 
 far_ptr<unsigned char> page_0_buffer = MK_FP<unsigned char>(0xA000, 0x0000);
 far_ptr<unsigned char> page_1_buffer = MK_FP<unsigned char>(0xA000, 0x8000);
 std::int16_t mode_z_page = 0;
-
-#define SEQUENCER_INDEX 0x3C4
-#define SEQUENCER_DATA 0x3C5
-#define GFX_INDEX 0x3CE
-#define GFX_DATA 0x3CF
-#define CRTC_INDEX 0x3D4
-#define CRTC_DATA 0x3D5
-
-#define CRTC_MAX_SCANLINE 0x09
-#define CRTC_UNDERLINE 0x14
-#define CRTC_MODE_CONTROL 0x17
-#define CRTC_START_HIGH 0x0C
-#define CRTC_START_LOW 0x0D
-#define GFX_MODE 0x05
-#define GFX_MISC 0x06
-#define SEQ_MAP_MASK 0x02
-#define SEQ_MEMORY_MODE 0x04
 
 void Set_Mode_Z(void)
 {

@@ -4,7 +4,6 @@
 
 #include "buffer_rows.h"
 #include "orbilo/libs.h"
-#include "transparent_row.h"
 
 std::uint16_t sprite_width = 16;
 std::uint16_t sprite_height = 16;

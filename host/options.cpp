@@ -69,6 +69,27 @@ int parse_scale(std::string_view text)
     return scale;
 }
 
+// A speed as 2, 0.5 or 1/8, within what the real-time clock runs at.
+double parse_speed(std::string_view text)
+{
+    const std::string error = "--speed: '" + std::string(text) + "' is not a speed from 1/8 to 8 (as 2, 0.5 or 1/8)";
+    const std::size_t slash = text.find('/');
+    const std::string_view top = text.substr(0, slash);
+    double value = 0;
+    if (!parse_decimal(top, value))
+        throw HostError(error);
+    if (slash != std::string_view::npos) {
+        double divisor = 0;
+        if (!parse_decimal(text.substr(slash + 1), divisor) || !(divisor > 0))
+            throw HostError(error);
+        value /= divisor;
+    }
+    // Written so that a NaN fails too.
+    if (!(value >= pc::RealClock::SlowestSpeed && value <= pc::RealClock::FastestSpeed))
+        throw HostError(error);
+    return value;
+}
+
 const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
@@ -139,8 +160,21 @@ const std::vector<OptionSpec>& option_table()
              else
                  throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
          }},
-        {"--stats", "", "", "window: at the end, print how many emulated frames were shown, shown twice or never shown",
+        {"--stats", "", "",
+         "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
+         "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }},
+        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; F9 "
+                            "toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
+        {"--speed", "", "F",
+         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys [ and ] "
+         "halve and double it, Backspace sets it back to 1)",
+         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
+        {"--start-at", "", "TIME",
+         "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
+         "host allows",
+         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); }},
     };
     return table;
 }
@@ -180,6 +214,10 @@ RunOptions parse_options(int argc, char** argv)
     options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
+    if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||
+                                           !options.frame_hashes_path.empty()))
+        throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
+                        "for a picture of a moment");
     return options;
 }
 

@@ -38,6 +38,9 @@ struct WindowOptions {
     bool square_pixels = false;
     ViewFilter filter = ViewFilter::smooth;
     bool stats = false;
+    bool side_view = false;  // start with the side view (F9) shown
+    double speed = 1.0;      // of the emulated clock against the host's
+    pc::Nanoseconds start_at_ns = 0;  // play from here; the time before it runs on virtual time
 };
 
 struct RunOptions {
@@ -83,6 +86,7 @@ struct ProgramInfo {
     int most_arguments = -1;  // -1: any number
     std::vector<ProgramOption> options = {};
     bool front_end = true;  // false: a batch program, headless, with no front-end options
+    bool keep_last_screen = false;  // in a window, however the program ended (pc_program's)
 };
 
 // The words of a command line split between the front end and the program, each list starting

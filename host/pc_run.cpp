@@ -23,6 +23,7 @@ host::ProgramInfo program_info(const pc_program& program)
         info.options.push_back({option->name, option->argument != nullptr ? option->argument : "",
                                 option->help != nullptr ? option->help : ""});
     info.front_end = program.front_end;
+    info.keep_last_screen = program.keep_last_screen;
     return info;
 }
 

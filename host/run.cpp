@@ -1,20 +1,42 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host_error.h"
 #include "vga_timing.h"
 
 namespace host {
 
+void StreamConsole::write(std::string_view text)
+{
+    // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf output has
+    // it) goes out as that.
+    std::string host_text(text);
+    for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
+        host_text.erase(at, 1);
+    errno = 0;
+    const bool written =
+        std::fwrite(host_text.data(), 1, host_text.size(), stream_) == host_text.size() && std::fflush(stream_) == 0;
+    if (!written && error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+}
+
 RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program)
-    : options_(options), program_(program), pictures_(options)
+    : options_(options),
+      program_(program),
+      pictures_(options),
+      // A video or file on standard output leaves no room there for the program's console text.
+      console_(writes_standard_output(options) ? stderr : stdout)
 {
 }
 
 void RunSkeleton::start(pc::Machine& machine)
 {
+    if (program_.front_end)
+        machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
     for (const ScriptedKey& scripted : options_.keys) {
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
@@ -22,15 +44,31 @@ void RunSkeleton::start(pc::Machine& machine)
     pictures_.schedule(machine);
 }
 
-void RunSkeleton::check_console(const pc::Machine& machine) const
+void RunSkeleton::report_notices(const pc::Machine& machine) const
 {
-    if (const int error = machine.console().host_write_error(); error != 0)
+    if (notices_reported_)
+        return;
+    notices_reported_ = true;
+    for (const pc::MachineLog::Notice& notice : machine.log().notices()) {
+        std::fputs(notice.text.c_str(), stderr);
+        if (notice.count > 1)
+            std::fprintf(stderr, " (%llu times)", static_cast<unsigned long long>(notice.count));
+        std::fputc('\n', stderr);
+    }
+}
+
+void RunSkeleton::check_faults(const pc::Machine& machine) const
+{
+    report_notices(machine);
+    if (const std::exception_ptr fault = machine.host_fault())
+        std::rethrow_exception(fault);
+    if (const int error = console_.write_error(); error != 0)
         throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
 }
 
 int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome)
 {
-    check_console(machine);
+    check_faults(machine);
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
     pictures_.write_end(machine.scan_out());
@@ -58,6 +96,7 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
                      program.name.c_str());
         break;
     case pc::StopReason::requested:
+    case pc::StopReason::host_fault:  // the fault itself is reported
     case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
         break;
     }

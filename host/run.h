@@ -1,12 +1,16 @@
 #pragma once
 // The run skeleton: what every run of a program does around its front end's own loop, whichever
-// front end it is. Before the program: the options' pictures are opened (output_file.h) and their
-// keys and snapshots scheduled on the machine. After it: the program's text checked, a line on
-// why it stopped early, if it did, the --png picture, a line for each snapshot that was never
-// taken, and the exit status.
+// front end it is. Before the program: the options' pictures are opened (output_file.h), the
+// console attached to the host's standard output (standard error while a recording or another
+// output is written there; nothing for a batch program) and the options' keys and snapshots
+// scheduled on the machine. After it: a fault of a wait or of the program's text checked, the
+// machine's notices, a line on why it stopped early, if it did, the --png picture, a line for each
+// snapshot that was never taken, and the exit status.
 
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "machine.h"
 #include "options.h"
@@ -23,25 +27,46 @@ struct ProgramOutcome {
     std::optional<pc::MachineStopped> stopped;
 };
 
+// The console's standard output on a host stream.
+class StreamConsole final : public pc::ConsoleSink {
+public:
+    explicit StreamConsole(std::FILE* stream) : stream_(stream) {}
+    void write(std::string_view text) override;
+    // The errno of the first write that failed (a closed pipe, a full disk), or 0.
+    int write_error() const { return error_; }
+
+private:
+    std::FILE* stream_;
+    int error_ = 0;
+};
+
 class RunSkeleton {
 public:
     // Fails (HostError) before anything runs when an output of the options cannot be written.
     // Made before the machine, which must not outlive it.
     RunSkeleton(const RunOptions& options, const ProgramInfo& program);
 
-    // Schedules what the options ask of every front end (scripted keys, snapshots).
+    // Attaches the console and schedules what the options ask of every front end (scripted keys,
+    // snapshots).
     void start(pc::Machine& machine);
-    // Throws HostError when the program's text could not be written to standard output (its
-    // reader went away): a front end calls it before it completes its own outputs.
-    void check_console(const pc::Machine& machine) const;
-    // Checks the console, reports an early stop, saves the --png picture and gives the exit
-    // status: 1 when a snapshot was never taken.
+    // Throws the fault that stopped the run in a wait, if one did, or HostError when the program's
+    // text could not be written to standard output (its reader went away), after the machine's
+    // notices: a front end calls it before it completes its own outputs, so that a failed run
+    // leaves nothing that looks complete.
+    void check_faults(const pc::Machine& machine) const;
+    // Checks for faults, reports the notices and an early stop, saves the --png picture and gives
+    // the exit status: 1 when a snapshot was never taken.
     int finish(const pc::Machine& machine, const ProgramOutcome& outcome);
 
 private:
+    // The machine's notices on standard error, once, one line each with how often it came.
+    void report_notices(const pc::Machine& machine) const;
+
     const RunOptions& options_;
     const ProgramInfo& program_;
     PictureOutputs pictures_;
+    StreamConsole console_;
+    mutable bool notices_reported_ = false;
 };
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing

@@ -13,7 +13,6 @@ std::uint8_t BiosDataPage::read8(std::uint32_t linear)
 {
     if (in_tick_count(linear))
         return static_cast<std::uint8_t>(ticks_.poll_tick_count() >> (8 * (linear - BiosTickCountAddress)));
-    memory_.note_activity();
     return peek8(linear);
 }
 
@@ -27,7 +26,6 @@ std::uint32_t BiosDataPage::read32(std::uint32_t linear)
 
 void BiosDataPage::write8(std::uint32_t linear, std::uint8_t value)
 {
-    memory_.note_activity();
     if (linear >= BiosTickCountAddress && linear <= BiosMidnightFlagAddress)
         return;
     ram_[linear & PageOffsetMask] = value;
@@ -42,7 +40,8 @@ std::uint8_t BiosDataPage::peek8(std::uint32_t linear) const
     return ram_[linear & PageOffsetMask];
 }
 
-Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(vga), console_(console)
+Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
+    : memory_(memory), vga_(vga), console_(console), log_(log)
 {
     rom_.fill(0xFF);
     const std::uint32_t font = BiosFontOffset;
@@ -56,10 +55,9 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console) : memory_(memory), vga_(v
 
 void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
 
-void Bios::report_once(const std::string& what, const char* instead)
+void Bios::not_emulated(const std::string& what, const char* instead)
 {
-    if (reported_.insert(what).second)
-        std::fprintf(stderr, "%s is not emulated; %s\n", what.c_str(), instead);
+    log_.note(what + " is not emulated; " + instead);
 }
 
 void Bios::set_video_mode(std::uint8_t mode_and_flags)
@@ -85,7 +83,7 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
     default: {
         char what[40];
         std::snprintf(what, sizeof what, "bios: video mode %02Xh", mode);
-        report_once(what, "the call changes nothing");
+        not_emulated(what, "the call changes nothing");
         return;
     }
     }

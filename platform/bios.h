@@ -6,7 +6,7 @@
 // The mode set (INT 10h function 00h) sets modes 13h and 03h. With AL bit 7 clear it clears the
 // display memory that the mode reaches and loads that mode's palette (the default 256-colour
 // palette for 13h, the EGA colours for 03h). Other modes are not emulated: the call changes
-// nothing and the first such call of each mode is reported on standard error.
+// nothing and is counted in the machine log, once for each mode.
 //
 // The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts the
 // BIOS timer handler's runs from the count for the start time of day; at 1,573,040 (1800B0h) it
@@ -16,11 +16,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 
 #include "address_map.h"
 #include "clock.h"
+#include "machine_log.h"
 #include "memory.h"
 
 namespace pc {
@@ -43,14 +43,15 @@ public:
 };
 
 // Page 0 of memory: plain RAM (interrupt vectors, BIOS data) but for the tick count and flag.
-// It is mapped quiet and tells the memory of every access but the polls of the tick count.
+// Reads of the tick count are polls: the spin watch judges them, so they are not activity.
 class BiosDataPage final : public MemoryDevice {
 public:
-    BiosDataPage(const Memory& memory, std::uint8_t* ram, TickSource& ticks) : memory_(memory), ram_(ram), ticks_(ticks) {}
+    BiosDataPage(std::uint8_t* ram, TickSource& ticks) : ram_(ram), ticks_(ticks) {}
     std::uint8_t read8(std::uint32_t linear) override;
     void write8(std::uint32_t linear, std::uint8_t value) override;
     std::uint32_t read32(std::uint32_t linear) override;
     std::uint8_t peek8(std::uint32_t linear) const override;
+    bool polled(std::uint32_t linear) const override { return in_tick_count(linear); }
 
 private:
     static bool in_tick_count(std::uint32_t linear)
@@ -58,7 +59,6 @@ private:
         return linear >= BiosTickCountAddress && linear < BiosTickCountAddress + 4;
     }
 
-    const Memory& memory_;
     std::uint8_t* ram_;
     TickSource& ticks_;
 };
@@ -68,20 +68,19 @@ class Console;
 
 class Bios {
 public:
-    Bios(Memory& memory, Vga& vga, Console& console);
+    Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log);
     void set_video_mode(std::uint8_t mode_and_flags);
     // The route of the address map that the BIOS fills: its ROM.
     void map_rom();
-    // Says on standard error, the first time only, that what is not emulated and what the call
-    // does instead.
-    void report_once(const std::string& what, const char* instead);
+    // Counts in the machine log that what is not emulated and what the call does instead.
+    void not_emulated(const std::string& what, const char* instead);
 
 private:
     Memory& memory_;
     Vga& vga_;
     Console& console_;
+    MachineLog& log_;
     std::array<std::uint8_t, BiosRomLast - BiosRomFirst + 1> rom_{};
-    std::set<std::string> reported_;
 };
 
 // The tick count at a time of day: a day has 1,573,040 ticks.

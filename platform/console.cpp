@@ -1,7 +1,5 @@
 #include "console.h"
 
-#include <cerrno>
-
 namespace pc {
 
 namespace {
@@ -13,18 +11,8 @@ std::uint32_t cell_address(int row, int column) { return TextWindowFirst + stati
 void Console::write(std::string_view text)
 {
     transcript_.append(text);
-    if (host_output_ != nullptr) {
-        // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf
-        // output has it) goes out as that.
-        std::string host_text(text);
-        for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
-            host_text.erase(at, 1);
-        errno = 0;
-        const bool written = std::fwrite(host_text.data(), 1, host_text.size(), host_output_) == host_text.size() &&
-                             std::fflush(host_output_) == 0;
-        if (!written && host_error_ == 0)
-            host_error_ = errno != 0 ? errno : EIO;
-    }
+    if (sink_ != nullptr)
+        sink_->write(text);
     if (!vga_.text_mode())
         return;
     for (char c : text)

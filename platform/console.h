@@ -1,11 +1,11 @@
 #pragma once
-// The DOS console's output side: text written to standard output goes to the host's stream and,
-// while the VGA is in text mode, onto the emulated 80 x 25 screen at the cursor, the way DOS
-// writes it through the BIOS teletype (a line feed starts a new line, the screen scrolls at the
-// bottom). In a graphics mode the text reaches the host stream only.
+// The DOS console's output side: text written to standard output goes to the sink the front end
+// attached (none by default: the machine itself writes nothing on the host) and, while the VGA is
+// in text mode, onto the emulated 80 x 25 screen at the cursor, the way DOS writes it through the
+// BIOS teletype (a line feed starts a new line, the screen scrolls at the bottom). In a graphics
+// mode the text reaches the sink only.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,14 +14,18 @@
 
 namespace pc {
 
+// Where the console's standard output goes on the host, as the front end chooses.
+class ConsoleSink {
+public:
+    virtual ~ConsoleSink() = default;
+    virtual void write(std::string_view text) = 0;
+};
+
 class Console {
 public:
     Console(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
-    void set_host_output(std::FILE* stream) { host_output_ = stream; }
-    // The errno of the first write to the host's stream that failed (a closed pipe, a full
-    // disk), or 0: the front end reports it when the run ends.
-    int host_write_error() const { return host_error_; }
+    void attach_sink(ConsoleSink* sink) { sink_ = sink; }
     void write(std::string_view text);
     void clear_screen();
     void home_cursor();
@@ -44,8 +48,7 @@ private:
 
     Memory& memory_;
     Vga& vga_;
-    std::FILE* host_output_ = stdout;
-    int host_error_ = 0;
+    ConsoleSink* sink_ = nullptr;
     std::string transcript_;
     int row_ = 0;
     int column_ = 0;

@@ -17,7 +17,7 @@ std::uint8_t vector_number(int number) { return static_cast<std::uint8_t>(number
 // count bytes from a far pointer on, the offset wrapping within its segment.
 std::vector<std::uint8_t> far_bytes(far_ptr<void> from, std::uint32_t count)
 {
-    const pc::Memory& memory = machine().memory();
+    pc::Memory& memory = machine().memory();  // the program's reads: they count as activity
     std::vector<std::uint8_t> bytes(count);
     std::uint16_t offset = from.offset();
     for (std::uint32_t i = 0; i < count; ++i, ++offset)
@@ -57,8 +57,8 @@ std::uint16_t inpw(std::uint16_t port)
 int dos_random(int n) { return static_cast<int>(std::int64_t{dos_rand()} * n / (DOS_RAND_MAX + 1)); }
 void dos_randomize() { dos_srand(static_cast<std::uint16_t>(machine().tick_count())); }
 
-void sound(unsigned) { machine().bios().report_once("dos: the PC speaker (sound)", "the call does nothing"); }
-void nosound() { machine().bios().report_once("dos: the PC speaker (sound)", "the call does nothing"); }
+void sound(unsigned) { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
+void nosound() { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
 
 void gotoxy(int x, int y) { machine().move_cursor(y - 1, x - 1); }
 int wherex() { return machine().console().cursor_column() + 1; }

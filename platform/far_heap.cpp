@@ -5,8 +5,8 @@
 
 namespace pc {
 
-FarHeap::FarHeap(std::uint16_t first_segment, std::uint16_t end_segment)
-    : first_paragraph_(first_segment), end_paragraph_(end_segment)
+FarHeap::FarHeap(std::uint16_t first_segment, std::uint16_t end_segment, MachineLog& log)
+    : first_paragraph_(first_segment), end_paragraph_(end_segment), log_(log)
 {}
 
 far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
@@ -36,8 +36,10 @@ bool FarHeap::release(far_ptr<void> block)
         // that is still in use. Here the heap's books are out of the program's reach: the call
         // is refused, and said so, since it is always a fault of the caller.
         ++bad_releases_;
-        std::fprintf(stderr, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed\n",
-                     block.segment(), block.offset());
+        char said[96];
+        std::snprintf(said, sizeof said, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
+                      block.segment(), block.offset());
+        log_.note(said);
         return false;
     }
     used_.erase(found);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 
+#include "machine_log.h"
 #include "orbilo/far_ptr.h"
 
 namespace pc {
@@ -22,7 +23,8 @@ constexpr std::uint32_t FarHeapMaxBlock = 0x10000;
 
 class FarHeap {
 public:
-    FarHeap(std::uint16_t first_segment, std::uint16_t end_segment);
+    // A refused release is counted in log.
+    FarHeap(std::uint16_t first_segment, std::uint16_t end_segment, MachineLog& log);
 
     // Null when bytes is 0, above 64 KB, or when no free run is large enough.
     far_ptr<void> allocate(std::uint32_t bytes);
@@ -44,6 +46,7 @@ private:
     std::uint32_t end_paragraph_;
     std::map<std::uint32_t, Block> used_;  // by first paragraph
     std::uint32_t bad_releases_ = 0;
+    MachineLog& log_;
 };
 
 }  // namespace pc

@@ -35,7 +35,7 @@ void vector_not_emulated(std::uint8_t vector)
     Machine& machine = bound_machine();
     char what[40];
     std::snprintf(what, sizeof what, "bios: INT %02Xh", vector);
-    machine.bios().report_once(what, "the call returns with the carry flag set");
+    machine.bios().not_emulated(what, "the call returns with the carry flag set");
     machine.cpu().set_carry(true);
 }
 
@@ -45,7 +45,7 @@ void function_not_emulated(const char* owner, std::uint8_t vector, std::uint16_t
     char what[64];
     std::snprintf(what, sizeof what, function > 0xFF ? "%s: INT %02Xh function %04Xh" : "%s: INT %02Xh function %02Xh",
                   owner, vector, function);
-    machine.bios().report_once(what, "the call returns with the carry flag set");
+    machine.bios().not_emulated(what, "the call returns with the carry flag set");
     machine.cpu().set_carry(true);
 }
 

@@ -9,16 +9,26 @@ namespace pc {
 
 BoundMachine bound;
 
+namespace {
+
+std::unique_ptr<Clock> make_clock(const MachineConfig& config)
+{
+    if (config.real_time)
+        return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
+    return std::make_unique<VirtualClock>();
+}
+
+}  // namespace
+
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      clock_(config.real_time ? std::unique_ptr<Clock>(std::make_unique<RealClock>())
-                              : std::unique_ptr<Clock>(std::make_unique<VirtualClock>())),
-      heap_(config.heap_first_segment, HeapEndSegment),
+      clock_(make_clock(config)),
+      real_clock_(dynamic_cast<RealClock*>(clock_.get())),
+      heap_(config.heap_first_segment, HeapEndSegment, log_),
       next_sync_ns_(vga_sync_start_of_frame(0))
 {
     for (const AddressRange& range : AddressMap)
         map_range(range);
-    console_.set_host_output(config.console_output);
     pit_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
     bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
@@ -195,38 +205,45 @@ std::uint32_t Machine::poll_tick_count()
 {
     note_call();
     sync();
-    if (!spinning(tick_watch_)) {
-        tick_watch_.repeated = false;
-    } else if (!tick_watch_.repeated) {
-        tick_watch_.repeated = true;  // the first re-read sees the count as it stands
-    } else if (!tick_watch_.saw_change) {
+    if (spins_.tick_poll_waits())
         wait_until(pit_.next_interrupt_after(now()));
-    }
     const std::uint32_t value = tick_count();
     clock_->charge(PollCostNs);
-    tick_watch_.saw_change = tick_watch_.repeated && value != tick_watch_.last_value;
-    tick_watch_.last_value = value;
-    end_poll(tick_watch_);
+    spins_.tick_polled(value);
     return value;
 }
 
 std::uint8_t Machine::poll_input_status()
 {
     sync();
-    if (spinning(status_watch_)) {
+    if (spins_.status_poll_waits()) {
         Nanoseconds next = vga_next_status_change(now());
-        if (!clock_->is_virtual()) {
+        if (clock_->is_virtual()) {
+            wait_until(next);
+        } else {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
-            // the display-enable bit would keep the host busy.
-            const std::uint8_t retrace = vga_input_status_at(now()) & StatusVerticalRetrace;
-            while ((vga_input_status_at(next) & StatusVerticalRetrace) == retrace)
-                next = vga_next_status_change(next);
+            // the display-enable bit would keep the host busy. The loop waits for a change from
+            // what it last saw, which may have come already (a retrace seen after a gap, below).
+            const std::uint8_t seen = spins_.last_status() & StatusVerticalRetrace;
+            if ((vga_input_status_at(now()) & StatusVerticalRetrace) == seen) {
+                while ((vga_input_status_at(next) & StatusVerticalRetrace) == seen)
+                    next = vga_next_status_change(next);
+                wait_until(next);
+            }
         }
-        wait_until(next);
     }
-    const std::uint8_t value = vga_input_status_at(now());
+    std::uint8_t value = vga_input_status_at(now());
+    // On real time a poll loop that does a little work between its reads (so is not put to
+    // sleep above) runs at the host's pace, and the host may hold the thread up across a whole
+    // retrace. The read after such a gap sees the retrace it would have seen on the machine.
+    const bool next_read_of_a_loop = spins_.status_poll_follows_a_poll();
+    if (!clock_->is_virtual() && next_read_of_a_loop && (value & StatusVerticalRetrace) == 0 &&
+        now() - last_status_poll_ns_ < vga_sync_start_of_frame(1) - vga_sync_start_of_frame(0) &&
+        vga_frames_synced_by(now()) > vga_frames_synced_by(last_status_poll_ns_))
+        value |= StatusVerticalRetrace;
     clock_->charge(PollCostNs);
-    end_poll(status_watch_);
+    last_status_poll_ns_ = now();
+    spins_.status_polled(value);
     return value;
 }
 
@@ -236,13 +253,10 @@ bool Machine::key_waiting()
     sync();
     if (pending_scan_)
         return true;
-    if (keyboard_.empty() && spinning(key_watch_) && ++key_spins_ >= KeySpinsBeforeWaiting) {
-        // A loop that only asks for a key: move on to when one can come.
+    // A loop that only asks for a key: move on to when one can come.
+    if (spins_.key_test_waits(keyboard_.empty()))
         wait_for_a_key();
-    } else if (!spinning(key_watch_)) {
-        key_spins_ = 0;
-    }
-    end_poll(key_watch_);
+    spins_.key_tested();
     return !keyboard_.empty();
 }
 
@@ -264,8 +278,10 @@ KeyStroke Machine::wait_for_keystroke()
 {
     for (;;) {
         sync();
-        if (auto key = keyboard_.pop())
+        if (auto key = keyboard_.pop()) {
+            last_key_read_ns_ = now();
             return *key;
+        }
         wait_for_a_key();
     }
 }
@@ -273,8 +289,9 @@ KeyStroke Machine::wait_for_keystroke()
 void Machine::wait_for_a_key()
 {
     // On virtual time only a scripted key can come, unless the host types too; with none left,
-    // the program would wait for ever.
-    if (clock_->is_virtual() && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting() &&
+    // the program would wait for ever. (A real-time run that starts on virtual time will reach
+    // the window's keys.)
+    if (!config_.real_time && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting() &&
         !config_.host_keys_on_virtual_time)
         throw MachineStopped(StopReason::no_more_keys);
     wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
@@ -319,10 +336,39 @@ void Machine::post_key(KeyStroke key)
     inbox_waiting_ = true;
 }
 
-void Machine::request_stop() { stop_requested_ = true; }
+void Machine::request_stop()
+{
+    stop_requested_ = true;
+    clock_->interrupt();
+}
+
+void Machine::set_speed(double speed)
+{
+    if (real_clock_ != nullptr)
+        real_clock_->set_speed(speed);
+}
+
+double Machine::speed() const { return real_clock_ != nullptr ? real_clock_->speed() : 1.0; }
+
+void Machine::set_paused(bool paused)
+{
+    if (real_clock_ != nullptr)
+        real_clock_->set_paused(paused);
+}
+
+bool Machine::paused() const { return real_clock_ != nullptr && real_clock_->paused(); }
+
+void Machine::step_frame()
+{
+    // To the start of the next vertical sync, where the frame is handed to the front end.
+    if (real_clock_ != nullptr)
+        real_clock_->run_to(vga_sync_start_of_frame(vga_frames_synced_by(real_clock_->now())));
+}
 
 void Machine::take_inbox()
 {
+    if (host_fault_)
+        throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
     if (stop_requested_)
         throw MachineStopped(StopReason::requested);
     if (!inbox_waiting_)
@@ -334,13 +380,28 @@ void Machine::take_inbox()
     inbox_waiting_ = false;
 }
 
+template <typename Work>
+void Machine::run_host_work(Work&& work)
+{
+    try {
+        work();
+    } catch (const MachineStopped&) {
+        throw;
+    } catch (...) {
+        // The fault must not unwind through the program as itself: it is kept for the front end,
+        // and the program is stopped as at a time limit.
+        host_fault_ = std::current_exception();
+        throw MachineStopped(StopReason::host_fault);
+    }
+}
+
 void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
     next_sync_ns_ = vga_sync_start_of_frame(frames_);
     for (FrameListener* listener : listeners_)
-        listener->on_frame(*this, frame, now());
+        run_host_work([&] { listener->on_frame(*this, frame, now()); });
 }
 
 void Machine::wait_until(Nanoseconds time_ns)
@@ -356,6 +417,11 @@ void Machine::wait_until(Nanoseconds time_ns)
         if (next_event > time_ns)
             break;
         clock_->wait_until(next_event);
+        if (clock_->now() < next_event)
+            continue;  // interrupted: the stop is taken above
+        // What the front end does with the frame, or a scheduled action, costs no emulated time:
+        // a program polling for the retrace still sees the pulse that began it.
+        const HostWork work(*clock_);
         if (next_event == next_sync) {
             run_frame_sync();
         } else if (next_event == next_timer) {
@@ -364,7 +430,7 @@ void Machine::wait_until(Nanoseconds time_ns)
         } else {
             Scheduled due = scheduled_.top();
             scheduled_.pop();
-            due.action();
+            run_host_work(due.action);
         }
     }
     clock_->wait_until(time_ns);

@@ -5,14 +5,9 @@
 //
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
-// scheduled by the front end (scripted keys, snapshots) and the end of the run. A poll of the tick
-// count or of input status 1 that follows another poll of the same register with no other
-// memory or port access in between is a busy wait: the machine moves the clock on to the moment
-// the value next changes (virtual time) or sleeps until then (real time), so spinning costs the
-// host little. For the tick count this starts at the second such repeat: a loop's first re-read
-// comes a microsecond after its first read and sees the same count, so a wait for 0 ticks ends
-// at once instead of at the next tick. Every poll costs a microsecond of virtual time, as an ISA
-// I/O read does.
+// scheduled by the front end (scripted keys, snapshots) and the end of the run. Busy waits are
+// told apart by the spin watch (spin_watch.h), which lets the clock move on to the next change.
+// Every poll costs a microsecond of virtual time, as an ISA I/O read does.
 //
 // Interrupts (interrupt_vectors.h): the PIT raises the timer interrupt and the keyboard
 // controller the keyboard interrupt through the interrupt controller, and the machine runs the
@@ -27,7 +22,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -50,6 +44,7 @@
 #include "memory.h"
 #include "pic.h"
 #include "pit.h"
+#include "spin_watch.h"
 #include "vga.h"
 #include "zeroed_allocator.h"
 
@@ -70,20 +65,22 @@ constexpr int MaxHandlerDepth = 8;
 
 struct MachineConfig {
     bool real_time = false;
+    // On real time: run as virtual time up to this moment first (the window's --start-at).
+    Nanoseconds real_time_from_ns = 0;
+    HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
-    std::FILE* console_output = stdout;       // where the DOS console's standard output goes
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
     // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
     // the host's clock, and its user types.
     bool host_keys_on_virtual_time = false;
 };
 
-enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit };
+enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit, host_fault };
 
 // Thrown out of whatever the program is doing when the run must end (the window was closed, the
 // time limit passed, a headless program waits for a key that will never come, the program ended
-// itself through DOS).
+// itself through DOS, a front end's work in a wait failed: Machine::host_fault says how).
 class MachineStopped : public std::exception {
 public:
     explicit MachineStopped(StopReason reason, int exit_code = 0) : reason_(reason), exit_code_(exit_code) {}
@@ -149,11 +146,15 @@ public:
     void wait_until(Nanoseconds time_ns);
     void sync() { wait_until(clock_->now()); }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
-    bool has_scheduled_keys() const { return scheduled_keys_ > 0; }
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
+
+    // What failed in a scheduled action or a frame listener during a wait, if anything did (a
+    // snapshot that cannot be written, a full disk under a recording). The fault is kept here and
+    // the run stopped (StopReason::host_fault); the front end rethrows it once the program is out.
+    std::exception_ptr host_fault() const { return host_fault_; }
 
     // What the emulated PC's own handlers and services reach (bios_handlers.h).
     Cpu& cpu() { return cpu_; }
@@ -167,6 +168,15 @@ public:
     // From any thread: the window's keys and its close.
     void post_key(KeyStroke key);
     void request_stop();
+    // From any thread, on real time (nothing on virtual time): the speed of the emulated clock
+    // against the host's, a pause, and while paused a step to the next frame's vertical sync.
+    void set_speed(double speed);
+    double speed() const;
+    void set_paused(bool paused);
+    bool paused() const;
+    void step_frame();
+    // When the program last read a key (none: never).
+    std::optional<Nanoseconds> last_key_read_ns() const { return last_key_read_ns_; }
 
     // Inspection: reads without side effects.
     Memory& memory() { return memory_; }
@@ -175,6 +185,10 @@ public:
     const Vga& vga() const { return vga_; }
     Console& console() { return console_; }
     const Console& console() const { return console_; }
+    // The front end's: where the console's standard output goes (none: nowhere on the host).
+    void attach_console(ConsoleSink* sink) { console_.attach_sink(sink); }
+    // What the machine has to tell that the program cannot see, counted.
+    const MachineLog& log() const { return log_; }
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
     const Pic& pic() const { return pic_; }
@@ -196,19 +210,6 @@ private:
             return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
         }
     };
-    // Spin detection for one polled register: the platform calls made up to its last poll, and
-    // its bit in the memory's touched flags.
-    struct PollWatch {
-        std::uint8_t bit;
-        std::uint64_t calls_after = ~std::uint64_t{0};
-        bool repeated = false;  // the last poll already followed another one
-        // A poll right after one that saw the value change is the first read of a new wait (a
-        // Time_Delay called straight after another), not a spin: skipping to the next change
-        // there would make each such wait one change too long.
-        bool saw_change = false;
-        std::uint32_t last_value = 0;
-    };
-
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
     // (none: reads give FFh, writes are dropped).
     struct PortRoute {
@@ -230,18 +231,7 @@ private:
 
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
-    void note_call() { ++calls_; }
-    // A poll is a busy wait when the last call into the machine was this register's own poll
-    // and the program has touched no memory since.
-    bool spinning(const PollWatch& watch) const
-    {
-        return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
-    }
-    void end_poll(PollWatch& watch)
-    {
-        watch.calls_after = calls_;
-        memory_.clear_touched(watch.bit);
-    }
+    void note_call() { spins_.note_call(); }
     void take_inbox();
     void press_key(const KeyStroke& key);
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
@@ -253,17 +243,22 @@ private:
     std::uint64_t bios_timer_runs() const;
     Nanoseconds next_timer_interrupt() const;
     void run_frame_sync();
+    // Runs a front end's work in a wait; a fault of it is recorded and stops the run.
+    template <typename Work>
+    void run_host_work(Work&& work);
     // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
     void wait_for_a_key();
 
     MachineConfig config_;
     std::unique_ptr<Clock> clock_;
+    RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
     Vga vga_{memory_};
     Console console_{memory_, vga_};
-    Bios bios_{memory_, vga_, console_};
-    BiosDataPage data_page_{memory_, ram_.data(), *this};
+    MachineLog log_;
+    Bios bios_{memory_, vga_, console_, log_};
+    BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
     Keyboard keyboard_;
     KeyboardController keyboard_controller_;
@@ -282,15 +277,10 @@ private:
     std::uint64_t timer_runs_ = 0;
     Nanoseconds timer_last_ns_ = 0;
     std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
-    std::uint64_t calls_ = 0;
-    PollWatch tick_watch_{0x01};
-    PollWatch status_watch_{0x02};
-    PollWatch key_watch_{0x04};
-    // Key tests with nothing in between are also how a driver checks for ESC at test points
-    // that follow each other; only a longer run of them is taken for a wait.
-    static constexpr int KeySpinsBeforeWaiting = 8;
-    int key_spins_ = 0;
+    SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
+    std::optional<Nanoseconds> last_key_read_ns_;
+    Nanoseconds last_status_poll_ns_ = 0;
     std::int64_t frames_ = 0;
     Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
@@ -304,6 +294,7 @@ private:
     std::vector<KeyStroke> inbox_keys_;
     std::atomic<bool> inbox_waiting_{false};
     std::atomic<bool> stop_requested_{false};
+    std::exception_ptr host_fault_;
 };
 
 // Binds a machine as the one the DOS-style free functions reach, for the binding's lifetime.

@@ -48,11 +48,11 @@ void Memory::map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* ba
     }
 }
 
-void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet)
+void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{nullptr, nullptr, device, quiet};
+        pages_[page] = Page{nullptr, nullptr, device, has_polled_bytes};
 }
 
 void Memory::unmap(std::uint32_t first, std::uint32_t last)
@@ -62,14 +62,16 @@ void Memory::unmap(std::uint32_t first, std::uint32_t last)
         pages_[page] = Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr};
 }
 
-std::uint32_t MemoryBus::read32(std::uint32_t linear) const
+std::uint32_t MemoryBus::read32(std::uint32_t linear)
 {
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
     if ((linear & PageOffsetMask) <= PageBytes - 4) {
-        note_access(page);
-        if (page.device != nullptr)
+        if (page.device != nullptr) {
+            note_read(page, linear);
             return page.device->read32(linear);
+        }
+        touched_ = AllWatchers;
         std::uint32_t value = 0;
         const std::uint8_t* bytes = page.read + (linear & PageOffsetMask);
         for (unsigned i = 0; i < 4; ++i)

@@ -15,8 +15,8 @@ public:
     // The address map is built from these calls; first and last are linear addresses on page
     // boundaries (last is the final byte of the range).
     void map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable);
-    // A quiet device's accesses are not activity: the polled BIOS tick count lives on one.
-    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool quiet = false);
+    // A device with polled bytes is asked of each read whether it is a poll (MemoryDevice::polled).
+    void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes = false);
     void unmap(std::uint32_t first, std::uint32_t last);
 
     // Whether any store reached a page of first-last (whole pages, as for map_plain) since the

@@ -54,7 +54,7 @@ constexpr std::uint8_t SeqMemoryModeChain4 = 0x08;
 // Graphics controller registers.
 constexpr std::uint8_t GcReadMapSelect = 0x04;
 constexpr std::uint8_t GcGraphicsMode = 0x05;
-constexpr std::uint8_t GcGraphicsMode256Colour = 0x40;
+constexpr std::uint8_t GcGraphicsMode256Color = 0x40;
 constexpr std::uint8_t GcMiscellaneous = 0x06;
 constexpr std::uint8_t GcMiscGraphics = 0x01;  // clear: alphanumeric (text) mode
 // CRT controller registers.
@@ -174,7 +174,7 @@ public:
     bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
     // Alphanumeric mode (graphics controller 06h bit 0 clear), and a graphics mode of 256 colours.
     bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
-    bool shows_256_colours() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Colour) != 0; }
+    bool shows_256_colors() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Color) != 0; }
     const std::uint8_t* text_memory() const { return text_.data(); }
     Picture scan_out() const;
     void scan_out(Picture& picture) const;

@@ -33,7 +33,7 @@ void Vga::scan_out(Picture& picture) const
 {
     if (text_mode())
         scan_out_text(picture, true);
-    else if (shows_256_colours())
+    else if (shows_256_colors())
         scan_out_256(latched_start_, picture);
     else
         scan_out_unsupported(picture);
@@ -43,7 +43,7 @@ void Vga::scan_out_cells(Picture& picture) const
 {
     if (text_mode())
         scan_out_text(picture, false);
-    else if (shows_256_colours())
+    else if (shows_256_colors())
         scan_out_256(latched_start_, picture);
     else
         scan_out_unsupported(picture);
@@ -51,7 +51,7 @@ void Vga::scan_out_cells(Picture& picture) const
 
 void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
 {
-    if (shows_256_colours())
+    if (shows_256_colors())
         scan_out_256(start_address, picture);
     else
         scan_out_unsupported(picture);
@@ -130,7 +130,7 @@ void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
 
 void Vga::scan_out_rgb32(Picture& picture) const
 {
-    if (!shows_256_colours()) {
+    if (!shows_256_colors()) {
         scan_out(picture);
         return;
     }

@@ -36,7 +36,7 @@ struct ZeroedAllocator {
     }
     void deallocate(T* block, std::size_t count) noexcept { ::munmap(block, count * sizeof(T)); }
 
-    // Value-initialisation would store the zeros calloc already gave.
+    // Value-initialisation would store the zeros the fresh pages already hold.
     template <typename U>
     void construct(U*) noexcept
     {}

@@ -7,7 +7,7 @@
 #                               are skipped, so that failing to install them is not an error here)
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libgif-dev libsdl2-dev libssl-dev)
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libgif-dev libsdl2-dev libx11-dev libssl-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
                ffmpeg imagemagick netpbm python3 python3-pil python3-xlib)
 # Debian's emscripten needs Debian's acorn for Node; the page's tests drive Debian's Chromium.

@@ -62,7 +62,6 @@ TEST_F(Services, EachFunctionGivesItsRegistersAndCarry)
         {"INT 21h 3Dh: not emulated", 0x21, 0x3D00, 0, 0, 0, 0x3D00, 0, 0, true},
         {"INT 33h: no service at all", 0x33, 0x0000, 0, 0, 0, 0x0000, 0, 0, true},
     };
-    ::testing::internal::CaptureStderr();
     for (const ServiceCase& c : cases) {
         SCOPED_TRACE(c.what);
         REGS in, out;
@@ -73,7 +72,6 @@ TEST_F(Services, EachFunctionGivesItsRegistersAndCarry)
         EXPECT_EQ(out.x.cflag, c.carry ? 1 : 0);
         EXPECT_EQ((out.x.flags & pc::CarryFlag) != 0, c.carry);
     }
-    ::testing::internal::GetCapturedStderr();
     // DOS wrote its character where the BIOS had put the cursor.
     EXPECT_EQ(machine.console().screen_row(5), "       Q");
     EXPECT_EQ(machine.console().cursor_column(), 8);
@@ -83,17 +81,18 @@ TEST_F(Services, EachFunctionGivesItsRegistersAndCarry)
 TEST_F(Services, AMissingServiceIsNamedOnceInHex)
 {
     REGS regs;
-    ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
         regs.x.ax = 0x4F01;
         int86(0x10, &regs, &regs);
         regs.x.ax = 0x0100;
         int86(0x33, &regs, &regs);
     }
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said,
-              "bios: INT 10h function 4Fh is not emulated; the call returns with the carry flag set\n"
-              "bios: INT 33h is not emulated; the call returns with the carry flag set\n");
+    using Notice = pc::MachineLog::Notice;
+    const std::vector<Notice> said = {
+        {"bios: INT 10h function 4Fh is not emulated; the call returns with the carry flag set", 3},
+        {"bios: INT 33h is not emulated; the call returns with the carry flag set", 3},
+    };
+    EXPECT_EQ(machine.log().notices(), said);
 }
 
 TEST_F(Services, PixelsInMode13h)
@@ -191,7 +190,7 @@ TEST_F(Services, TheKeyServiceTestsAndReadsTheBuffer)
 struct ServicesBeforeMidnight : MachineTest {
     static pc::MachineConfig config_at(pc::Nanoseconds time_of_day_ns)
     {
-        pc::MachineConfig config = quiet_config();
+        pc::MachineConfig config;
         config.time_of_day_ns = time_of_day_ns;
         return config;
     }

@@ -10,7 +10,18 @@
 
 namespace {
 
-TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
+// A read through the bus may poll the clock and move time on, so only inspection is open to a
+// holder of a const machine (a frame listener).
+template <typename Bus>
+concept ReadsThroughConst = requires(const Bus& bus) { bus.read8(0u); } || requires(const Bus& bus) { bus.read32(0u); };
+template <typename Bus>
+concept PeeksThroughConst = requires(const Bus& bus) { bus.peek8(0u); };
+static_assert(!ReadsThroughConst<pc::MemoryBus> && !ReadsThroughConst<pc::Memory>);
+static_assert(PeeksThroughConst<pc::MemoryBus>);
+
+using BusyWait = MachineTest;
+
+TEST_F(BusyWait, TickWaitOfZeroClicksReturnsAtOnce)
 {
     for (int i = 0; i < 40; ++i) {
         Write_Pixel(static_cast<std::int16_t>(i), 0, 1, 0);  // the drawing between the waits, as text is typed
@@ -19,8 +30,6 @@ TEST_F(MachineTest, TickWaitOfZeroClicksReturnsAtOnce)
     // Two reads of the tick count each, a microsecond apiece: no tick is waited for.
     EXPECT_LE(machine.now(), pc::ns_from_us(100));
 }
-
-using BusyWait = MachineTest;
 
 TEST_F(BusyWait, TimeDelaysCalledBackToBackEachLastOneTick)
 {

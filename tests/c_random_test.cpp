@@ -48,8 +48,8 @@ TEST_F(CRandomTest, ResultsSpanTheFifteenBitsAndNoMore)
 
 TEST(CRandom, EachMachineHasItsOwnGenerator)
 {
-    pc::Machine first(MachineTest::quiet_config());
-    pc::Machine second(MachineTest::quiet_config());
+    pc::Machine first;
+    pc::Machine second;
     {
         pc::MachineBinding binding(first);
         draws(3);

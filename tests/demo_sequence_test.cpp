@@ -11,7 +11,7 @@ namespace {
 
 pc::MachineConfig bounded_config()
 {
-    pc::MachineConfig config = MachineTest::quiet_config();
+    pc::MachineConfig config;
     config.stop_at_ns = pc::ns_from_ms(600'000);  // a demo that never ends fails instead of hanging
     return config;
 }

@@ -87,11 +87,12 @@ TEST_F(DosCalls, RandomStaysBelowItsLimitAndRandomizeFollowsTheClock)
 
 TEST_F(DosCalls, TheSpeakerSaysOnceThatItIsNotThere)
 {
-    ::testing::internal::CaptureStderr();
     sound(440);
     nosound();
     sound(880);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "dos: the PC speaker (sound) is not emulated; the call does nothing\n");
+    ASSERT_EQ(machine.log().notices().size(), 1u);
+    EXPECT_EQ(machine.log().notices()[0],
+              (pc::MachineLog::Notice{"dos: the PC speaker (sound) is not emulated; the call does nothing", 3}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void exhaust(pc::FarHeap& heap)
 
 // A second machine, bound while it lives, for cases that each need an unused heap and console.
 struct FreshMachine {
-    pc::Machine machine{MachineTest::quiet_config()};
+    pc::Machine machine;
     pc::MachineBinding binding{machine};
 };
 

@@ -15,12 +15,6 @@ struct FrameExchangeTest : MachineTest {
     FrameExchangeTest() { machine.add_frame_listener(&exchange); }
     ~FrameExchangeTest() override { machine.remove_frame_listener(&exchange); }
 
-    static void set_mode(std::uint8_t mode)
-    {
-        REGS regs;
-        regs.h.ah = 0, regs.h.al = mode;
-        int86(0x10, &regs, &regs);
-    }
     // Mode 13h unchained into 320 x 400 with two pages, as the library's mode Z does it.
     static void enter_mode_z()
     {

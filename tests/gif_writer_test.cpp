@@ -172,8 +172,7 @@ TEST(GifWriter, WholeDemoPlaysAsTheEmulatedFramesAtTheirTimes)
     ScratchDir scratch("orbilo-gif");
     host::RunOptions options;
     options.record_path = scratch.file("demo.gif");
-    pc::MachineConfig config = host::headless_machine_config(options);
-    config.console_output = nullptr;
+    const pc::MachineConfig config = host::headless_machine_config(options);
     ExpectedFrames expected;
     {
         host::Recording recording(options, false);

@@ -134,10 +134,8 @@ TEST(GoldenFrames, WholeDemoShowsTheKeptFrames)
     if (goldens.empty())
         GTEST_SKIP() << "no golden frames listed in tests/golden/frames.txt";
 
-    // The machine of a plain headless run, with its console kept quiet.
-    pc::MachineConfig config = host::headless_machine_config(host::RunOptions{});
-    config.console_output = nullptr;
-    pc::Machine machine(config);
+    // The machine of a plain headless run; no console is attached, so its text goes nowhere.
+    pc::Machine machine(host::headless_machine_config(host::RunOptions{}));
     pc::MachineBinding binding(machine);
     GoldenCatcher catcher(goldens);
     machine.add_frame_listener(&catcher);

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh emulated PC on virtual time, bound for the DOS-style calls, with its console output
-// kept off the test's standard output (the console's transcript still records it).
+// A fresh emulated PC on virtual time, bound for the DOS-style calls. No front end attaches a
+// console to it, so its text stays off the test's standard output (the console's transcript
+// still records it).
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,14 @@
 #include <vector>
 
 #include "machine.h"
+#include "orbilo/dos.h"
 
 // One BIOS timer tick: the PIT's longest count at its input clock, rounded down to whole ns.
 constexpr pc::Nanoseconds BiosTickNs = pc::Nanoseconds{pc::PitMaxReload} * pc::ns_from_ms(1000) / pc::PitInputHz;
 static_assert(BiosTickNs == 54'925'401);
 
 struct MachineTest : ::testing::Test {
-    static pc::MachineConfig quiet_config()
-    {
-        pc::MachineConfig config;
-        config.console_output = nullptr;
-        return config;
-    }
-
-    explicit MachineTest(pc::MachineConfig config = quiet_config()) : machine(config), binding(machine) {}
+    explicit MachineTest(pc::MachineConfig config = {}) : machine(config), binding(machine) {}
 
     std::uint8_t ram(std::uint32_t linear) const { return machine.ram_byte(linear); }
     // The byte at offset of the A000 window, as the CPU would read it now.
@@ -44,6 +39,13 @@ struct MachineTest : ::testing::Test {
             if (ram(linear + i) != before[i])
                 return static_cast<long>(linear + i);
         return -1;
+    }
+    // INT 10h function 00h: the BIOS mode set, as a program calls it.
+    static void set_mode(std::uint8_t mode)
+    {
+        REGS regs;
+        regs.h.ah = 0, regs.h.al = mode;
+        int86(0x10, &regs, &regs);
     }
     // DAC colour register index as it holds now.
     pc::DacColor dac(int index) const { return machine.vga().dac().colors()[index]; }

@@ -91,9 +91,7 @@ TEST(AddressMap, RefusesAMapThatDoesNotCoverTheSpaceOnce)
 TEST_F(Memory, ChainedDisplayMemoryFollowsChainFour)
 {
     // Mode 13h: CPU address A reaches plane A AND 3 at offset A AND NOT 3.
-    REGS regs;
-    regs.h.ah = 0, regs.h.al = 0x13;
-    int86(0x10, &regs, &regs);
+    set_mode(0x13);
     far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
     for (std::uint16_t a : {0, 1, 2, 3, 4, 7, 1001, 65535}) {
         screen[a] = static_cast<unsigned char>(a * 7 + 1);
@@ -201,20 +199,22 @@ TEST_F(Memory, FarHeapRunsOutLikeA640KMachine)
     // A freed block is served again; a bad or repeated free changes nothing and says so with the
     // address; freeing null does nothing, as in C.
     farfree(blocks[2]);
-    testing::internal::CaptureStderr();
     farfree(blocks[2]);
     farfree(MK_FP<void>(0x2345, 0x10));
     farfree(MK_FP<void>(blocks[3].segment(), 0x10));
     farfree(nullptr);
-    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(machine.heap().bad_releases(), 3u);
-    char expected[400];
-    std::snprintf(expected, sizeof expected,
-                  "farfree: %04X:0000 is not the start of a block in use (freed twice?); nothing was freed\n"
-                  "farfree: 2345:0010 is not the start of a block in use (freed twice?); nothing was freed\n"
-                  "farfree: %04X:0010 is not the start of a block in use (freed twice?); nothing was freed\n",
-                  blocks[2].segment(), blocks[3].segment());
-    EXPECT_EQ(said, expected);
+    char expected[3][100];
+    const std::uint16_t segments[3] = {blocks[2].segment(), 0x2345, blocks[3].segment()};
+    const std::uint16_t offsets[3] = {0x0000, 0x0010, 0x0010};
+    std::vector<pc::MachineLog::Notice> said;
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(expected[i], sizeof expected[i],
+                      "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
+                      segments[i], offsets[i]);
+        said.push_back({expected[i], 1});
+    }
+    EXPECT_EQ(machine.log().notices(), said);
     EXPECT_EQ(machine.heap().blocks_in_use(), blocks.size() - 1);
     EXPECT_EQ(farmalloc(64000), blocks[2]);
     EXPECT_FALSE(farmalloc(64000));

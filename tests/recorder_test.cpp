@@ -182,9 +182,7 @@ TEST(FrameHashes, ReusedHashesEqualFreshOnes)
         options.frame_hashes_path = (scratch.path() / "h.txt").string();
         if (with_video)
             options.record_path = (scratch.path() / "v.y4m").string();
-        pc::MachineConfig config;
-        config.console_output = nullptr;
-        pc::Machine machine(config);
+        pc::Machine machine;
         pc::MachineBinding binding(machine);
         host::Recording recording(options, false);
         FreshLines fresh;

@@ -187,7 +187,9 @@ TEST_F(SinesTest, StagePlays925FramesThenWipesWithBlackRingsAndFades)
     EXPECT_NEAR(s.rad3, -7.99f, 0.01f);
 }
 
-TEST_F(MachineTest, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
+using SinesStage = MachineTest;
+
+TEST_F(SinesStage, EscapeDuringTheSineFramesFlashesInTheBlueWavesIndex31)
 {
     // The ellipse takes 3.03 s, the flash 0.1 s, the tunnel 156 ticks (8.6 s): at 14 s the sine
     // frames are playing.

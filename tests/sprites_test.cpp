@@ -22,7 +22,7 @@ std::uint8_t frame_at(int c, int r) { return static_cast<std::uint8_t>(c + 16 * 
 std::uint8_t sheet_at(int x, int y) { return static_cast<std::uint8_t>(x + 17 * y); }
 
 struct SpriteTest : LibraryTest {
-    explicit SpriteTest(pc::MachineConfig config = quiet_config()) : LibraryTest(config) { double_buffer_height = Rows; }
+    explicit SpriteTest(pc::MachineConfig config = {}) : LibraryTest(config) { double_buffer_height = Rows; }
 
     // A 320 x 200 buffer of 320-byte rows below the far heap, in the program's own memory.
     far_ptr<unsigned char> buffer = MK_FP<unsigned char>(0x1000, 0);
@@ -392,7 +392,7 @@ TEST(SpritesCollide, RectanglesThatShareAPixel)
 struct SpriteNoHeapTest : SpriteTest {
     static pc::MachineConfig tiny_heap()
     {
-        pc::MachineConfig config = quiet_config();
+        pc::MachineConfig config;
         config.heap_first_segment = pc::HeapEndSegment - 8;
         return config;
     }

@@ -84,7 +84,7 @@ TEST_F(Timer, TheTickCountIsOneThirtyTwoBitRead)
 
 TEST(TimerMidnight, TheCountReturnsToZeroAndSetsTheFlag)
 {
-    pc::MachineConfig config = MachineTest::quiet_config();
+    pc::MachineConfig config;
     config.time_of_day_ns = (23LL * 3600 + 59 * 60 + 59) * 1'000'000'000;  // 23:59:59
     pc::Machine machine(config);
     EXPECT_EQ(machine.tick_count(), pc::bios_ticks_for_time_of_day(config.time_of_day_ns));

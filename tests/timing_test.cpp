@@ -9,7 +9,9 @@ namespace {
 // takes the second call's reading for the next turn of a busy loop and moves on to the next tick.
 void other_work() { static_cast<void>(static_cast<unsigned char>(MK_FP<unsigned char>(0x0050, 0x0000)[0])); }
 
-TEST_F(MachineTest, TimeDelayOfNoClicksReturnsAtOnce)
+using TickTiming = MachineTest;
+
+TEST_F(TickTiming, TimeDelayOfNoClicksReturnsAtOnce)
 {
     for (const std::int16_t clicks : {std::int16_t{0}, std::int16_t{-5}, std::int16_t{INT16_MIN}}) {
         SCOPED_TRACE(clicks);
@@ -22,7 +24,7 @@ TEST_F(MachineTest, TimeDelayOfNoClicksReturnsAtOnce)
     }
 }
 
-TEST_F(MachineTest, TimeDelayOfOneReturnsAtTheNextTick)
+TEST_F(TickTiming, TimeDelayOfOneReturnsAtTheNextTick)
 {
     machine.delay_ms(7);  // somewhere inside a tick
     const pc::Nanoseconds next_tick = machine.pit().next_interrupt_after(machine.now());
@@ -33,7 +35,7 @@ TEST_F(MachineTest, TimeDelayOfOneReturnsAtTheNextTick)
     EXPECT_LE(machine.now() - next_tick, pc::ns_from_us(2));
 }
 
-TEST_F(MachineTest, TimeDelayCountsWholeTicksAndTimerQueryReadsTheCount)
+TEST_F(TickTiming, TimeDelayCountsWholeTicksAndTimerQueryReadsTheCount)
 {
     Time_Delay(1);  // start on a tick
     other_work();
@@ -47,7 +49,7 @@ TEST_F(MachineTest, TimeDelayCountsWholeTicksAndTimerQueryReadsTheCount)
     EXPECT_NEAR(static_cast<double>(machine.now() - start), 10.0 * BiosTickNs, 5'000.0);
 }
 
-TEST_F(MachineTest, TimerProgramWritesTheControlByteThenTheReloadValue)
+TEST_F(TickTiming, TimerProgramWritesTheControlByteThenTheReloadValue)
 {
     machine.start_port_log();
     Timer_Program(0x40, 0x1234);
@@ -56,7 +58,7 @@ TEST_F(MachineTest, TimerProgramWritesTheControlByteThenTheReloadValue)
     EXPECT_EQ(machine.pit().reload(), 0x1234u);
 }
 
-TEST_F(MachineTest, ReprogrammedRateChangesTheTickLengthUntilTheBiosRateReturns)
+TEST_F(TickTiming, ReprogrammedRateChangesTheTickLengthUntilTheBiosRateReturns)
 {
     Timer_Program(0x40, 0x1234);  // 1,193,182 / 4,660: about 256 ticks a second
     Time_Delay(1);
@@ -77,7 +79,7 @@ TEST_F(MachineTest, ReprogrammedRateChangesTheTickLengthUntilTheBiosRateReturns)
 struct JustBeforeMidnight : MachineTest {
     static pc::MachineConfig config()
     {
-        pc::MachineConfig c = quiet_config();
+        pc::MachineConfig c;
         c.time_of_day_ns = pc::NsPerDay - pc::ns_from_ms(100);  // two ticks before midnight
         return c;
     }

@@ -25,7 +25,9 @@ Table band_table(int shifts)
     return t;
 }
 
-TEST_F(MachineTest, TunnelStreamsOutwardFor125TicksThenFadesToAnEmptyScreen)
+using Tunnel = MachineTest;
+
+TEST_F(Tunnel, TunnelStreamsOutwardFor125TicksThenFadesToAnEmptyScreen)
 {
     SGM(0x13);
     orbilo::scene_state s;
@@ -81,7 +83,7 @@ TEST_F(MachineTest, TunnelStreamsOutwardFor125TicksThenFadesToAnEmptyScreen)
     EXPECT_EQ(machine.vga().dac().colors(), pc::vga_default_palette());
 }
 
-TEST_F(MachineTest, TunnelRingsPastRadius212ShowNoDots)
+TEST_F(Tunnel, TunnelRingsPastRadius212ShowNoDots)
 {
     SGM(0x13);
     orbilo::scene_state s;

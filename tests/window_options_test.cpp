@@ -26,6 +26,12 @@ TEST(WindowOptions, ParseIntoTheWindowSettings)
     EXPECT_TRUE(options.window.square_pixels);
     EXPECT_EQ(options.window.filter, host::ViewFilter::nearest);
     EXPECT_TRUE(options.window.stats);
+
+    const host::RunOptions timed = parse_args({"--speed", "1/8", "--start-at", "28s", "--side-view"});
+    EXPECT_EQ(timed.window.speed, 0.125);
+    EXPECT_EQ(timed.window.start_at_ns, 28'000'000'000);
+    EXPECT_TRUE(timed.window.side_view);
+    EXPECT_EQ(parse_args({"--speed=2.5"}).window.speed, 2.5);
 }
 
 TEST(WindowOptions, BadValuesNameTheOption)
@@ -36,6 +42,9 @@ TEST(WindowOptions, BadValuesNameTheOption)
     } cases[] = {
         {{"--scale", "0"}, "--scale"},   {{"--scale", "9"}, "--scale"},   {{"--scale", "2x"}, "--scale"},
         {{"--scale"}, "--scale"},        {{"--filter", "blur"}, "--filter"}, {{"--stats=yes"}, "--stats"},
+        {{"--speed", "16"}, "--speed"},  {{"--speed", "1/0"}, "--speed"}, {{"--speed", "nan"}, "--speed"},
+        {{"--speed", "0.1"}, "--speed"}, {{"--start-at", "soon"}, "--start-at"},
+        {{"--start-at", "5s", "--headless"}, "--start-at"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -51,7 +60,8 @@ TEST(WindowOptions, BadValuesNameTheOption)
 TEST(WindowOptions, HelpListsThem)
 {
     const std::string help = host::usage_text({"orbilo", "test"});
-    for (const char* name : {"--scale N", "--fullscreen", "--square-pixels", "--filter nearest|smooth", "--stats", "--headless", "--version"})
+    for (const char* name : {"--scale N", "--fullscreen", "--square-pixels", "--filter nearest|smooth", "--stats", "--headless", "--version",
+                             "--speed F", "--start-at TIME", "--side-view"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

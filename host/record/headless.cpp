@@ -15,9 +15,6 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
     config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
                                  options.record_to_ns.value_or(HeadlessDefaultRunForNs));
-    // A video or file on standard output leaves no room there for the program's console text.
-    if (writes_standard_output(options))
-        config.console_output = stderr;
     return config;
 }
 
@@ -28,10 +25,7 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
     std::optional<Recording> recording;
     if (Recording::requested(options))
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
-    pc::MachineConfig config = headless_machine_config(options);
-    if (!program.front_end)
-        config.console_output = nullptr;  // a batch program's verdicts are its own; the library's messages would repeat them
-    pc::Machine machine(config);
+    pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
     run.start(machine);
     if (recording)
@@ -45,8 +39,9 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
         outcome.stopped = stop;
     }
     std::fflush(stdout);
-    // A reader of the program's text that went away fails the run before its outputs complete.
-    run.check_console(machine);
+    // A fault in a wait, or a reader of the program's text that went away, fails the run before
+    // its outputs complete.
+    run.check_faults(machine);
     if (recording) {
         machine.remove_frame_listener(&*recording);
         recording->finish();

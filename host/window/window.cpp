@@ -10,6 +10,10 @@
 //   Alt+Enter, F11   fullscreen on and off
 //   F12              save the emulated picture as a PNG file in the current folder
 //   F9               the side view: the palette and the mode Z page that is not shown
+//   Pause, P         stop the emulated clock and start it again; while stopped . steps a frame
+//   [ ]  Backspace   halve or double the speed of the emulated clock; back to real time
+// Keys typed while the clock stands still reach the emulated keyboard when it runs again, so
+// nothing the program sees changes during a pause.
 
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -28,8 +32,10 @@
 #include "front_end.h"
 #include "host_error.h"
 #include "picture_files.h"
+#include "run_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"
+#include "x11_display.h"
 
 namespace host {
 
@@ -111,18 +117,19 @@ std::string screenshot_name(const std::string& name)
     return path;
 }
 
-// A screenshot that cannot be saved is a message; the run goes on.
-void save_screenshot(const std::string& name, const pc::Picture& picture)
+// A screenshot that cannot be saved is a message; the run goes on. Returns what became of it,
+// for the window's title.
+std::string save_screenshot(const std::string& name, const pc::Picture& picture)
 {
     if (picture.width == 0)
-        return;
+        return {};
     const std::string path = screenshot_name(name);
     try {
         OutputFile file(path, "screenshot");
         write_picture_png(file, picture);
     } catch (const HostError& error) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
-        return;
+        return "no screenshot: " + std::string(error.what());
     }
     std::string where = path;
     if (char* folder = ::getcwd(nullptr, 0)) {
@@ -131,7 +138,58 @@ void save_screenshot(const std::string& name, const pc::Picture& picture)
     }
     std::fprintf(stderr, "%s: screenshot saved to %s (%d x %d)\n", name.c_str(), where.c_str(), picture.width,
                  picture.height);
+    return "screenshot saved to " + where;
 }
+
+// A program that ends within this much emulated time of reading a key ended on that key.
+constexpr pc::Nanoseconds EndedOnAKeyNs = pc::ns_from_ms(1000);
+
+// How much emulated time played in how much real time, from the end of any skip to the end of
+// the program (or the window's close), leaving pauses out.
+class PlayedTime {
+public:
+    void follow(const pc::Machine& machine)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_ && !machine.virtual_time()) {
+            started_ = true;
+            real_start_ = paused_since_ = now;
+            emulated_start_ns_ = machine.now();
+        }
+        if (started_ && machine.paused() != paused_) {
+            paused_ = !paused_;
+            if (paused_)
+                paused_since_ = now;
+            else
+                paused_total_ += now - paused_since_;
+        }
+    }
+    void stop(const pc::Machine& machine)
+    {
+        if (stopped_ || !started_)
+            return;
+        follow(machine);
+        const auto now = std::chrono::steady_clock::now();
+        if (paused_)
+            paused_total_ += now - paused_since_;
+        real_s_ = std::chrono::duration<double>(now - real_start_ - paused_total_).count();
+        emulated_s_ = pc::seconds_from_ns(machine.now() - emulated_start_ns_);
+        stopped_ = true;
+    }
+    double real_seconds() const { return real_s_; }
+    double emulated_seconds() const { return emulated_s_; }
+
+private:
+    bool started_ = false;
+    bool stopped_ = false;
+    bool paused_ = false;
+    std::chrono::steady_clock::time_point real_start_{};
+    std::chrono::steady_clock::time_point paused_since_{};
+    std::chrono::steady_clock::duration paused_total_{};
+    pc::Nanoseconds emulated_start_ns_ = 0;
+    double real_s_ = 0;
+    double emulated_s_ = 0;
+};
 
 bool is_modifier(SDL_Scancode key)
 {
@@ -162,27 +220,53 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
     RunSkeleton run(options, program);
     // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    guard_x_errors();
     SdlVideo video;
     WindowPresenter window(program.name, options.window);
+    enable_destroy_events();
     const Uint32 wake_event = SDL_RegisterEvents(1);
     SDL_StopTextInput();  // keys are taken by position; no input method in between
 
     pc::MachineConfig config;
     config.real_time = true;
+    config.real_time_from_ns = options.window.start_at_ns;
     config.time_of_day_ns = options.time_of_day_ns.value_or(host_time_of_day());
     config.stop_at_ns = options.run_for_ns;
-    if (writes_standard_output(options))
-        config.console_output = stderr;
     pc::Machine machine(config);
+    machine.set_speed(options.window.speed);
     FrameExchange exchange;
-    machine.add_frame_listener(&exchange);
+    // Frames skipped on virtual time are not shown: scanning them out would only slow the skip.
+    if (options.window.start_at_ns > 0)
+        machine.schedule(options.window.start_at_ns, [&machine, &exchange] { machine.add_frame_listener(&exchange); });
+    else
+        machine.add_frame_listener(&exchange);
+    if (options.window.side_view) {
+        window.toggle_side_view();
+        exchange.want_hidden_page(true);
+    }
     run.start(machine);
 
+    RunControls controls(machine, options.window.start_at_ns);
+    bool fullscreen_told = false;
+    const auto toggle_fullscreen = [&] {
+        // With no window manager (a bare X server) nobody answers the request: say so, once.
+        if (!window.window_manager_present()) {
+            if (!fullscreen_told)
+                std::fprintf(stderr, "%s: fullscreen needs a window manager and none runs on this display; the "
+                                     "window stays as it is\n",
+                             program.name.c_str());
+            fullscreen_told = true;
+            return;
+        }
+        window.toggle_fullscreen();
+    };
+    if (options.window.fullscreen && !window.window_manager_present())
+        toggle_fullscreen();
+
     PresentationStats stats;
+    PlayedTime played;
     ProgramOutcome outcome;
     std::exception_ptr fault;
-    const auto started = std::chrono::steady_clock::now();
-    auto playing_until = started;
     std::uint64_t host_frames = 0;
     {
         ProgramThread thread(machine, exchange, main, wake_event);
@@ -193,8 +277,10 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
         while (!quit) {
             SDL_Event event;
             // While the program plays, presenting paces this loop; once it has ended, only
-            // events can change what the window shows.
-            bool have = ended ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
+            // events (and a notice in the title running out) can change what the window shows.
+            bool have = !ended                      ? SDL_PollEvent(&event) == 1
+                        : controls.notice_pending() ? SDL_WaitEventTimeout(&event, 250) == 1
+                                                    : SDL_WaitEvent(&event) == 1;
             for (; have && !quit; have = SDL_PollEvent(&event) == 1) {
                 switch (event.type) {
                 case SDL_QUIT:
@@ -203,6 +289,9 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                 case SDL_WINDOWEVENT:
                     quit = event.window.event == SDL_WINDOWEVENT_CLOSE;
                     redraw = true;
+                    break;
+                case SDL_SYSWMEVENT:
+                    quit = x_window_destroyed(window.sdl_window(), &event);
                     break;
                 case SDL_RENDER_TARGETS_RESET:
                 case SDL_RENDER_DEVICE_RESET:
@@ -213,12 +302,13 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                     const SDL_Scancode key = event.key.keysym.scancode;
                     const Uint16 mod = event.key.keysym.mod;
                     const bool first = event.key.repeat == 0;
+                    const bool plain = (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
                     if ((key == SDL_SCANCODE_RETURN && (mod & KMOD_ALT) != 0) || key == SDL_SCANCODE_F11) {
                         if (first)
-                            window.toggle_fullscreen();
+                            toggle_fullscreen();
                     } else if (key == SDL_SCANCODE_F12) {
                         if (first)
-                            save_screenshot(program.name, shown->picture);
+                            controls.notice(save_screenshot(program.name, shown->picture));
                     } else if (key == SDL_SCANCODE_F9) {
                         if (first) {
                             window.toggle_side_view();
@@ -227,8 +317,19 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                         }
                     } else if (ended) {
                         quit = !is_modifier(key);
+                    } else if (key == SDL_SCANCODE_PAUSE || (key == SDL_SCANCODE_P && plain)) {
+                        if (first)
+                            controls.toggle_pause();
+                    } else if (key == SDL_SCANCODE_PERIOD && plain && machine.paused()) {
+                        controls.step();
+                    } else if (key == SDL_SCANCODE_LEFTBRACKET && plain) {
+                        controls.slower();
+                    } else if (key == SDL_SCANCODE_RIGHTBRACKET && plain) {
+                        controls.faster();
+                    } else if (key == SDL_SCANCODE_BACKSPACE && plain) {
+                        controls.real_speed();
                     } else if (const std::optional<pc::KeyStroke> stroke = bios_key_for(key, mod)) {
-                        machine.post_key(*stroke);
+                        controls.type(*stroke);
                     }
                     break;
                 }
@@ -236,18 +337,27 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                     break;
                 }
             }
-            if (quit)
+            // Destroyed by another client: as good as closed.
+            if (quit || x_window_destroyed(window.sdl_window()))
                 break;
             if (!ended && thread.finished()) {
-                playing_until = std::chrono::steady_clock::now();
+                played.stop(machine);
                 outcome = thread.outcome();
                 fault = thread.fault();
                 if (fault || outcome.stopped)
                     break;  // a fault or a time limit: nothing more to show
+                // A program that ended on the key the user just typed (ESC in a viewer) was told
+                // to go; one that ended by itself leaves its last screen to be read.
+                const std::optional<pc::Nanoseconds> key_read = machine.last_key_read_ns();
+                if (!program.keep_last_screen && key_read && machine.now() - *key_read <= EndedOnAKeyNs)
+                    break;
                 ended = true;
-                window.set_title(program.name + " - ended: press a key to close");
+                controls.set_ended("ended: press a key to close");
                 redraw = true;
             }
+            if (!ended)
+                played.follow(machine);
+            window.set_title(window_title(program.name, controls.title()));
             if (!ended || redraw) {
                 const std::uint64_t before = shown->serial;
                 shown = &exchange.latest();
@@ -262,20 +372,22 @@ int run_window(const RunOptions& options, const ProgramInfo& program, const Prog
                 redraw = false;
             }
         }
-        if (!ended)
-            playing_until = std::chrono::steady_clock::now();
+        played.stop(machine);
     }
     if (fault)
         std::rethrow_exception(fault);
-    run.check_console(machine);
+    run.check_faults(machine);
     if (outcome.stopped)
         report_stop(*outcome.stopped, options, program);
     if (options.window.stats) {
-        const double playing_s = std::chrono::duration<double>(playing_until - started).count();
+        const double playing_s = played.real_seconds();
         const double measured_hz = playing_s > 0 ? static_cast<double>(host_frames) / playing_s : 0;
-        std::fprintf(stderr, "%s: %s; %.1f host frames a second, vsync %s, scaling on the %s\n", program.name.c_str(),
-                     stats.summary(exchange.published(), window.host_refresh_hz()).c_str(), measured_hz,
-                     window.vsync() ? "on" : "off", window.cpu_scaling() ? "CPU" : "GPU");
+        std::fprintf(stderr,
+                     "%s: %s; %.1f host frames a second, vsync %s, scaling on the %s; %.2f s of emulated time played "
+                     "in %.2f s\n",
+                     program.name.c_str(), stats.summary(exchange.published(), window.host_refresh_hz()).c_str(),
+                     measured_hz, window.vsync() ? "on" : "off", window.cpu_scaling() ? "CPU" : "GPU",
+                     played.emulated_seconds(), playing_s);
     }
     outcome.stopped.reset();  // reported above, ahead of the window's own figures, so not again
     return run.finish(machine, outcome);

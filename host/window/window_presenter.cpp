@@ -1,6 +1,7 @@
 #include "window_presenter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "host_error.h"
 #include "side_view.h"
+#include "x11_display.h"
 
 namespace host {
 
@@ -54,12 +56,56 @@ std::string no_window(const std::string& why)
     return "window: cannot open a window (" + why + "); run with --headless to play without a display";
 }
 
+// The drivers worth trying: those whose display the environment names. SDL would otherwise try
+// Wayland after an X11 display that cannot be reached, and the Wayland library prints a line of
+// its own about XDG_RUNTIME_DIR before ours.
+std::string display_drivers()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    std::string drivers;
+    if (set("DISPLAY"))
+        drivers = "x11";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (set("WAYLAND_DISPLAY") && (set("XDG_RUNTIME_DIR") || wayland[0] == '/'))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+constexpr int ConnectTries = 8;
+
+// Whether DISPLAY names a local X server (":N" or ":N.S") whose socket is there.
+bool local_x_server_listening()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] != ':')
+        return false;
+    const std::string_view rest(display + 1);
+    const std::string number(rest.substr(0, rest.find('.')));
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+           std::filesystem::exists("/tmp/.X11-unix/X" + number);
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw HostError(no_window(SDL_GetError()));
+    // A driver the user names in SDL_VIDEODRIVER is theirs to choose.
+    const bool drivers_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const std::string drivers = display_drivers();
+    if (!drivers_named && drivers.empty())
+        throw HostError(no_window("no X11 or Wayland display could be reached"));
+    if (!drivers_named)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // A local X server that is there but refuses a connection for a moment (seen on a busy host)
+    // is tried again a few times; one that is not there fails at once.
+    for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
+        if (tries == ConnectTries || !local_x_server_listening())
+            throw HostError(no_window(SDL_GetError()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     // With no X11 or Wayland server to reach, SDL falls back to drivers that show nothing on a
     // desktop (offscreen, dummy): a window there would play unseen and wait for a key for ever.
     // A driver the user names in SDL_VIDEODRIVER is theirs to choose.
@@ -90,7 +136,8 @@ void StreamingTexture::update(SDL_Renderer* renderer, Size size, const std::uint
     SDL_UpdateTexture(texture_.get(), nullptr, pixels, size.width * static_cast<int>(sizeof(std::uint32_t)));
 }
 
-WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& options) : options_(options)
+WindowPresenter::WindowPresenter(const std::string& title, const WindowOptions& options)
+    : options_(options), title_(title)
 {
     Size size = initial_window_size(options.scale, options.square_pixels);
     SDL_Rect usable{};
@@ -147,6 +194,8 @@ void WindowPresenter::targets_lost()
     scaled_.reset();
     placed_stale_ = scaled_stale_ = true;
 }
+
+bool WindowPresenter::window_manager_present() const { return host::window_manager_present(window_.get()); }
 
 void WindowPresenter::toggle_fullscreen()
 {

@@ -74,7 +74,16 @@ public:
     void toggle_fullscreen();
     void toggle_side_view() { side_view_ = !side_view_; }
     bool side_view() const { return side_view_; }
-    void set_title(const std::string& title) { SDL_SetWindowTitle(window_.get(), title.c_str()); }
+    // Only when it changes: a title set at every host frame would keep the display busy.
+    void set_title(const std::string& title)
+    {
+        if (title != title_)
+            SDL_SetWindowTitle(window_.get(), title.c_str());
+        title_ = title;
+    }
+    SDL_Window* sdl_window() const { return window_.get(); }
+    // Whether fullscreen can be asked for: false on an X server with no window manager.
+    bool window_manager_present() const;
     // The renderer dropped its textures' contents (a device reset): draw them again.
     void targets_lost();
     double host_refresh_hz() const { return refresh_hz_; }
@@ -105,6 +114,7 @@ private:
     bool cpu_scaling_ = false;
     double refresh_hz_ = 60;
     bool side_view_ = false;
+    std::string title_;
 
     std::uint64_t uploaded_content_ = 0;
     Size source_size_;  // of the uploaded picture, in emulated pixels

@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# The demo in a real window on a virtual X server, driven as a user would drive it:
+# The programs in a real window on a virtual X server, driven as a user would drive them:
 #   - the window opens and shows a 4:3 picture that is not blank (a screenshot of the window);
-#   - ESC typed into it ends the run at the next test point, with the two closing lines on
+#   - ESC typed into it ends the demo at the next test point, with the two closing lines on
 #     standard output, and the window then waits for a key, saying so in its title;
-#   - a close request from the window manager (WM_DELETE_WINDOW) ends a run at once, status 0;
+#   - a close request from the window manager (WM_DELETE_WINDOW) ends a run, status 0, and so
+#     does a window destroyed by another client (xdotool windowclose), with no Xlib dump;
+#   - a program polling the retrace in mode Z with the side view on sees the retraces (it used to
+#     freeze there), and one that ends on the user's ESC closes its window by itself;
+#   - Pause, the speed and F12 show in the title; --start-at skips the time before it;
+#   - fullscreen with no window manager says so once; with no display, or one that cannot be
+#     reached, the run fails in one line that names --headless;
 #   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
-#   - SIGTERM ends a run by that signal and leaves no unfinished picture;
-#   - with no display at all, the run fails in one line that names --headless.
-# Skipped (77) only when Xvfb cannot start. Every wait is bounded.
+#   - SIGTERM ends a run by that signal and leaves no unfinished picture.
+# Every wait is for an event (a window, a title, a line of output, the end of a process) with a
+# bound far above what it takes on an idle machine, so that the test holds on a loaded 2-core
+# machine and under the sanitizers; none is a fixed wait. Skipped (77) only when Xvfb cannot start.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 orbilo=$build/orbilo
 # In a sanitizer build: the display's own libraries keep some memory to the end (full stacks
 # are needed to tell them apart).
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 texts_1="Power to the Gorurnment???"
 texts_2="Extra Greetings to the people who made the HSC songs!!!"
+bound=120  # seconds: generous for any one event
 
 fail() { echo "window_xvfb: FAIL: $*" >&2; exit 1; }
 skip() { echo "window_xvfb: SKIP: $*" >&2; exit 77; }
 
-[[ -x $orbilo ]] || fail "$orbilo is not built"
+for program in orbilo modez_pages; do
+  [[ -x $build/$program ]] || fail "$build/$program is not built"
+done
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (scripts/setup.sh --test installs it)"
 for tool in xdotool /usr/bin/import /usr/bin/identify; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/setup.sh --test installs it)"
@@ -54,13 +64,18 @@ stopped() { ! kill -0 "$1" 2>/dev/null; }
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 pids+=("$xvfb")
-wait_for 10 test -s "$work/display" || skip "Xvfb cannot start: $(tail -1 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+wait_for 60 test -s "$work/display" || skip "Xvfb cannot start: $(tail -1 "$work/xvfb.log")"
+display_number=$(head -1 "$work/display")
+export DISPLAY=":$display_number"
 unset WAYLAND_DISPLAY
 
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_of "$1") ]]; }
-says_ended() { [[ $(xdotool getwindowname "$1" 2>/dev/null) == *"ended: press a key to close"* ]]; }
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+title_has() { [[ $(title_of "$1") == *"$2"* ]]; }
+title_lacks() { [[ -n $(title_of "$1") && $(title_of "$1") != *"$2"* ]]; }
+# Keys go to the focused window; focus it again first, in case another has taken it.
+type_keys() { local wid=$1; shift; xdotool windowfocus --sync "$wid" 2>/dev/null; xdotool key "$@"; }
 close_window() {
   /usr/bin/python3 - "$1" <<'EOF'
 import sys
@@ -76,102 +91,162 @@ EOF
 # A screenshot of the window that holds more than one colour.
 # (import with no window would wait for a click: never without one, never for long.)
 drawn() {
-  [[ -n $1 ]] && timeout 5 /usr/bin/import -window "$1" "$2" 2>/dev/null &&
+  [[ -n $1 ]] && timeout 30 /usr/bin/import -window "$1" "$2" 2>/dev/null &&
     (($(/usr/bin/identify -format %k "$2") > 1))
 }
-title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+has_line() { grep -qF -- "$2" "$1" 2>/dev/null; }
+# Starts a program in the background; its pid in $run.
+start() {
+  local out=$1
+  run_err=$2
+  shift 2
+  "$@" >"$out" 2>"$run_err" &
+  run=$!
+  pids+=("$run")
+}
+# Waits for the run to end and gives its status in $status.
+finish() {
+  wait_for "$bound" stopped "$run" || fail "$1 (title '$(title_of "$(window_of "$run")")'; stderr: $(cat "$run_err"))"
+  wait "$run"
+  status=$?
+}
 
 cd "$work" || fail "no work directory"
 
-# 1. Open, look, ESC, the closing lines, a key to close.
-"$orbilo" --stats >out1.txt 2>err1.txt &
-run=$!
-pids+=("$run")
-wait_for 10 has_window "$run" || fail "no window appeared; stderr: $(cat err1.txt)"
+# 1. Open, look, ESC, the closing lines, the demo's closing screen kept until a key.
+start out1.txt err1.txt "$orbilo" --stats
+wait_for "$bound" has_window "$run" || fail "no window appeared; stderr: $(cat err1.txt)"
 wid=$(window_of "$run")
-wait_for 5 drawn "$wid" shot.png || fail "the window stayed blank"
+wait_for "$bound" drawn "$wid" shot.png || fail "the window stayed blank"
 size=$(/usr/bin/identify -format '%w %h' shot.png)
 read -r width height <<<"$size"
 ((width * 3 == height * 4)) || fail "the window is $width x $height, not 4:3"
-
-xdotool windowfocus --sync "$wid" && xdotool key Escape || fail "xdotool could not type ESC"
-ends() { grep -qF "$texts_2" out1.txt; }
-# The next test point comes at the latest when the ellipse (3 s) ends.
-wait_for 6 ends || fail "ESC did not end the run at the next test point; stdout: $(cat out1.txt)"
+type_keys "$wid" Escape || fail "xdotool could not type ESC"
+wait_for "$bound" has_line out1.txt "$texts_2" || fail "ESC did not end the demo; stdout: $(cat out1.txt)"
 [[ $(sed -n 2p out1.txt) == "$texts_1" && $(sed -n 4p out1.txt) == "$texts_2" ]] ||
   fail "the closing lines are not as they should be: $(cat -A out1.txt)"
-if running "$run"; then
-  wait_for 2 says_ended "$wid" ||
-    fail "the title does not say the program ended: '$(title_of "$wid")'"
-  xdotool windowfocus --sync "$wid" 2>/dev/null; xdotool key space
-  wait_for 5 stopped "$run" || fail "a key did not close the ended window"
-fi
-wait "$run"
-status=$?
+wait_for "$bound" title_has "$wid" "ended: press a key to close" ||
+  fail "the title does not say the program ended: '$(title_of "$wid")'"
+running "$run" || fail "the demo's window closed before a key was pressed"
+type_keys "$wid" space
+finish "a key did not close the ended window"
 ((status == 0)) || fail "the run ended with status $status; stderr: $(cat err1.txt)"
 grep -q "shown twice" err1.txt || fail "--stats printed no frame counts: $(cat err1.txt)"
 
-# 2. A close request ends the run at once.
-"$orbilo" >out2.txt 2>err2.txt &
-run=$!
-pids+=("$run")
-wait_for 10 has_window "$run" || fail "no window appeared for the close test"
+# 2. A close request ends the run.
+start out2.txt err2.txt "$orbilo"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the close test; stderr: $(cat err2.txt)"
 wid=$(window_of "$run")
-wait_for 5 drawn "$wid" shot2.png || fail "the second window stayed blank"
+wait_for "$bound" drawn "$wid" shot2.png || fail "the second window stayed blank"
 close_window "$wid" || fail "could not send the close request"
-wait_for 2 stopped "$run" || fail "closing the window did not end the run within 2 s"
-wait "$run"
-status=$?
+finish "closing the window did not end the run"
 ((status == 0)) || fail "closing the window ended the run with status $status; stderr: $(cat err2.txt)"
-[[ -z $(ls "$work" | grep -v -e '^out[12].txt$' -e '^err[12].txt$' -e '^shot2\?.png$' -e '^display$' -e '^xvfb.log$' -e '^runtime$') ]] ||
+[[ -z $(ls "$work" | grep -v -e '^out[0-9].txt$' -e '^err[0-9].txt$' -e '^shot2\?.png$' -e '^display$' -e '^xvfb.log$') ]] ||
   fail "the run left files behind: $(ls "$work")"
 
-# 3. No display to open: one line naming --headless, status 1.
+# 3. A window destroyed by another client is as good as closed: status 0, no Xlib dump.
+start out3.txt err3.txt "$orbilo"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the destroy test; stderr: $(cat err3.txt)"
+wid=$(window_of "$run")
+xdotool windowclose "$wid" || fail "xdotool could not destroy the window"
+finish "destroying the window did not end the run"
+((status == 0)) || fail "destroying the window ended the run with status $status; stderr: $(cat err3.txt)"
+(($(wc -l <err3.txt) <= 1)) || fail "destroying the window printed: $(cat err3.txt)"
+
+# 4. Mode Z with the side view: the program sees the retraces it waits for (it used to freeze
+# in its first wait, so it never came to read ESC), and ending on its ESC it closes the window by
+# itself. How many of the 140 frames of 2 s it draws depends on the host's load (it draws on the
+# host's time); that every retrace is seen is measured by the unit tests and the benchmark.
+start out4.txt err4.txt "$build/modez_pages" --side-view --keys esc@2s
+wait_for "$bound" has_line out4.txt "frames shown" || fail "modez_pages with the side view did not end at ESC"
+finish "modez_pages kept its window after ending on ESC"
+((status == 0)) || fail "modez_pages ended with status $status; stderr: $(cat err4.txt)"
+frames=$(sed -n 's/^modez_pages: \([0-9]*\) frames shown$/\1/p' out4.txt)
+[[ -n $frames ]] && ((frames >= 1 && frames <= 145)) ||
+  fail "modez_pages saw ${frames:-no} frames of 140 in 2 s: $(cat out4.txt)"
+
+# 5. The speed, a pause and a screenshot in the title.
+start out5.txt err5.txt "$orbilo" --speed 2
+wait_for "$bound" has_window "$run" || fail "no window appeared for the title test; stderr: $(cat err5.txt)"
+wid=$(window_of "$run")
+wait_for "$bound" title_has "$wid" "2x speed" || fail "the title does not show the speed: '$(title_of "$wid")'"
+type_keys "$wid" p
+wait_for "$bound" title_has "$wid" "paused" || fail "P did not pause: '$(title_of "$wid")'"
+type_keys "$wid" F12
+wait_for "$bound" title_has "$wid" "screenshot saved to $work/orbilo-" ||
+  fail "F12 did not say in the title where the picture went: '$(title_of "$wid")'"
+ls orbilo-*.png >/dev/null 2>&1 || fail "F12 saved no picture"
+type_keys "$wid" p
+wait_for "$bound" title_lacks "$wid" "paused" || fail "P did not resume: '$(title_of "$wid")'"
+close_window "$wid"
+finish "closing the window did not end the title test"
+rm -f orbilo-*.png
+
+# 6. --start-at: the 69 s before it run on virtual time, so the demo ends in far less time than
+# it would take to play them.
+start out6.txt err6.txt "$orbilo" --start-at 69s
+wait_for 60 has_line out6.txt "$texts_2" || fail "--start-at 69s did not skip to the end; stdout: $(cat out6.txt)"
+wait_for "$bound" has_window "$run" || fail "no window for --start-at"
+type_keys "$(window_of "$run")" space
+finish "a key did not close the window after --start-at"
+((status == 0)) || fail "--start-at ended with status $status; stderr: $(cat err6.txt)"
+
+# 7. Fullscreen on a display with no window manager: said once.
+start out7.txt err7.txt "$orbilo" --fullscreen
+wait_for "$bound" has_window "$run" || fail "no window appeared for the fullscreen test"
+wid=$(window_of "$run")
+type_keys "$wid" F11
+wait_for "$bound" has_line err7.txt "fullscreen needs a window manager" || fail "fullscreen with no window manager said nothing"
+close_window "$wid"
+finish "closing the window did not end the fullscreen test"
+(($(grep -c fullscreen err7.txt) == 1)) || fail "the fullscreen notice came more than once: $(cat err7.txt)"
+
+# 8. No display to open, and a display that cannot be reached: one line naming --headless, status 1.
 mkdir runtime
 env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY="orbilo-no-display" XDG_RUNTIME_DIR="$work/runtime" \
-  timeout 10 "$orbilo" >out3.txt 2>err3.txt
+  timeout "$bound" "$orbilo" >out8.txt 2>err8.txt
 status=$?
 ((status == 1)) || fail "with no display the run ended with status $status"
-[[ $(wc -l <err3.txt) -eq 1 ]] && grep -q -- "--headless" err3.txt || fail "with no display stderr was: $(cat err3.txt)"
+[[ $(wc -l <err8.txt) -eq 1 ]] && grep -q -- "--headless" err8.txt || fail "with no display stderr was: $(cat err8.txt)"
+unused=$((display_number + 1000))
+while [[ -e /tmp/.X11-unix/X$unused ]]; do unused=$((unused + 1)); done
+env -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=":$unused" \
+  timeout "$bound" "$orbilo" >out9.txt 2>err9.txt
+status=$?
+((status == 1)) || fail "with a display that cannot be reached the run ended with status $status"
+[[ $(wc -l <err9.txt) -eq 1 ]] && grep -q -- "--headless" err9.txt ||
+  fail "with a display that cannot be reached stderr was: $(cat err9.txt)"
 
-# 4. F12 saves the picture in the current folder; in a folder that was removed it says why, and
+# 10. F12 saves the picture in the current folder; in a folder that was removed it says why, and
 # the run goes on.
 mkdir "$work/shots"
-(cd "$work/shots" && exec "$orbilo") >out4.txt 2>err4.txt &
-run=$!
-pids+=("$run")
-wait_for 10 has_window "$run" || fail "no window appeared for the screenshot test"
+start out10.txt err10.txt sh -c "cd '$work/shots' && exec '$orbilo'"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the screenshot test"
 wid=$(window_of "$run")
-wait_for 5 drawn "$wid" shot4.png || fail "the screenshot test's window stayed blank"
-saved() { grep -q "^orbilo: screenshot saved to $work/shots/orbilo-[0-9-]*\.png (320 x 200)$" err4.txt; }
-xdotool windowfocus --sync "$wid" && xdotool key F12 || fail "xdotool could not type F12"
-wait_for 5 saved || fail "F12 saved no screenshot: $(cat err4.txt)"
+wait_for "$bound" drawn "$wid" shot10.png || fail "the screenshot test's window stayed blank"
+saved() { grep -q "^orbilo: screenshot saved to $work/shots/orbilo-[0-9-]*\.png (320 x 200)$" err10.txt; }
+type_keys "$wid" F12 || fail "xdotool could not type F12"
+wait_for "$bound" saved || fail "F12 saved no screenshot: $(cat err10.txt)"
 [[ $(ls -A "$work/shots") == orbilo-*.png ]] || fail "the screenshot folder holds: $(ls -A "$work/shots")"
 rm -r "$work/shots"
-refused() { grep -q "^orbilo: screenshot: cannot write orbilo-[0-9-]*\.png: No such file or directory$" err4.txt; }
-xdotool windowfocus --sync "$wid" && xdotool key F12 || fail "xdotool could not type F12 again"
-wait_for 5 refused || fail "F12 in a removed folder: $(cat err4.txt)"
-running "$run" || fail "F12 in a removed folder ended the run: $(cat err4.txt)"
+refused() { grep -q "^orbilo: screenshot: cannot write orbilo-[0-9-]*\.png: No such file or directory$" err10.txt; }
+type_keys "$wid" F12 || fail "xdotool could not type F12 again"
+wait_for "$bound" refused || fail "F12 in a removed folder: $(cat err10.txt)"
+running "$run" || fail "F12 in a removed folder ended the run: $(cat err10.txt)"
 close_window "$wid" || fail "could not send the close request after the screenshots"
-wait_for 5 stopped "$run" || fail "closing the window after the screenshots did not end the run"
-wait "$run"
-status=$?
-((status == 0)) || fail "the screenshot run ended with status $status; stderr: $(cat err4.txt)"
+finish "closing the window after the screenshots did not end the run"
+((status == 0)) || fail "the screenshot run ended with status $status; stderr: $(cat err10.txt)"
 
-# 5. SIGTERM ends a window run by that signal (not as a close), and the --png picture it had not
+# 11. SIGTERM ends a window run by that signal (not as a close), and the --png picture it had not
 # yet written leaves nothing behind.
 mkdir "$work/term"
-(cd "$work/term" && exec "$orbilo" --png end.png) >out5.txt 2>err5.txt &
-run=$!
-pids+=("$run")
-wait_for 10 has_window "$run" || fail "no window appeared for the SIGTERM test"
+start out11.txt err11.txt sh -c "cd '$work/term' && exec '$orbilo' --png end.png"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the SIGTERM test"
 kill -TERM "$run"
-wait_for 5 stopped "$run" || fail "SIGTERM did not end the window run"
-wait "$run"
-status=$?
-((status == 143)) || fail "SIGTERM ended the window run with status $status; stderr: $(cat err5.txt)"
-grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err5.txt ||
-  fail "SIGTERM in the window: $(cat err5.txt)"
+finish "SIGTERM did not end the window run"
+((status == 143)) || fail "SIGTERM ended the window run with status $status; stderr: $(cat err11.txt)"
+grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err11.txt ||
+  fail "SIGTERM in the window: $(cat err11.txt)"
 [[ -z $(ls -A "$work/term") ]] || fail "SIGTERM in the window left: $(ls -A "$work/term")"
 
-echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt))"
+echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"

@@ -52,6 +52,10 @@ struct pc_program {
     // False for a batch program: no window and no front-end options, headless on virtual time with
     // the console's text discarded; only --help and --version are taken before its arguments.
     bool front_end = true;
+    // In a window: whether the last screen stays until a key is pressed however the program ended
+    // (a closing screen meant to be read). Otherwise it stays only when the program ended by
+    // itself, saying so in the title; one that ended on a key the user typed closes at once.
+    bool keep_last_screen = false;
 };
 
 int pc_run(int argc, char** argv, const pc_program& program, int (*main)(int argc, char** argv));

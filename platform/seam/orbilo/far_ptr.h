@@ -26,7 +26,7 @@ template <typename T>
 [[gnu::always_inline]] inline T far_load(std::uint16_t segment, std::uint16_t offset)
 {
     static_assert(std::is_integral_v<T>, "far pointers reach integers only");
-    const MemoryBus& memory = bound_memory();
+    MemoryBus& memory = bound_memory();
     if constexpr (sizeof(T) == 1) {
         return static_cast<T>(memory.read8(linear_address(segment, offset)));
     } else if constexpr (sizeof(T) == 4) {

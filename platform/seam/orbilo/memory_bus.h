@@ -40,6 +40,10 @@ public:
     virtual void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
     // Inspection: the byte as a read would give it, without any side effect.
     virtual std::uint8_t peek8(std::uint32_t linear) const = 0;
+    // Whether a read of this byte is a poll of a value the clock drives (the BIOS tick count):
+    // the spin watch judges such reads itself, so they are not activity. Asked only of the
+    // devices mapped with polled bytes.
+    virtual bool polled(std::uint32_t /*linear*/) const { return false; }
 };
 
 class MemoryBus {
@@ -47,11 +51,13 @@ public:
     MemoryBus(const MemoryBus&) = delete;
     MemoryBus& operator=(const MemoryBus&) = delete;
 
-    std::uint8_t read8(std::uint32_t linear) const
+    // A read may have effects (a device's read can poll the clock and so move time on): it is
+    // not const. peek8 is the read without effects.
+    std::uint8_t read8(std::uint32_t linear)
     {
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         if (page.device != nullptr) [[unlikely]] {
-            note_access(page);
+            note_read(page, linear & AddressMask);
             return page.device->read8(linear & AddressMask);
         }
         touched_ = AllWatchers;
@@ -63,7 +69,7 @@ public:
         Page& page = pages_[(linear & AddressMask) >> PageShift];
         page.written = true;
         if (page.device != nullptr) [[unlikely]] {
-            note_access(page);
+            touched_ = AllWatchers;
             page.device->write8(linear & AddressMask, value);
             return;
         }
@@ -71,7 +77,7 @@ public:
         page.write[linear & PageOffsetMask] = value;
     }
 
-    std::uint32_t read32(std::uint32_t linear) const;
+    std::uint32_t read32(std::uint32_t linear);
 
     // Byte runs over contiguous linear addresses (the caller splits at segment wraps).
     void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count);
@@ -117,14 +123,12 @@ public:
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
 
-    // Whether the program touched memory since a watcher last looked. A poll of the tick count or
-    // the retrace bit that follows another poll with no access in between is a busy wait, which
-    // the machine lets skip to the next change. Each access sets every watcher's bit with one
-    // store of a constant, so the hot path gains no load and no dependency from it.
+    // Whether the program touched memory since a watcher last looked, for the machine's spin
+    // watch (spin_watch.h). Each access sets every watcher's bit with one store of a constant, so
+    // the hot path gains no load and no dependency from it.
     static constexpr std::uint8_t AllWatchers = 0xFF;
-    void note_activity() const { touched_ = AllWatchers; }
     bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
-    void clear_touched(std::uint8_t watcher_bit) const { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
+    void clear_touched(std::uint8_t watcher_bit) { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
 
 protected:
     MemoryBus() = default;  // a Memory (memory.h) maps every page before use
@@ -137,8 +141,8 @@ private:
         std::uint8_t* read = nullptr;
         std::uint8_t* write = nullptr;
         MemoryDevice* device = nullptr;
-        bool quiet = false;
-        bool written = true;  // a store reached the page since Memory::take_written last looked
+        bool has_polled_bytes = false;  // ask the device which reads are polls
+        bool written = true;            // a store reached the page since Memory::take_written last looked
     };
 
     // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
@@ -189,13 +193,13 @@ private:
         return out != nullptr && in != nullptr && (out + count <= in || in + count <= out);
     }
 
-    void note_access(const Page& page) const
+    void note_read(const Page& page, std::uint32_t linear)
     {
-        if (!page.quiet)
+        if (!page.has_polled_bytes || !page.device->polled(linear))
             touched_ = AllWatchers;
     }
 
-    mutable std::uint8_t touched_ = AllWatchers;
+    std::uint8_t touched_ = AllWatchers;
 };
 
 // The one machine instance that the ported code's free functions (far pointers, ports, BIOS,

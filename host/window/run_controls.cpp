@@ -1,0 +1,53 @@
+#include "run_controls.h"
+
+namespace host {
+
+void RunControls::toggle_pause()
+{
+    // Skipping to --start-at is not play yet: nothing to stop.
+    if (machine_.virtual_time())
+        return;
+    const bool pause = !machine_.paused();
+    machine_.set_paused(pause);
+    if (!pause) {
+        for (const pc::KeyStroke& key : held_keys_)
+            machine_.post_key(key);
+        held_keys_.clear();
+    }
+}
+
+void RunControls::step()
+{
+    if (machine_.paused())
+        machine_.step_frame();
+}
+
+void RunControls::type(pc::KeyStroke key)
+{
+    if (machine_.paused())
+        held_keys_.push_back(key);
+    else
+        machine_.post_key(key);
+}
+
+void RunControls::notice(std::string text)
+{
+    notice_ = std::move(text);
+    notice_until_ = std::chrono::steady_clock::now() + NoticeShown;
+}
+
+TitleState RunControls::title()
+{
+    if (!notice_.empty() && std::chrono::steady_clock::now() >= notice_until_)
+        notice_.clear();
+    TitleState state;
+    state.skipping = machine_.virtual_time();
+    state.skipping_to_ns = start_at_ns_;
+    state.paused = machine_.paused();
+    state.speed = machine_.speed();
+    state.ended = ended_;
+    state.notice = notice_;
+    return state;
+}
+
+}  // namespace host

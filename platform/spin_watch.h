@@ -1,0 +1,109 @@
+#pragma once
+// Busy-wait detection, in one place. The ported code waits as DOS code did, by polling: the BIOS
+// tick count, input status 1 (3DAh), the keyboard. The machine makes such a wait cheap: when a
+// poll is a spin it moves the clock on to the moment the value next changes (virtual time) or
+// sleeps until then (real time).
+//
+// A poll is a spin when the call into the machine just before it was the same register's poll
+// and the program has touched no memory since. Per register:
+//   tick count    from the second repeat on: a loop's first re-read comes a microsecond after its
+//                 first read and sees the same count, so a wait for 0 ticks ends at once instead
+//                 of at the next tick; and not right after a poll that saw the count change, which
+//                 is the first read of a new wait (a Time_Delay straight after another), not a
+//                 spin, or each such wait would be one tick too long.
+//   input status  at once.
+//   key test      after KeySpinsBeforeWaiting of them with no key: key tests with nothing in
+//                 between are also how a driver checks for ESC at test points that follow each
+//                 other, and only a longer run of them is a wait.
+//
+// Each poll is a begin call (which says whether to wait for the next change first) and an end
+// call. Every other call into the machine is noted with note_call.
+
+#include <cstdint>
+
+#include "orbilo/memory_bus.h"
+
+namespace pc {
+
+class SpinWatch {
+public:
+    static constexpr int KeySpinsBeforeWaiting = 8;
+
+    explicit SpinWatch(MemoryBus& memory) : memory_(memory) {}
+    SpinWatch(const SpinWatch&) = delete;
+    SpinWatch& operator=(const SpinWatch&) = delete;
+
+    // Every call of the program into the machine, polls included.
+    void note_call() { ++calls_; }
+
+    bool tick_poll_waits()
+    {
+        if (!spinning(tick_)) {
+            tick_repeated_ = false;
+            return false;
+        }
+        if (!tick_repeated_) {
+            tick_repeated_ = true;  // the first re-read sees the count as it stands
+            return false;
+        }
+        return !tick_saw_change_;
+    }
+    void tick_polled(std::uint32_t value)
+    {
+        tick_saw_change_ = tick_repeated_ && value != tick_last_;
+        tick_last_ = value;
+        end_poll(tick_);
+    }
+
+    bool status_poll_waits() const { return spinning(status_); }
+    // What the last poll of input status saw, and whether this poll comes straight after it with
+    // no other call into the machine (a poll loop, whether or not it works in memory between).
+    std::uint8_t last_status() const { return status_last_; }
+    bool status_poll_follows_a_poll() const { return calls_ == status_.calls_after + 1; }
+    void status_polled(std::uint8_t value)
+    {
+        status_last_ = value;
+        end_poll(status_);
+    }
+
+    bool key_test_waits(bool keyboard_empty)
+    {
+        if (!spinning(key_)) {
+            key_spins_ = 0;
+            return false;
+        }
+        return keyboard_empty && ++key_spins_ >= KeySpinsBeforeWaiting;
+    }
+    void key_tested() { end_poll(key_); }
+
+private:
+    // One polled register: the calls made up to its last poll, and its bit in the memory's
+    // touched flags.
+    struct Watch {
+        std::uint8_t bit;
+        std::uint64_t calls_after = ~std::uint64_t{0};
+    };
+
+    bool spinning(const Watch& watch) const
+    {
+        return calls_ == watch.calls_after + 1 && !memory_.touched_since(watch.bit);
+    }
+    void end_poll(Watch& watch)
+    {
+        watch.calls_after = calls_;
+        memory_.clear_touched(watch.bit);
+    }
+
+    MemoryBus& memory_;
+    std::uint64_t calls_ = 0;
+    Watch tick_{0x01};
+    Watch status_{0x02};
+    Watch key_{0x04};
+    bool tick_repeated_ = false;  // the last tick poll already followed another one
+    bool tick_saw_change_ = false;
+    std::uint32_t tick_last_ = 0;
+    std::uint8_t status_last_ = 0;
+    int key_spins_ = 0;
+};
+
+}  // namespace pc
