@@ -147,10 +147,26 @@ TEST(PictureScaler, WritesStraightIntoTheCallersRowsOnlyWhereTheyChanged)
     std::vector<std::uint32_t> source = test_card(size);
     PictureScaler scaler;
     scaler.scale_into(source.data(), size, target, ViewFilter::smooth, {rows.data(), Pitch}, false);
+    const std::vector<std::uint32_t> before = rows;
     source[7 * size.width + 3] = 0x123456;
     source[19 * size.width + 31] = 0xFFFFFF;
     scaler.scale_into(source.data(), size, target, ViewFilter::smooth, {rows.data(), Pitch}, false);
     EXPECT_EQ(scaler.changed_rows().size(), 2u);
+    // The areas said to be rewritten hold every pixel that changed, and little more.
+    std::vector<bool> in_area(rows.size(), false);
+    std::size_t area_pixels = 0;
+    for (const host::Rect& area : scaler.changed_areas()) {
+        area_pixels += static_cast<std::size_t>(area.width) * area.height;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                in_area[y * Pitch + x] = true;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] != before[i]) {
+            ASSERT_TRUE(in_area[i]) << i % Pitch << ", " << i / Pitch;
+        }
+    }
+    EXPECT_LT(area_pixels, static_cast<std::size_t>(target.width) * target.height / 8);
 
     PictureScaler fresh;
     fresh.scale(source.data(), size, target, ViewFilter::smooth);

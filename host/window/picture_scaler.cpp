@@ -112,6 +112,27 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
                 blended_columns_.push_back({static_cast<std::int32_t>(x), columns[x].weight});
         }
         rows_ = taps(size.height, target.height, filter);
+        tiles_ = std::min(MostTiles, std::max(size.width, 1));
+        tile_start_.resize(static_cast<std::size_t>(tiles_) + 1);
+        for (int t = 0; t <= tiles_; ++t)
+            tile_start_[t] = static_cast<std::int32_t>(static_cast<std::int64_t>(t) * size.width / tiles_);
+        tile_spans_.assign(static_cast<std::size_t>(tiles_), Span{target.width, 0});
+        const auto tile_of = [&](int column) {
+            int t = static_cast<int>(static_cast<std::int64_t>(column) * tiles_ / std::max(size.width, 1));
+            while (t + 1 < tiles_ && tile_start_[t + 1] <= column)
+                ++t;
+            while (t > 0 && tile_start_[t] > column)
+                --t;
+            return t;
+        };
+        for (int x = 0; x < target.width; ++x) {
+            const int first = column_first_[x];
+            const int last = std::min(first + (columns[x].weight != 0 ? 1 : 0), size.width - 1);
+            for (int t = tile_of(first); t <= tile_of(last); ++t) {
+                tile_spans_[t].first = std::min(tile_spans_[t].first, x);
+                tile_spans_[t].end = std::max(tile_spans_[t].end, x + 1);
+            }
+        }
         across_.assign(2 * static_cast<std::size_t>(target.width), 0);
         previous_.assign(source, source + source_pixels);
         size_ = size, target_ = target, filter_ = filter;
@@ -121,15 +142,19 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
     rows_out_ = out;
 
     const std::size_t width = static_cast<std::size_t>(target.width);
-    row_changed_.assign(static_cast<std::size_t>(size.height), fresh);
-    for (int row = 0; row < size.height; ++row) {
+    const std::uint32_t all_tiles = tiles_ >= 32 ? ~0u : (1u << tiles_) - 1;
+    row_tiles_.assign(static_cast<std::size_t>(size.height), fresh ? all_tiles : 0);
+    for (int row = 0; row < size.height && !fresh; ++row) {
         const std::uint32_t* in = source + static_cast<std::size_t>(row) * size.width;
         std::uint32_t* before = &previous_[static_cast<std::size_t>(row) * size.width];
-        if (!fresh) {
-            if (std::equal(in, in + size.width, before))
-                continue;
-            std::copy(in, in + size.width, before);
-            row_changed_[row] = true;
+        if (std::equal(in, in + size.width, before))
+            continue;
+        for (int t = 0; t < tiles_; ++t) {
+            const int a = tile_start_[t], b = tile_start_[t + 1];
+            if (!std::equal(in + a, in + b, before + a)) {
+                std::copy(in + a, in + b, before + a);
+                row_tiles_[row] |= 1u << t;
+            }
         }
     }
     // The output rows go down the picture, so the source rows they take go down it too: two
@@ -147,21 +172,61 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
         return &across_[slot * width];
     };
     changed_.clear();
+    areas_.clear();
+    // Output rows with the same tiles rewritten make one band, a rectangle per run of tiles.
+    int band_first = 0, band_end = 0;
+    std::uint32_t band_tiles = 0;
+    const auto close_band = [&] {
+        for (int t = 0; t < tiles_;) {
+            if ((band_tiles >> t & 1) == 0) {
+                ++t;
+                continue;
+            }
+            const int first = tile_spans_[t].first;
+            while (t < tiles_ && (band_tiles >> t & 1) != 0)
+                ++t;
+            const int end = tile_spans_[t - 1].end;
+            if (end > first)
+                areas_.push_back({first, band_first, end - first, band_end - band_first});
+        }
+        band_tiles = 0;
+    };
     for (int y = 0; y < target.height; ++y) {
         const Tap& r = rows_[y];
-        if (!whole && !row_changed_[r.first] && !row_changed_[r.second])
+        const std::uint32_t tiles = whole ? all_tiles : row_tiles_[r.first] | row_tiles_[r.second];
+        if (tiles == 0)
             continue;
         std::uint32_t* line = out.pixels + y * out.pitch;
         const std::uint32_t* a = across(r.first, r.second);
-        if (r.weight == 0)
-            std::memcpy(line, a, width * sizeof(std::uint32_t));
-        else
-            blend_rows(a, across(r.second, r.first), r.weight, line, width);
+        const std::uint32_t* b = r.weight == 0 ? nullptr : across(r.second, r.first);
+        for (int t = 0; t < tiles_;) {
+            if ((tiles >> t & 1) == 0) {
+                ++t;
+                continue;
+            }
+            const int first = tile_spans_[t].first;
+            while (t < tiles_ && (tiles >> t & 1) != 0)
+                ++t;
+            const int end = tile_spans_[t - 1].end;
+            if (end <= first)
+                continue;
+            if (b == nullptr)
+                std::memcpy(line + first, a + first, static_cast<std::size_t>(end - first) * sizeof(std::uint32_t));
+            else
+                blend_rows(a + first, b + first, r.weight, line + first, static_cast<std::size_t>(end - first));
+        }
+        if (tiles != band_tiles || y != band_end) {
+            close_band();
+            band_first = y;
+            band_tiles = tiles;
+        }
+        band_end = y + 1;
         if (!changed_.empty() && changed_.back().end == y)
             ++changed_.back().end;
         else
             changed_.push_back({y, y + 1});
     }
+    close_band();
 }
 
 }  // namespace host

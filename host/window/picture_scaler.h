@@ -7,8 +7,9 @@
 // blend down to the place (texel centres as a GPU samples them), or nearest-neighbour alone.
 // Each source row is scaled across once; output rows are copies of those, or a blend of two
 // neighbours where a row boundary falls inside an output pixel. Only the rows that changed since
-// the last picture of the same size are scaled again, and only their output rows rewritten: a
-// frame of the demo changes a few dozen rows at most.
+// the last picture of the same size are scaled again, and of their output rows only the columns
+// below the changed sixteenths of the row are rewritten: a frame of the demo changes a few dozen
+// rows at most, and about a fifth of each of those.
 //
 // The output rows can be the caller's (the window's own surface), so that nothing is drawn twice.
 
@@ -45,6 +46,9 @@ public:
         bool operator==(const RowRun&) const = default;
     };
     const std::vector<RowRun>& changed_rows() const { return changed_; }
+    // The rectangles of output pixels that the last call rewrote: a row's pixels are rewritten
+    // only across the columns whose source pixels changed, to within a sixteenth of its width.
+    const std::vector<Rect>& changed_areas() const { return areas_; }
 
     // Where output pixel i of an axis samples: the first source pixel, the second, and the
     // second's weight out of 256.
@@ -72,10 +76,21 @@ private:
     std::vector<BlendedColumn> blended_columns_;
     std::vector<Tap> rows_;
     std::vector<std::uint32_t> previous_;  // the source of the last call
-    std::vector<bool> row_changed_;        // source rows that differ from previous_
+    // The source columns split in tiles: which of them changed in each source row (a bit each),
+    // and the output columns each tile's pixels reach.
+    static constexpr int MostTiles = 16;
+    int tiles_ = 0;
+    std::vector<std::int32_t> tile_start_;  // tiles_ + 1 source columns
+    struct Span {
+        int first = 0;
+        int end = 0;
+    };
+    std::vector<Span> tile_spans_;
+    std::vector<std::uint32_t> row_tiles_;
     std::vector<std::uint32_t> across_;    // two source rows scaled across
     std::vector<std::uint32_t> output_;
     std::vector<RowRun> changed_;
+    std::vector<Rect> areas_;
 };
 
 }  // namespace host

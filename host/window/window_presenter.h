@@ -10,7 +10,8 @@
 // Where no graphics hardware is behind the renderer (a virtual display, a software rasterizer),
 // drawing a window of textured pixels every host frame would cost several times the emulation.
 // There the window's own surface is drawn on the CPU instead: PictureScaler gives the same two
-// steps, only the rows that changed are scaled, copied and sent to the display.
+// steps straight into the surface, and only the parts of rows that changed are written and sent
+// to the display.
 //
 // A host frame whose picture is the same as the last one drawn (most frames of a stage paced by
 // the 18.2 Hz tick) is not drawn again: the display keeps showing it.

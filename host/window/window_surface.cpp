@@ -81,8 +81,8 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
     if (uploaded_content_ != 0 && place.width > 0 && place.height > 0 && (whole || placed_stale_)) {
         place_picture(surface, scaler_, rgb_.data(), source_size_, place, options_.filter, whole);
         if (!whole)
-            for (const PictureScaler::RowRun& run : scaler_.changed_rows())
-                changed.push_back({place.x, place.y + run.first, place.width, run.end - run.first});
+            for (const Rect& area : scaler_.changed_areas())
+                changed.push_back({place.x + area.x, place.y + area.y, area.width, area.height});
         placed_stale_ = false;
     }
     if (uploaded_content_ != 0 && side_view_)
