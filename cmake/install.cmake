@@ -14,7 +14,7 @@ set(orbilo_public_headers
   platform/seam/orbilo/memory_bus.h platform/seam/orbilo/regs.h
   host/include/orbilo/pc_run.h)
 
-foreach(target orbilo_platform orbilo_host orbilo_gfx)
+foreach(target orbilo_platform orbilo_host_base orbilo_host orbilo_gfx)
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 # A port finds the old header names (conio.h, dos.h, ...) through orbilo::compat, or with
@@ -29,7 +29,7 @@ target_link_libraries(orbilo_library INTERFACE orbilo_gfx orbilo_host orbilo_pla
 target_compile_features(orbilo_library INTERFACE cxx_std_20)
 
 install(TARGETS orbilo ${orbilo_example_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orbilo_platform orbilo_host orbilo_gfx orbilo_compat orbilo_library EXPORT orbiloTargets
+install(TARGETS orbilo_platform orbilo_host_base orbilo_host orbilo_gfx orbilo_compat orbilo_library EXPORT orbiloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${orbilo_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo)
 install(FILES ${orbilo_compat_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo/compat)

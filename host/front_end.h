@@ -14,14 +14,12 @@ void check_front_end_options(const RunOptions& options);
 
 // Chooses the front end and runs main there: natively a window, or headless when asked, when
 // recording or for a batch program (front_end_choice.cpp); in the WebAssembly build the page's
-// canvas, or headless under Node (web/web_front_end.cpp).
+// canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare machine
+// on virtual time, with neither wing linked in (batch_front_end.cpp).
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 // Runs main on a machine on virtual time with no display (record/headless.cpp).
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
-
-// The machine of a headless run: virtual time, starting at noon unless --start-time says otherwise.
-pc::MachineConfig headless_machine_config(const RunOptions& options);
 
 // Runs main on a machine on real time in an SDL2 window (window/window.cpp). Throws HostError,
 // naming --headless, when no window can be opened.

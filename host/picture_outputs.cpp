@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include "picture_files.h"
+#include "host_error.h"
 
 namespace host {
 
-PictureOutputs::PictureOutputs(const RunOptions& options)
+PictureOutputs::PictureOutputs(const RunOptions& options, PictureWriter write) : write_(write)
 {
+    if (write_ == nullptr && (!options.png_at_end.empty() || !options.snapshots.empty()))
+        throw HostError("this program saves no pictures (--png, --snapshot)");
     if (!options.png_at_end.empty())
         end_ = std::make_unique<OutputFile>(options.png_at_end, "png");
     for (const Snapshot& snapshot : options.snapshots)
@@ -18,13 +20,13 @@ void PictureOutputs::schedule(pc::Machine& machine)
 {
     for (Pending& pending : snapshots_)
         machine.schedule(pending.snapshot.time_ns,
-                         [&machine, file = pending.file.get()] { write_picture_png(*file, machine.scan_out()); });
+                         [this, &machine, file = pending.file.get()] { write_(*file, machine.scan_out()); });
 }
 
-void PictureOutputs::write_end(const pc::Picture& picture)
+void PictureOutputs::write_end(const pc::Machine& machine)
 {
     if (end_)
-        write_picture_png(*end_, picture);
+        write_(*end_, machine.scan_out());
 }
 
 bool PictureOutputs::all_written(const std::string& program_name, pc::Nanoseconds ended_ns) const

@@ -13,14 +13,19 @@
 
 namespace host {
 
+// Writes a picture into its file and commits it: the front ends that save pictures hand in theirs
+// (picture_files.h), so that what every program needs does not carry a PNG encoder.
+using PictureWriter = void (*)(OutputFile& file, const pc::Picture& picture);
+
 class PictureOutputs {
 public:
-    explicit PictureOutputs(const RunOptions& options);
+    // Throws HostError when the options ask for a picture and there is no writer.
+    PictureOutputs(const RunOptions& options, PictureWriter write);
 
     // Schedules the snapshots on the machine, which must not outlive this.
     void schedule(pc::Machine& machine);
-    // Writes --png, if asked for.
-    void write_end(const pc::Picture& picture);
+    // Writes --png of the machine's screen, if asked for; the screen is scanned out only then.
+    void write_end(const pc::Machine& machine);
     // Says on standard error which snapshot was never taken (its moment did not come before the
     // run ended at ended_ns); false if any.
     bool all_written(const std::string& program_name, pc::Nanoseconds ended_ns) const;
@@ -30,6 +35,7 @@ private:
         Snapshot snapshot;
         std::unique_ptr<OutputFile> file;
     };
+    PictureWriter write_;
     std::unique_ptr<OutputFile> end_;
     std::vector<Pending> snapshots_;
 };

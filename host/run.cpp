@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,19 @@ void StreamConsole::write(std::string_view text)
         error_ = errno != 0 ? errno : EIO;
 }
 
-RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program)
+pc::MachineConfig headless_machine_config(const RunOptions& options)
+{
+    pc::MachineConfig config;
+    config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
+    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
+                                 options.record_to_ns.value_or(HeadlessDefaultRunForNs));
+    return config;
+}
+
+RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program, PictureWriter write_picture)
     : options_(options),
       program_(program),
-      pictures_(options),
+      pictures_(options, write_picture),
       // A video or file on standard output leaves no room there for the program's console text.
       console_(writes_standard_output(options) ? stderr : stdout)
 {
@@ -71,7 +81,7 @@ int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcom
     check_faults(machine);
     if (outcome.stopped && !outcome.status)
         report_stop(*outcome.stopped, options_, program_);
-    pictures_.write_end(machine.scan_out());
+    pictures_.write_end(machine);
     int status = outcome.status.value_or(0);
     // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
     if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)

@@ -43,8 +43,9 @@ private:
 class RunSkeleton {
 public:
     // Fails (HostError) before anything runs when an output of the options cannot be written.
-    // Made before the machine, which must not outlive it.
-    RunSkeleton(const RunOptions& options, const ProgramInfo& program);
+    // Made before the machine, which must not outlive it. write_picture saves --png and the
+    // snapshots; a front end that saves none passes nullptr.
+    RunSkeleton(const RunOptions& options, const ProgramInfo& program, PictureWriter write_picture);
 
     // Attaches the console and schedules what the options ask of every front end (scripted keys,
     // snapshots).
@@ -68,6 +69,10 @@ private:
     StreamConsole console_;
     mutable bool notices_reported_ = false;
 };
+
+// The machine of a run on virtual time (headless or batch): starting at noon unless --start-time
+// says otherwise.
+pc::MachineConfig headless_machine_config(const RunOptions& options);
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing
 // when the user asked for the end.

@@ -1,27 +1,18 @@
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "front_end.h"
+#include "picture_files.h"
 #include "recording.h"
 
 namespace host {
 
-pc::MachineConfig headless_machine_config(const RunOptions& options)
-{
-    pc::MachineConfig config;
-    config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
-    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
-                                 options.record_to_ns.value_or(HeadlessDefaultRunForNs));
-    return config;
-}
-
 int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // Every output is opened before the machine starts, and outlives it.
-    RunSkeleton run(options, program);
+    RunSkeleton run(options, program, write_picture_png);
     std::optional<Recording> recording;
     if (Recording::requested(options))
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);

@@ -224,7 +224,7 @@ CanvasFrontEnd* running = nullptr;
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const CanvasOptions page = page_options();
-    RunSkeleton run(options, program);
+    RunSkeleton run(options, program, write_picture_png);
     pc::MachineConfig config = headless_machine_config(options);
     config.stop_at_ns = options.run_for_ns;  // a page plays until the program ends
     config.host_keys_on_virtual_time = true;

@@ -217,7 +217,7 @@ bool is_modifier(SDL_Scancode key)
 int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // Every output is opened before the window, and outlives the machine.
-    RunSkeleton run(options, program);
+    RunSkeleton run(options, program, write_picture_png);
     // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     guard_x_errors();
