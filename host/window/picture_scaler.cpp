@@ -176,19 +176,25 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
     // Output rows with the same tiles rewritten make one band, a rectangle per run of tiles.
     int band_first = 0, band_end = 0;
     std::uint32_t band_tiles = 0;
-    const auto close_band = [&] {
+    // Calls span(first, end) for the output columns of each run of neighbouring tiles in tiles.
+    const auto for_each_run = [&](std::uint32_t tiles, const auto& span) {
         for (int t = 0; t < tiles_;) {
-            if ((band_tiles >> t & 1) == 0) {
+            if ((tiles >> t & 1) == 0) {
                 ++t;
                 continue;
             }
             const int first = tile_spans_[t].first;
-            while (t < tiles_ && (band_tiles >> t & 1) != 0)
+            while (t < tiles_ && (tiles >> t & 1) != 0)
                 ++t;
             const int end = tile_spans_[t - 1].end;
             if (end > first)
-                areas_.push_back({first, band_first, end - first, band_end - band_first});
+                span(first, end);
         }
+    };
+    const auto close_band = [&] {
+        for_each_run(band_tiles, [&](int first, int end) {
+            areas_.push_back({first, band_first, end - first, band_end - band_first});
+        });
         band_tiles = 0;
     };
     for (int y = 0; y < target.height; ++y) {
@@ -199,22 +205,12 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
         std::uint32_t* line = out.pixels + y * out.pitch;
         const std::uint32_t* a = across(r.first, r.second);
         const std::uint32_t* b = r.weight == 0 ? nullptr : across(r.second, r.first);
-        for (int t = 0; t < tiles_;) {
-            if ((tiles >> t & 1) == 0) {
-                ++t;
-                continue;
-            }
-            const int first = tile_spans_[t].first;
-            while (t < tiles_ && (tiles >> t & 1) != 0)
-                ++t;
-            const int end = tile_spans_[t - 1].end;
-            if (end <= first)
-                continue;
+        for_each_run(tiles, [&](int first, int end) {
             if (b == nullptr)
                 std::memcpy(line + first, a + first, static_cast<std::size_t>(end - first) * sizeof(std::uint32_t));
             else
                 blend_rows(a + first, b + first, r.weight, line + first, static_cast<std::size_t>(end - first));
-        }
+        });
         if (tiles != band_tiles || y != band_end) {
             close_band();
             band_first = y;
