@@ -45,14 +45,7 @@ int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, 
     pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
     run.start(machine);
-    ProgramOutcome outcome;
-    try {
-        outcome.status = main();
-    } catch (const pc::MachineStopped& stop) {
-        outcome.stopped = stop;
-    }
-    std::fflush(stdout);
-    return run.finish(machine, outcome);
+    return run.finish(machine, run_program(main));
 }
 
 }  // namespace host

@@ -11,6 +11,18 @@
 
 namespace host {
 
+ProgramOutcome run_program(const ProgramMain& main)
+{
+    ProgramOutcome outcome;
+    try {
+        outcome.status = main();
+    } catch (const pc::MachineStopped& stop) {
+        outcome.stopped = stop;
+    }
+    std::fflush(stdout);
+    return outcome;
+}
+
 void StreamConsole::write(std::string_view text)
 {
     // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf output has

@@ -21,15 +21,12 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
     run.start(machine);
     if (recording)
         machine.add_frame_listener(&*recording);
-    ProgramOutcome outcome;
-    try {
-        outcome.status = main();
+    const ProgramOutcome outcome = run_program([&] {
+        const int status = main();
         if (recording)
             machine.wait_until(machine.now() + EndHoldNs);
-    } catch (const pc::MachineStopped& stop) {
-        outcome.stopped = stop;
-    }
-    std::fflush(stdout);
+        return status;
+    });
     // A fault in a wait, or a reader of the program's text that went away, fails the run before
     // its outputs complete.
     run.check_faults(machine);
