@@ -18,7 +18,15 @@ namespace host {
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
+    // Takes a copy of the bytes before it returns.
     virtual void write(const std::uint8_t* data, std::size_t size) = 0;
+    // Writes bytes that the caller leaves as they are (neither changed nor handed back to the
+    // heap; unmapping them is allowed) until held_bytes() says the sink holds none of them: a
+    // sink may hand the pages themselves to a reader. One that cannot copies them, as write().
+    virtual void lend(const std::uint8_t* data, std::size_t size) { write(data, size); }
+    // How many of the latest bytes written the sink may still read from the caller's memory.
+    // Asked on the thread that writes, or on another while no write is under way.
+    virtual std::size_t held_bytes() const { return 0; }
     // Flushes and closes; the output is whole only once this has returned.
     virtual void finish() = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,16 +31,19 @@ constexpr int OutputDescriptor = 3;
 // default stays when it allows nothing larger (the stream is the same either way).
 constexpr int WantedPipeBytes = 1 << 20;
 
-void widen_pipe(int fd)
+// Returns the size the pipe has then.
+std::size_t widen_pipe(int fd)
 {
-    if (::fcntl(fd, F_SETPIPE_SZ, WantedPipeBytes) >= 0)
-        return;
-    if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
-        int most = 0;
-        if (std::fscanf(limit, "%d", &most) == 1 && most > 0 && most < WantedPipeBytes)
-            ::fcntl(fd, F_SETPIPE_SZ, most);
-        std::fclose(limit);
+    if (::fcntl(fd, F_SETPIPE_SZ, WantedPipeBytes) < 0) {
+        if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+            int most = 0;
+            if (std::fscanf(limit, "%d", &most) == 1 && most > 0 && most < WantedPipeBytes)
+                ::fcntl(fd, F_SETPIPE_SZ, most);
+            std::fclose(limit);
+        }
     }
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    return size > 0 ? static_cast<std::size_t>(size) : WantedPipeBytes;
 }
 
 }  // namespace
@@ -77,7 +82,7 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
             ::close(errors_);
         fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
-    widen_pipe(ends[1]);
+    pipe_bytes_ = widen_pipe(ends[1]);
 
     std::vector<std::string> args = ffmpeg_arguments(container, file_.seekable());
     args.insert(args.begin(), "ffmpeg");
@@ -167,20 +172,63 @@ std::string FfmpegSink::last_error_line() const
     return std::string(newline == std::string_view::npos ? all : all.substr(newline + 1));
 }
 
+[[noreturn]] void FfmpegSink::fail_writing(int error)
+{
+    if (error != EPIPE)
+        fail(std::strerror(error));
+    // ffmpeg has given up: its own words say why.
+    ::close(pipe_);
+    pipe_ = -1;
+    wait_for_exit();
+    const std::string said = last_error_line();
+    fail("ffmpeg stopped reading its input" + (said.empty() ? std::string() : ": " + said));
+}
+
 void FfmpegSink::write(const std::uint8_t* data, std::size_t size)
 {
     if (pipe_ < 0)
         fail("ffmpeg's input is already closed");
-    if (const int error = write_all(pipe_, data, size); error != 0) {
-        if (error != EPIPE)
-            fail(std::strerror(error));
-        // ffmpeg has given up: its own words say why.
-        ::close(pipe_);
-        pipe_ = -1;
-        wait_for_exit();
-        const std::string said = last_error_line();
-        fail("ffmpeg stopped reading its input" + (said.empty() ? std::string() : ": " + said));
+    if (const int error = write_all(pipe_, data, size); error != 0)
+        fail_writing(error);
+}
+
+// The pipe takes references to the caller's pages instead of a copy of their bytes; ffmpeg's
+// read() copies them out, as it would the bytes of a copy. A page leaves the pipe once ffmpeg
+// has read all of it from there, so the bytes still unread in the pipe (held_bytes) are the
+// only ones it can still see of the caller's memory.
+void FfmpegSink::lend(const std::uint8_t* data, std::size_t size)
+{
+    if (pipe_ < 0)
+        fail("ffmpeg's input is already closed");
+    while (size > 0 && lending_) {
+        iovec span{const_cast<std::uint8_t*>(data), size};
+        const ssize_t moved = ::vmsplice(pipe_, &span, 1, 0);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            // A kernel or a sandbox without it: the bytes are copied after all.
+            if (errno == ENOSYS || errno == EINVAL || errno == EPERM) {
+                lending_ = false;
+                break;
+            }
+            fail_writing(errno);
+        }
+        lent_ = true;
+        data += moved;
+        size -= static_cast<std::size_t>(moved);
     }
+    if (size > 0)
+        write(data, size);
+}
+
+std::size_t FfmpegSink::held_bytes() const
+{
+    if (!lent_ || pipe_ < 0)
+        return 0;
+    int unread = 0;
+    if (::ioctl(pipe_, FIONREAD, &unread) == 0 && unread >= 0)
+        return static_cast<std::size_t>(unread);
+    return pipe_bytes_;  // the most it can hold
 }
 
 void FfmpegSink::finish()

@@ -5,6 +5,12 @@
 // never reaches its command line and the output keeps the rules of every other: a temporary
 // file renamed over the target once ffmpeg has succeeded, or a device or FIFO written in place.
 // Its standard error is kept, so that a failure names ffmpeg's own last error line.
+//
+// Lent bytes (byte_sink.h) go into the pipe as the caller's own pages (vmsplice), which spares
+// the copy of some two gigabytes a run into the pipe, a copy that competes with the encoder's
+// threads for the processors. That relies on ffmpeg taking its input with read(), as it does:
+// a reader that spliced the pages on into another pipe would keep them past what held_bytes()
+// can see.
 
 #include <sys/types.h>
 
@@ -31,18 +37,24 @@ public:
     FfmpegSink& operator=(const FfmpegSink&) = delete;
 
     void write(const std::uint8_t* data, std::size_t size) override;
+    void lend(const std::uint8_t* data, std::size_t size) override;
+    std::size_t held_bytes() const override;
     void finish() override;
 
 private:
     int wait_for_exit();
     std::string last_error_line() const;
     [[noreturn]] void fail(const std::string& reason);
+    [[noreturn]] void fail_writing(int error);
 
     OutputFile file_;
     pid_t pid_ = -1;
     int child_slot_ = -1;
     int pipe_ = -1;
     int errors_ = -1;  // ffmpeg's standard error, in memory
+    std::size_t pipe_bytes_ = 0;
+    bool lending_ = true;  // until the kernel refuses to splice pages into the pipe
+    bool lent_ = false;
 };
 
 }  // namespace host
