@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "byte_sink.h"
@@ -296,6 +298,106 @@ TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
             host::render_yuv420(shown[i], shape, fresh.data());
             EXPECT_EQ(std::memcmp(bytes.data() + header + i * (6 + frame_bytes) + 6, fresh.data(), fresh.size()), 0);
         }
+    }
+}
+
+// A sink that lends its bytes on as a pipe does: it keeps pointers to the caller's memory, at
+// most capacity bytes of them, and reads them only when it must: to make room, or looks_read
+// bytes each time another thread than the writing one asks what it holds (its reader has gone
+// on meanwhile). A slot that the writer changed too soon shows in what it reads.
+class LendingSink final : public host::ByteSink {
+public:
+    LendingSink(std::vector<std::uint8_t>& bytes, std::size_t capacity, std::size_t looks_read)
+        : bytes_(bytes), capacity_(capacity), looks_read_(looks_read)
+    {
+    }
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        read(held_);
+        bytes_.insert(bytes_.end(), data, data + size);
+    }
+    void lend(const std::uint8_t* data, std::size_t size) override
+    {
+        writing_thread_ = std::this_thread::get_id();
+        spans_.push_back({data, size});
+        held_ += size;
+        if (held_ > capacity_)
+            read(held_ - capacity_);
+    }
+    std::size_t held_bytes() const override
+    {
+        if (std::this_thread::get_id() != writing_thread_)
+            read(std::min(looks_read_, held_));
+        return held_;
+    }
+    void finish() override { read(held_); }
+
+private:
+    struct Span {
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    void read(std::size_t size) const
+    {
+        while (size > 0) {
+            Span& front = spans_.front();
+            const std::size_t part = std::min(size, front.size);
+            bytes_.insert(bytes_.end(), front.data, front.data + part);
+            front.data += part;
+            front.size -= part;
+            held_ -= part;
+            size -= part;
+            if (front.size == 0)
+                spans_.pop_front();
+        }
+    }
+
+    std::vector<std::uint8_t>& bytes_;
+    std::size_t capacity_;
+    std::size_t looks_read_;
+    mutable std::deque<Span> spans_;
+    mutable std::size_t held_ = 0;
+    std::thread::id writing_thread_;
+};
+
+TEST(Y4mWriter, LentFramesStayAsTheyWereUntilTheSinkHasReadThem)
+{
+    // The stream a lending sink reads equals the one a copying sink takes, whether the sink's
+    // reader lags by the 1 MiB of ffmpeg's pipe or by more than the writer's other slots hold.
+    struct Case {
+        const char* what;
+        std::size_t capacity;
+        std::size_t looks_read;
+    };
+    const std::vector<std::int64_t> repeats = {1, 1, 3, 1, 100, 1, 2, 1, 1, 5, 1, 1};
+    std::vector<pc::Picture> pictures;
+    pc::Picture picture = test_picture_13h();
+    for (std::size_t i = 0; i < repeats.size(); ++i) {
+        picture.indexes[(i * 5171) % picture.indexes.size()] ^= 0x5A;
+        if (i % 4 == 3)
+            picture.palette[i].red ^= 0x21;
+        pictures.push_back(i == 6 ? pictures[4] : picture);  // back to an earlier picture once
+    }
+    std::vector<std::uint8_t> copied;
+    bool finished = false;
+    {
+        host::Y4mWriter writer(std::make_unique<MemorySink>(copied, finished), host::VgaFrameRate);
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            writer.write(pictures[i], repeats[i]);
+        writer.finish();
+    }
+    for (const Case& c : {Case{"a pipe of 1 MiB, read only when full", std::size_t{1} << 20, 0},
+                          Case{"a reader up to 8 MiB behind", std::size_t{8} << 20, std::size_t{1} << 20}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> lent;
+        {
+            host::Y4mWriter writer(std::make_unique<LendingSink>(lent, c.capacity, c.looks_read), host::VgaFrameRate);
+            for (std::size_t i = 0; i < pictures.size(); ++i)
+                writer.write(pictures[i], repeats[i]);
+            writer.finish();
+        }
+        ASSERT_EQ(lent.size(), copied.size());
+        EXPECT_TRUE(lent == copied);
     }
 }
 

@@ -70,9 +70,10 @@ void Y4mWriter::finish()
     if (background_) {
         hand_over_pending();
         background_->drain();
-        background_.reset();
     }
+    // The slots stay until the sink is done: it may still hold some of their bytes till then.
     sink_->finish();
+    background_.reset();
 }
 
 }  // namespace host

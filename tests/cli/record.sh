@@ -234,6 +234,15 @@ for stand_in in quits fails; do
     check "ffmpeg $stand_in: message ($(cat err.txt))" grep -q 'record: cannot write out/v.mp4: ffmpeg' err.txt
     check "ffmpeg $stand_in: nothing left behind ($(ls -A out | tr '\n' ' '))" test -z "$(ls -A out)"
 done
+# ffmpeg's input is the recorder's own pages, lent to the pipe: a stand-in that keeps what it
+# reads must keep the very stream of a y4m file of the same run.
+mkdir keeps
+printf '#!/bin/sh\nexec cat >&3\n' >keeps/ffmpeg
+chmod +x keeps/ffmpeg
+PATH=$work/keeps:$PATH "$orbilo" --headless --run-for 8s --record kept.mp4 >/dev/null 2>err.txt
+check "ffmpeg keeps: exit 0 ($(cat err.txt))" test $? -eq 0
+"$orbilo" --headless --run-for 8s --record kept.y4m >/dev/null 2>&1
+check "ffmpeg keeps: the stream of the y4m file" cmp -s kept.mp4 kept.y4m
 PATH=/nonexistent "$orbilo" --headless --run-for 0.3s --record v.mp4 >out.txt 2>err.txt
 check "no ffmpeg: exit 1" test $? -eq 1
 check "no ffmpeg: names the Debian package" grep -q 'Debian package ffmpeg' err.txt
