@@ -87,6 +87,7 @@ BackgroundWriter::Block BackgroundWriter::next_block()
     std::unique_lock lock(mutex_);
     const std::size_t slot = next_slot_;
     next_slot_ = (next_slot_ + 1) % slots_.size();
+    awaited_slot_ = slot;
     while (!failure_ && !slot_free(slot)) {
         if (!queue_.empty()) {
             changed_.wait(lock);
@@ -97,6 +98,7 @@ BackgroundWriter::Block BackgroundWriter::next_block()
         if (!slot_free(slot))
             changed_.wait_for(lock, ReaderLookMs);
     }
+    awaited_slot_.reset();
     throw_if_failed();
     return {slot, slots_[slot].data()};
 }
@@ -144,8 +146,10 @@ void BackgroundWriter::run()
             sent_ += job.bytes;
             slot_ends_[job.slot] = sent_;
             note_released(held);
+            const bool wake = awaited_slot_ && slot_free(*awaited_slot_);
             lock.unlock();
-            changed_.notify_all();
+            if (wake)
+                changed_.notify_all();
         }
         lock.lock();
         queue_.erase(queue_.begin());
@@ -153,7 +157,8 @@ void BackgroundWriter::run()
             failure_ = failure;
             queue_.clear();
         }
-        changed_.notify_all();
+        if (failure_ || queue_.empty() || (awaited_slot_ && slot_free(*awaited_slot_)))
+            changed_.notify_all();
         if (failure_)
             return;
     }

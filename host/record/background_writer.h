@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
     std::uint64_t sent_ = 0;
     std::uint64_t released_ = 0;
     std::vector<Job> queue_;  // oldest first; the front stays while it is being written
+    // The slot next_block() waits for: the thread wakes it only when that slot is free (or the
+    // queue is empty, or writing failed), not at every write.
+    std::optional<std::size_t> awaited_slot_;
     std::size_t next_slot_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
