@@ -108,7 +108,7 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int target, View
 
 void PictureScaler::scale_across(const std::uint32_t* in, std::uint32_t* across) const
 {
-    // The window's usual places (3 or 2 times 320 across, 2 times the 640 of text) take each
+    // The window's usual places (three or two times the 320 pixels of mode 13h across) take each
     // pixel a whole number of times and blend none: no column table to read.
     const std::size_t source_width = static_cast<std::size_t>(size_.width);
     switch (repeat_) {
