@@ -21,6 +21,30 @@ const char greeting_lines[6][42] = {
     " Tulvin, Horngel......                  ",
 };
 
+// The two standing waves that bend the field, worked out once. The dot loop steps their phases
+// by 2 and 1 degrees from 0 every frame, so each frame asks for the same 488 values of each;
+// a phase outside the tables is worked out as it comes.
+#define WAVE_DOTS (61 * 8)
+static std::int16_t wave_y[2 * WAVE_DOTS + 1], wave_x[WAVE_DOTS + 1];
+
+static std::int16_t Wave_Y(std::int16_t phase)
+{
+    return static_cast<std::int16_t>(std::sin(phase * 3.141592 / 180.0) * 17.0);
+}
+
+static std::int16_t Wave_X(std::int16_t phase)
+{
+    return static_cast<std::int16_t>(std::sin(phase * 3.141592 / 180.0) * 7.0);
+}
+
+static void Make_Waves(void)
+{
+    for (std::int16_t p = 0; p <= 2 * WAVE_DOTS; p++)
+        wave_y[p] = Wave_Y(p);
+    for (std::int16_t p = 0; p <= WAVE_DOTS; p++)
+        wave_x[p] = Wave_X(p);
+}
+
 // The frame after which each of lines 1 to 5 replaces the one before.
 static const std::int16_t line_after[5] = {300, 630, 950, 1270, 1540};
 
@@ -49,6 +73,7 @@ static void Draw_Rim(std::int16_t X, std::int16_t Y, std::int16_t color)
 void Play_Greetings(scene_state_ptr s)
 {
     SGM(0x13);
+    Make_Waves();
     ymax = 50;
     y1 = 50;
     x1 = 0;
@@ -90,8 +115,8 @@ void Play_Greetings(scene_state_ptr s)
             for (l2 = s->y; l2 < s->y + 8; l2++) {
                 syp = static_cast<std::int16_t>(syp + 2);
                 sxp = static_cast<std::int16_t>(sxp + 1);
-                sy = static_cast<std::int16_t>(std::sin(syp * 3.141592 / 180.0) * 17.0);
-                sx = static_cast<std::int16_t>(std::sin(sxp * 3.141592 / 180.0) * 7.0);
+                sy = syp >= 0 && syp <= 2 * WAVE_DOTS ? wave_y[syp] : Wave_Y(syp);
+                sx = sxp >= 0 && sxp <= WAVE_DOTS ? wave_x[sxp] : Wave_X(sxp);
                 y1 = static_cast<std::int16_t>(y1 + 5);
                 const std::int16_t X = static_cast<std::int16_t>(x1 + sx);
                 const std::int16_t Y = static_cast<std::int16_t>(y1 + sy);
