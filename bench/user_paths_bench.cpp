@@ -6,17 +6,19 @@
 //     the same arguments reading the same stream from a y4m file;
 //   a window frame on the CPU (the frame taken from the machine, its colours, the scaling to a
 //     960 x 720 place) against the same look-up and scaling on plain arrays.
-// Beside them, without a baseline: the start-up of a process that does nothing, and the share of
-// a real-time wait that is spun rather than slept.
+// Beside them, without a baseline: the start-up of a process that does nothing, and what the
+// real-time waits of a program that waits for each retrace cost a core, and how late they wake.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -246,25 +248,44 @@ void BM_StartUp(benchmark::State& state)
 BENCHMARK(BM_StartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The waits of a program that waits for each vertical retrace, for a second of real time: the
-// share of that second spun (the rest is slept, or the program's own).
-void BM_RealTimeWait_SpinShare(benchmark::State& state)
+// share of one core the waiting thread takes, and how late the host wakes it (the median, the
+// 95th percentile and the latest wake, in microseconds).
+void BM_RealTimeWait_CpuAndLateness(benchmark::State& state)
 {
+    const auto thread_cpu_ns = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+    };
     for (auto _ : state) {
         pc::SteadyHostTimer clock;
+        std::vector<pc::Nanoseconds> late;
+        const double cpu_start = thread_cpu_ns();
         const pc::Nanoseconds end = pc::ns_from_ms(1000);
+        const auto wait = [&](pc::Nanoseconds deadline) {
+            clock.sleep_until(deadline);
+            late.push_back(clock.now() - deadline);
+        };
         while (clock.now() < end) {
             // The start of the next retrace, then its end.
             pc::Nanoseconds next = pc::vga_next_status_change(clock.now());
             while ((pc::vga_input_status_at(next) & pc::StatusVerticalRetrace) == 0)
                 next = pc::vga_next_status_change(next);
-            clock.sleep_until(next);
-            clock.sleep_until(pc::vga_next_status_change(next));
+            wait(next);
+            wait(pc::vga_next_status_change(next));
         }
-        state.counters["spun_percent"] = 100.0 * pc::seconds_from_ns(clock.spun_ns()) / pc::seconds_from_ns(clock.now());
-        state.counters["stretch_us"] = static_cast<double>(clock.spin_stretch_ns()) / 1000.0;
+        const double cpu = thread_cpu_ns() - cpu_start;
+        std::sort(late.begin(), late.end());
+        const auto at = [&](double share) {
+            return static_cast<double>(late[static_cast<std::size_t>(share * static_cast<double>(late.size() - 1))]) / 1e3;
+        };
+        state.counters["cpu_percent"] = 100.0 * cpu / static_cast<double>(clock.now());
+        state.counters["late_median_us"] = at(0.5);
+        state.counters["late_p95_us"] = at(0.95);
+        state.counters["late_max_us"] = at(1.0);
     }
 }
-BENCHMARK(BM_RealTimeWait_SpinShare)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealTimeWait_CpuAndLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const bench::RegisterRatio hash_run("hash run / plain SHA-256, per emulated second", "BM_HashRun_PerEmulatedSecond/iterations:1/manual_time",
                                     "BM_PlainSha256_PerEmulatedSecond/manual_time", HashRunGoal);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr double FramesGoal = 0.99;       // frames seen of frames due, at least
 constexpr double RealTimeGoal = 0.99;     // emulated seconds a real second, at least
-constexpr double CpuGoalPercent = 10.0;   // of one core while the demo plays, at most
+constexpr double CpuGoalPercent = 3.0;    // of one core while the demo plays, at most
 constexpr int PlaySeconds = 10;
 constexpr int DemoCpuSeconds = 20;
 

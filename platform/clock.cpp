@@ -2,9 +2,13 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -25,38 +29,40 @@ void least_timer_slack()
 #endif
 }
 
+// The host's monotonic clock, which the sleep below takes its deadline on.
+Nanoseconds host_monotonic_ns()
+{
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Nanoseconds>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
 }  // namespace
 
-Nanoseconds SteadyHostTimer::now() const
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_)
-        .count();
-}
+SteadyHostTimer::SteadyHostTimer() : origin_ns_(host_monotonic_ns()) {}
+
+Nanoseconds SteadyHostTimer::now() const { return host_monotonic_ns() - origin_ns_; }
 
 void SteadyHostTimer::sleep_until(Nanoseconds deadline_ns)
 {
-    const Nanoseconds sleep_until = deadline_ns - spin_stretch_ns_;
-    Nanoseconds at = now();
-    if (at < sleep_until) {
-        least_timer_slack();
-        std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(sleep_until));
-        const Nanoseconds woke = now();
-        slept_ns_ += woke - at;
-        at = woke;
-        // The stretch follows the 95th percentile of the host's lateness: a wake later than the
-        // stretch (past the moment waited for) widens it by 19 steps, one in time narrows it by
-        // one, so that it settles where one wake in twenty is late (and then by far less than
-        // the 64 microseconds of a vertical sync, as measured), and the rest spin only what a
-        // sleep of this host cannot resolve.
-        const bool late = woke - sleep_until > spin_stretch_ns_;
-        const Nanoseconds next = spin_stretch_ns_ + (late ? 19 * StretchStepNs : -StretchStepNs);
-        spin_stretch_ns_ = std::clamp(next, MinSpinStretchNs, MaxSpinStretchNs);
+    least_timer_slack();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // An absolute deadline: a thread held up between reading the time and going to sleep, or
+    // woken by a signal, still wakes once, at the deadline or a little after.
+    const Nanoseconds at_ns = origin_ns_ + deadline_ns;
+    const timespec at{static_cast<time_t>(at_ns / 1'000'000'000), static_cast<long>(at_ns % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
-    if (at >= deadline_ns)
-        return;
-    while (now() < deadline_ns)
-        std::this_thread::yield();
-    spun_ns_ += now() - at;
+#else
+    const Nanoseconds left_ns = deadline_ns - now();
+    if (left_ns > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left_ns));
+#endif
 }
 
 Nanoseconds Pacing::on_line(Nanoseconds host_ns) const

@@ -13,7 +13,6 @@
 // faster, stop it (a pause), let it run to a given moment (a step), or have it run as virtual time
 // up to a moment and on real time from there.
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -86,29 +85,18 @@ public:
 
 class SteadyHostTimer final : public HostTimer {
 public:
-    SteadyHostTimer() : origin_(std::chrono::steady_clock::now()) {}
+    SteadyHostTimer();
     Nanoseconds now() const override;
-    // Sleeps most of the way and spins the last stretch, so that a wait for a short event
-    // (the 64 microseconds of vertical sync) is not overslept. The waiting thread's timer slack
-    // is set to the least the host allows (it is 50 microseconds by default, by which every
-    // sleep would wake late), and the stretch follows how late its sleeps have been waking:
-    // spinning a fixed half millisecond at each of the 170 or so waits a second of a
-    // busy-waiting program would keep a tenth of a core busy.
+    // Sleeps to the deadline and no further: the thread's timer slack is set to the least the
+    // host allows (it is 50 microseconds by default, by which every sleep would wake late). A
+    // wake that still comes late costs the program nothing it could see, since the paced clock
+    // ends the wait at the emulated moment it was for, so the last stretch is not spun: spinning
+    // would only show a frame some microseconds sooner, for a share of a core that grows with
+    // the host's load.
     void sleep_until(Nanoseconds deadline_ns) override;
-    Nanoseconds spin_stretch_ns() const { return spin_stretch_ns_; }
-    // Host time spent spinning and sleeping in waits so far.
-    Nanoseconds spun_ns() const { return spun_ns_; }
-    Nanoseconds slept_ns() const { return slept_ns_; }
-
-    static constexpr Nanoseconds MinSpinStretchNs = ns_from_us(20);
-    static constexpr Nanoseconds MaxSpinStretchNs = ns_from_us(500);
-    static constexpr Nanoseconds StretchStepNs = ns_from_us(1);
 
 private:
-    std::chrono::steady_clock::time_point origin_;
-    Nanoseconds spin_stretch_ns_ = ns_from_us(100);
-    Nanoseconds spun_ns_ = 0;
-    Nanoseconds slept_ns_ = 0;
+    Nanoseconds origin_ns_ = 0;  // on the host's monotonic clock
 };
 
 // Emulated time as a function of host time: a line at a rate through a base point, running

@@ -51,6 +51,9 @@ TEST(PictureScaler, MatchesReplicateThenBilinearWithinALevelAndAHalf)
         Size target;
     } cases[] = {
         {"13h at 4:3, 960 x 720", {32, 20}, {96, 72}},
+        {"13h at 4:3, 640 x 480", {32, 20}, {64, 48}},
+        {"13h at 4:3, 1280 x 960", {32, 20}, {128, 96}},
+        {"an odd width three times across", {33, 20}, {99, 72}},
         {"text shrunk from twice", {72, 40}, {96, 72}},
         {"odd window", {32, 20}, {101, 59}},
         {"smaller than the picture", {32, 20}, {20, 15}},

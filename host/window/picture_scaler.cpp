@@ -48,6 +48,33 @@ void blend_rows(const std::uint32_t* a, const std::uint32_t* b, int weight, std:
         out[i] = blend(a[i], b[i], weight);
 }
 
+// Each of count pixels written factor times over, for a scale across by a whole number: four
+// pixels at a time made into two or three vectors where the host has them.
+template <int Factor>
+void repeat_pixels(const std::uint32_t* in, std::size_t count, std::uint32_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Factor == 2 || Factor == 3) {
+        for (; i + 4 <= count; i += 4, out += 4 * Factor) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));  // a b c d
+            auto* o = reinterpret_cast<__m128i*>(out);
+            if constexpr (Factor == 2) {
+                _mm_storeu_si128(o, _mm_unpacklo_epi32(p, p));      // a a b b
+                _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p, p));  // c c d d
+            } else {
+                _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));      // a a a b
+                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));  // b b c c
+                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));  // c d d d
+            }
+        }
+    }
+#endif
+    for (; i < count; ++i, out += Factor)
+        for (int k = 0; k < Factor; ++k)
+            out[k] = in[i];
+}
+
 }  // namespace
 
 std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int target, ViewFilter filter)
@@ -81,6 +108,19 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int target, View
 
 void PictureScaler::scale_across(const std::uint32_t* in, std::uint32_t* across) const
 {
+    // The window's usual places (three or two times the 320 pixels of mode 13h across) take each
+    // pixel a whole number of times and blend none: no column table to read.
+    const std::size_t source_width = static_cast<std::size_t>(size_.width);
+    switch (repeat_) {
+    case 2:
+        return repeat_pixels<2>(in, source_width, across);
+    case 3:
+        return repeat_pixels<3>(in, source_width, across);
+    case 4:
+        return repeat_pixels<4>(in, source_width, across);
+    default:
+        break;
+    }
     const std::size_t width = column_first_.size();
     for (std::size_t x = 0; x < width; ++x)
         across[x] = in[column_first_[x]];
@@ -111,6 +151,13 @@ void PictureScaler::scale_into(const std::uint32_t* source, Size size, Size targ
             if (columns[x].weight != 0)
                 blended_columns_.push_back({static_cast<std::int32_t>(x), columns[x].weight});
         }
+        const int factor = size.width > 0 ? target.width / size.width : 0;
+        repeat_ = factor;
+        for (std::size_t x = 0; x < columns.size() && repeat_ != 0; ++x)
+            if (columns[x].weight != 0 || columns[x].first != static_cast<int>(x) / factor)
+                repeat_ = 0;
+        if (target.width != factor * size.width)
+            repeat_ = 0;
         rows_ = taps(size.height, target.height, filter);
         tiles_ = std::min(MostTiles, std::max(size.width, 1));
         tile_start_.resize(static_cast<std::size_t>(tiles_) + 1);

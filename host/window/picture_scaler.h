@@ -74,6 +74,7 @@ private:
         std::int32_t weight = 0;
     };
     std::vector<BlendedColumn> blended_columns_;
+    int repeat_ = 0;  // each source pixel taken this many times across, none blended; 0: the table
     std::vector<Tap> rows_;
     std::vector<std::uint32_t> previous_;  // the source of the last call
     // The source columns split in tiles: which of them changed in each source row (a bit each),

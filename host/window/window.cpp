@@ -15,7 +15,6 @@
 // Keys typed while the clock stands still reach the emulated keyboard when it runs again, so
 // nothing the program sees changes during a pause.
 
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +72,6 @@ public:
 private:
     void run(FrameExchange& exchange, const ProgramMain& main, Uint32 wake_event)
     {
-        // The machine sleeps in the program's busy waits; a small timer slack lets it wake close
-        // to the moment it asked for instead of up to 50 microseconds late.
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         pc::MachineBinding binding(machine_);
         try {
             outcome_.status = main();

@@ -76,6 +76,10 @@ title_has() { [[ $(title_of "$1") == *"$2"* ]]; }
 title_lacks() { [[ -n $(title_of "$1") && $(title_of "$1") != *"$2"* ]]; }
 # Keys go to the focused window; focus it again first, in case another has taken it.
 type_keys() { local wid=$1; shift; xdotool windowfocus --sync "$wid" 2>/dev/null; xdotool key "$@"; }
+# A request is not done once written: an X server that comes to the connection only after this
+# client has gone (a starved one, on a loaded host) closes it without carrying out what it had not
+# read yet, and the close would be lost. So wait for the answer to a round trip, which comes only
+# after the request has been carried out; an error about the window fails the call.
 close_window() {
   /usr/bin/python3 - "$1" <<'EOF'
 import sys
@@ -84,8 +88,11 @@ d = display.Display()
 w = d.create_resource_object('window', int(sys.argv[1]))
 message = protocol.event.ClientMessage(window=w, client_type=d.intern_atom('WM_PROTOCOLS'),
                                        data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))
-w.send_event(message, event_mask=X.NoEventMask)
-d.flush()
+errors = []
+w.send_event(message, event_mask=X.NoEventMask, onerror=lambda error, *request: errors.append(error))
+d.sync()
+if errors:
+    sys.exit("close request to window %s: %s" % (sys.argv[1], errors[0]))
 EOF
 }
 # A screenshot of the window that holds more than one colour.
