@@ -31,6 +31,21 @@ constexpr int OutputDescriptor = 3;
 // default stays when it allows nothing larger (the stream is the same either way).
 constexpr int WantedPipeBytes = 1 << 20;
 
+// Whether the process runs the encoder's own program, judged by the file it executes. Only that
+// one is lent pages: a wrapper in its place (a script, or a program that passes its input on)
+// could splice them onward, where held_bytes() no longer sees them.
+bool runs_ffmpeg_itself(pid_t pid)
+{
+    char executable[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), executable, sizeof executable - 1);
+    if (length <= 0)
+        return false;
+    executable[length] = '\0';
+    const char* slash = std::strrchr(executable, '/');
+    return std::strncmp(slash != nullptr ? slash + 1 : executable, "ffmpeg", 6) == 0;
+}
+
 // Returns the size the pipe has then.
 std::size_t widen_pipe(int fd)
 {
@@ -119,6 +134,8 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
     }
     pipe_ = ends[1];
     child_slot_ = remember_child(pid_);
+    // The spawn returns once the child runs its program, so the check sees that program.
+    lending_ = runs_ffmpeg_itself(pid_);
 }
 
 FfmpegSink::~FfmpegSink()

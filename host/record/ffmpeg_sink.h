@@ -10,7 +10,8 @@
 // the copy of some two gigabytes a run into the pipe, a copy that competes with the encoder's
 // threads for the processors. That relies on ffmpeg taking its input with read(), as it does:
 // a reader that spliced the pages on into another pipe would keep them past what held_bytes()
-// can see.
+// can see. So pages are lent only when the started program is ffmpeg's own executable; any
+// other program found under that name (a wrapper script, say) is given copies.
 
 #include <sys/types.h>
 
@@ -53,7 +54,7 @@ private:
     int pipe_ = -1;
     int errors_ = -1;  // ffmpeg's standard error, in memory
     std::size_t pipe_bytes_ = 0;
-    bool lending_ = true;  // until the kernel refuses to splice pages into the pipe
+    bool lending_ = false;  // ffmpeg itself runs, and the kernel has not refused to splice pages
     bool lent_ = false;
 };
 

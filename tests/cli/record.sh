@@ -234,8 +234,8 @@ for stand_in in quits fails; do
     check "ffmpeg $stand_in: message ($(cat err.txt))" grep -q 'record: cannot write out/v.mp4: ffmpeg' err.txt
     check "ffmpeg $stand_in: nothing left behind ($(ls -A out | tr '\n' ' '))" test -z "$(ls -A out)"
 done
-# ffmpeg's input is the recorder's own pages, lent to the pipe: a stand-in that keeps what it
-# reads must keep the very stream of a y4m file of the same run.
+# A stand-in found as ffmpeg (a script, which could pass its input on) is given copies, not the
+# recorder's own pages: what it keeps is the very stream of a y4m file of the same run.
 mkdir keeps
 printf '#!/bin/sh\nexec cat >&3\n' >keeps/ffmpeg
 chmod +x keeps/ffmpeg
