@@ -21,16 +21,6 @@ std::uint8_t make_code_for(const KeyStroke& key)
     return static_cast<std::uint8_t>(key.scan & ~ScanBreakBit);
 }
 
-bool KeyboardController::load_next()
-{
-    if (full_ || waiting_.empty())
-        return false;
-    output_ = waiting_.front();
-    waiting_.pop_front();
-    full_ = true;
-    return true;
-}
-
 std::uint8_t KeyboardController::read_data()
 {
     full_ = false;

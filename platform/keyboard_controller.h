@@ -38,7 +38,16 @@ public:
     void send(std::uint8_t code) { waiting_.push_back({code, std::nullopt}); }
 
     // Moves the next byte into an empty output buffer; true when it did (the interrupt is raised).
-    bool load_next();
+    // Asked at every call into the machine, so the usual answer is inline.
+    bool load_next()
+    {
+        if (full_ || waiting_.empty()) [[likely]]
+            return false;
+        output_ = waiting_.front();
+        waiting_.pop_front();
+        full_ = true;
+        return true;
+    }
     std::uint8_t read_data();
     std::uint8_t read_status() const { return full_ ? 0x01 : 0x00; }
     void write_system_control(std::uint8_t value) { system_control_ = value; }

@@ -49,7 +49,7 @@ void Machine::map_range(const AddressRange& range)
         memory_.map_device(range.first, range.last, &data_page_, true);
         return;
     case Route::ram:
-        memory_.map_plain(range.first, range.last, ram_.data() + range.first, true);
+        memory_.map_plain(range.first, range.last, ram_.cells() + range.first);
         return;
     case Route::vga_window:
         vga_.map_window();
@@ -365,7 +365,7 @@ void Machine::step_frame()
         real_clock_->run_to(vga_sync_start_of_frame(vga_frames_synced_by(real_clock_->now())));
 }
 
-void Machine::take_inbox()
+void Machine::take_inbox_now()
 {
     if (host_fault_)
         throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too

@@ -232,7 +232,15 @@ private:
     std::uint32_t poll_tick_count() override;
     std::uint8_t poll_input_status();
     void note_call() { spins_.note_call(); }
-    void take_inbox();
+    // Ends the run on a stop or a host fault and presses the keys that came from the front end;
+    // asked at every call into the machine, so the usual answer is inline.
+    void take_inbox()
+    {
+        if (host_fault_ || stop_requested_.load(std::memory_order_relaxed) ||
+            inbox_waiting_.load(std::memory_order_relaxed)) [[unlikely]]
+            take_inbox_now();
+    }
+    void take_inbox_now();
     void press_key(const KeyStroke& key);
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
     void take_interrupts();

@@ -4,10 +4,8 @@ namespace pc {
 
 void Pic::reset() { *this = Pic(); }
 
-std::optional<std::uint8_t> Pic::acknowledge()
+std::optional<std::uint8_t> Pic::serve_request()
 {
-    if ((requests_ & ~mask_) == 0) [[likely]]
-        return std::nullopt;
     for (unsigned line = 0; line < 8; ++line) {
         const auto bit = static_cast<std::uint8_t>(1u << line);
         if ((in_service_ & bit) != 0)

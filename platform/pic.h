@@ -27,8 +27,14 @@ public:
 
     void raise(unsigned line) { requests_ |= static_cast<std::uint8_t>(1u << line); }
     // The vector of the request to serve now, if any: the highest-priority one that is not
-    // masked and outranks every line in service. It moves from requested to in service.
-    std::optional<std::uint8_t> acknowledge();
+    // masked and outranks every line in service. It moves from requested to in service. Asked at
+    // every call into the machine, so the usual answer is inline.
+    std::optional<std::uint8_t> acknowledge()
+    {
+        if ((requests_ & ~mask_) == 0) [[likely]]
+            return std::nullopt;
+        return serve_request();
+    }
 
     void write_command(std::uint8_t value);
     void write_data(std::uint8_t value);
@@ -42,6 +48,8 @@ public:
 
 private:
     enum class Init : std::uint8_t { done, vector_base, cascade, mode };
+
+    std::optional<std::uint8_t> serve_request();
 
     std::uint8_t requests_ = 0;
     std::uint8_t in_service_ = 0;

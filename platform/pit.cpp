@@ -61,12 +61,8 @@ void Pit::write_counter0(std::uint8_t value, Nanoseconds now_ns)
     }
 }
 
-std::uint64_t Pit::interrupts_at(Nanoseconds t_ns) const
+std::uint64_t Pit::count_interrupts(Nanoseconds t_ns) const
 {
-    if (t_ns <= anchor_ns_)
-        return anchor_interrupts_;
-    if (t_ns >= counted_from_ns_ && t_ns < counted_until_ns_)
-        return counted_;
     const Wide elapsed = t_ns - anchor_ns_;
     const Wide period = Wide{reload_} * NsPerSecond;
     const Wide since_anchor = elapsed * PitInputHz / period;
@@ -78,12 +74,8 @@ std::uint64_t Pit::interrupts_at(Nanoseconds t_ns) const
     return counted_;
 }
 
-Nanoseconds Pit::next_interrupt_after(Nanoseconds t_ns) const
+Nanoseconds Pit::next_interrupt_from_anchor(Nanoseconds t_ns) const
 {
-    if (t_ns > anchor_ns_) {
-        interrupts_at(t_ns);  // which leaves the end of t's period counted
-        return counted_until_ns_;
-    }
     const Wide next = interrupts_at(t_ns) - anchor_interrupts_ + 1;
     const Wide scaled = next * reload_ * NsPerSecond;
     return anchor_ns_ + static_cast<Nanoseconds>((scaled + PitInputHz - 1) / PitInputHz);

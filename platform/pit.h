@@ -26,15 +26,32 @@ public:
     void write_counter0(std::uint8_t value, Nanoseconds now_ns);
 
     std::uint32_t reload() const { return reload_; }
-    // Timer interrupts raised since power-on, up to and including time t.
-    std::uint64_t interrupts_at(Nanoseconds t_ns) const;
+    // Timer interrupts raised since power-on, up to and including time t. (Inline for a time in
+    // the period last worked out, which is nearly every call.)
+    std::uint64_t interrupts_at(Nanoseconds t_ns) const
+    {
+        if (t_ns <= anchor_ns_)
+            return anchor_interrupts_;
+        if (t_ns >= counted_from_ns_ && t_ns < counted_until_ns_) [[likely]]
+            return counted_;
+        return count_interrupts(t_ns);
+    }
     // The first moment after t at which another interrupt is raised.
-    Nanoseconds next_interrupt_after(Nanoseconds t_ns) const;
+    Nanoseconds next_interrupt_after(Nanoseconds t_ns) const
+    {
+        if (t_ns > anchor_ns_) [[likely]] {
+            interrupts_at(t_ns);  // which leaves the end of t's period counted
+            return counted_until_ns_;
+        }
+        return next_interrupt_from_anchor(t_ns);
+    }
 
 private:
     enum class Access : std::uint8_t { low = 1, high = 2, low_then_high = 3 };  // the RW bits
 
     void load(std::uint32_t reload, Nanoseconds now_ns);
+    std::uint64_t count_interrupts(Nanoseconds t_ns) const;  // t after the anchor
+    Nanoseconds next_interrupt_from_anchor(Nanoseconds t_ns) const;  // t at the anchor or before
 
     std::uint32_t reload_ = PitMaxReload;
     Nanoseconds anchor_ns_ = 0;          // when the present reload value took effect
