@@ -32,9 +32,9 @@ void BM_WritePixel_Emulated(benchmark::State& state)
 }
 BENCHMARK(BM_WritePixel_Emulated);
 
-// Write_Pixel's twin over a plain 64 KB array: the same call, offset and store.
+// Write_Pixel's twin over a plain 64 KB array: the same inline routine, offset and store.
 unsigned char plain_screen[65536];
-[[gnu::noinline]] void Write_Pixel_Plain(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst)
+inline void Write_Pixel_Plain(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst)
 {
     if (tst) {
         x = static_cast<std::int16_t>(x + 160);

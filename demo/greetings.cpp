@@ -58,7 +58,7 @@ void PS(std::int16_t x, std::int16_t y, const char* word, std::int16_t n, std::i
 }
 
 // The eight pixels around a dot's centre, in the order they are drawn.
-static void Draw_Rim(std::int16_t X, std::int16_t Y, std::int16_t color)
+static inline void Draw_Rim(std::int16_t X, std::int16_t Y, std::int16_t color)
 {
     Write_Pixel(static_cast<std::int16_t>(X - 1), static_cast<std::int16_t>(Y + 1), color, 0);
     Write_Pixel(X, static_cast<std::int16_t>(Y + 1), color, 0);

@@ -14,24 +14,6 @@ void SGM(std::int16_t mode)
     int86(0x10, &regs, &regs);
 }
 
-void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst)
-{
-    if (tst) {
-        x = static_cast<std::int16_t>(x + 160);
-        y = static_cast<std::int16_t>(y + 100);
-    }
-    video_buffer[Row_Offset(x, y)] = static_cast<unsigned char>(color);
-}
-
-std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst)
-{
-    if (tst) {
-        x = static_cast<std::int16_t>(x + 160);
-        y = static_cast<std::int16_t>(y + 100);
-    }
-    return static_cast<unsigned char>(video_buffer[Row_Offset(x, y)]);
-}
-
 void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color)
 {
     if (x1 > x2) {

@@ -53,7 +53,7 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
             rom_[font - 128 * GlyphBytes + code * GlyphBytes + row] = bios_font_no_glyph[row];
 }
 
-void Bios::map_rom() { memory_.map_plain(BiosRomFirst, BiosRomLast, rom_.data(), false); }
+void Bios::map_rom() { memory_.map_rom(BiosRomFirst, BiosRomLast, rom_.data()); }
 
 void Bios::not_emulated(const std::string& what, const char* instead)
 {

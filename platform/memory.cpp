@@ -39,13 +39,20 @@ Memory::Memory()
     unmap(0, AddressSpaceBytes - 1);
 }
 
-void Memory::map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable)
+void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page) {
-        std::uint8_t* bytes = backing + ((page << PageShift) - first);
-        pages_[page] = Page{bytes, writable ? bytes : dropped_writes_.data(), nullptr};
+        Cell* cells = backing + ((page << PageShift) - first);
+        pages_[page] = Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr};
     }
+}
+
+void Memory::map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t* backing)
+{
+    check_range(first, last);
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
+        pages_[page] = Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr};
 }
 
 void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes)
@@ -132,7 +139,7 @@ void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::
         const Page& to = pages_[destination >> PageShift];
         const Page& from = pages_[source >> PageShift];
         if (to.device == nullptr && from.device == nullptr) {
-            std::uint8_t* out = to.write + (destination & PageOffsetMask);
+            auto* out = reinterpret_cast<std::uint8_t*>(to.write + (destination & PageOffsetMask));
             const std::uint8_t* in = from.read + (source & PageOffsetMask);
             // A copy runs from the lowest address upward, like REP MOVS: an overlap that starts
             // ahead of the source repeats the bytes already copied.

@@ -14,7 +14,10 @@ public:
 
     // The address map is built from these calls; first and last are linear addresses on page
     // boundaries (last is the final byte of the range).
-    void map_plain(std::uint32_t first, std::uint32_t last, std::uint8_t* backing, bool writable);
+    // RAM or display memory: the program reads and writes the backing's cells.
+    void map_plain(std::uint32_t first, std::uint32_t last, Cell* backing);
+    // ROM: reads come from the backing, writes are dropped.
+    void map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t* backing);
     // A device with polled bytes is asked of each read whether it is a poll (MemoryDevice::polled).
     void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes = false);
     void unmap(std::uint32_t first, std::uint32_t last);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "orbilo/memory_bus.h"
 
@@ -48,29 +49,50 @@ bool in_platform(const std::string& function)
 
 }  // namespace
 
-[[noreturn]] void pc::no_machine_running()
+namespace {
+
+// The innermost function of the program outside the emulated PC, and the next one out. A
+// routine that ends in a call (Line_H in its block fill) may have left no frame, so the second is
+// where the call was reached from, not always its direct caller.
+std::pair<std::string, std::string> calling_functions()
 {
     Dl_info self{};
-    const void* program_base = dladdr(reinterpret_cast<void*>(&pc::no_machine_running), &self) != 0 ? self.dli_fbase : nullptr;
+    const void* program_base = dladdr(reinterpret_cast<void*>(&calling_functions), &self) != 0 ? self.dli_fbase : nullptr;
     void* frames[32];
     const int count = backtrace(frames, 32);
-    // The innermost function outside the emulated PC, and the next one out. A routine that ends
-    // in a call (Line_H in its block fill) may have left no frame, so the second is where the
-    // call was reached from, not always its direct caller.
-    std::string routine;
-    std::string caller;
-    for (int i = 1; i < count && caller.empty(); ++i) {
+    std::pair<std::string, std::string> found;
+    for (int i = 1; i < count && found.second.empty(); ++i) {
         const std::string function = function_at(frames[i], program_base);
         if (in_platform(function))
             continue;
-        (routine.empty() ? routine : caller) = function;
+        (found.first.empty() ? found.first : found.second) = function;
     }
-    if (routine.empty())
-        routine = "a library routine";
-    else if (!caller.empty())
-        routine += " (reached from " + caller + ")";
+    return found;
+}
+
+[[noreturn]] void report(const std::string& routine)
+{
     std::fprintf(stderr, "%s: %s was called with no emulated PC running: library routines run inside pc_run\n",
                  program_invocation_short_name, routine.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+}  // namespace
+
+[[noreturn]] void pc::no_machine_running()
+{
+    auto [routine, caller] = calling_functions();
+    if (routine.empty())
+        routine = "a library routine";
+    else if (!caller.empty())
+        routine += " (reached from " + caller + ")";
+    report(routine);
+}
+
+[[noreturn]] void pc::no_machine_running(const char* routine)
+{
+    // An inline routine has no frame of its own: the innermost function found is its caller.
+    const std::string caller = calling_functions().first;
+    report(caller.empty() ? std::string(routine) : std::string(routine) + " (reached from " + caller + ")");
 }

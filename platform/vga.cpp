@@ -36,12 +36,12 @@ void Vga::map_window()
     // Chained memory is one run of bytes in the interleaved store; unchained memory needs the
     // Map Mask on every store, so it goes through a device.
     if (chained())
-        memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.data(), true);
+        memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.cells());
     else
         memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
 }
 
-void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.data(), true); }
+void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }
 
 void Vga::latch_start_address()
 {

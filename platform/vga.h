@@ -218,7 +218,7 @@ private:
 
     Memory& memory_;
     PageStore vram_ = PageStore(4 * VgaPlaneBytes);
-    std::array<std::uint8_t, TextWindowLast - TextWindowFirst + 1> text_{};
+    PageStore text_ = PageStore(TextWindowLast - TextWindowFirst + 1);
     RegisterFile<5> sequencer_;
     RegisterFile<9> graphics_;
     RegisterFile<25> crtc_;

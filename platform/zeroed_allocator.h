@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "orbilo/memory_bus.h"
+
 namespace pc {
 
 template <typename T>
@@ -53,7 +55,24 @@ struct ZeroedAllocator {
     }
 };
 
-// A run of bytes that starts as zeros on its own host pages and costs nothing until used.
-using PageStore = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+// A run of bytes that starts as zeros on its own host pages and costs nothing until used. The
+// bytes are Cells, the type the memory bus stores into plain pages (memory_bus.h); the machine's
+// own code reads and writes them as unsigned char.
+class PageStore {
+public:
+    explicit PageStore(std::size_t size) : cells_(size) {}
+
+    std::size_t size() const { return cells_.size(); }
+    Cell* cells() { return cells_.data(); }
+    std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(cells_.data()); }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(cells_.data()); }
+    std::uint8_t* begin() { return data(); }
+    std::uint8_t* end() { return data() + size(); }
+    std::uint8_t& operator[](std::size_t index) { return data()[index]; }
+    std::uint8_t operator[](std::size_t index) const { return data()[index]; }
+
+private:
+    std::vector<Cell, ZeroedAllocator<Cell>> cells_;
+};
 
 }  // namespace pc

@@ -137,9 +137,26 @@ extern pcx_load_info pcx_last_load;           // set by each PCX_Load that opene
 // palette; 03h is 80 x 25 text. Other modes are not emulated and change nothing.
 void SGM(std::int16_t mode);
 // Stores color's low byte at (x, y); tst nonzero takes x and y from the screen centre (160, 100).
-void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst);
+// (This pair is inline: a caller's run of pixels then looks the screen up once, not per dot.)
+inline void Write_Pixel(std::int16_t x, std::int16_t y, std::int16_t color, signed char tst)
+{
+    pc::expect_machine("Write_Pixel");
+    if (tst) {
+        x = static_cast<std::int16_t>(x + 160);
+        y = static_cast<std::int16_t>(y + 100);
+    }
+    video_buffer[static_cast<std::uint16_t>(y * 320 + x)] = static_cast<unsigned char>(color);
+}
 // The byte at (x, y) as 0 to 255; tst as for Write_Pixel.
-std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst);
+inline std::int16_t Read_Pixel(std::int16_t x, std::int16_t y, signed char tst)
+{
+    pc::expect_machine("Read_Pixel");
+    if (tst) {
+        x = static_cast<std::int16_t>(x + 160);
+        y = static_cast<std::int16_t>(y + 100);
+    }
+    return static_cast<unsigned char>(video_buffer[static_cast<std::uint16_t>(y * 320 + x)]);
+}
 // From the smaller to the larger end, both included, as one block fill.
 void Line_H(std::int16_t x1, std::int16_t x2, std::int16_t y, std::int16_t color);
 // From the smaller to the larger end, both included.

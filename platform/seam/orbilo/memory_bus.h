@@ -10,6 +10,12 @@
 // and one load or store, and no access can leave the emulated stores, whatever address it names.
 //
 // Linear addresses wrap at 1 MiB, as on an 8086 (or a later CPU with the A20 line off).
+//
+// A store into a plain page is a store of a Cell, a byte type of its own. C++ lets a store through
+// unsigned char change any object, so the compiler would have to reload the page table, the bound
+// machine and the program's far pointers after every pixel; a Cell store changes only Cells, and a
+// run of stores keeps all of them in registers. Host code reads and writes the same bytes as
+// unsigned char, which may access any object.
 
 #include <array>
 #include <cstddef>
@@ -27,6 +33,8 @@ constexpr std::uint32_t PageOffsetMask = PageBytes - 1;
 constexpr std::uint32_t PageCount = AddressSpaceBytes / PageBytes;
 
 class Machine;
+
+enum class Cell : std::uint8_t {};
 
 // A device behind one or more pages. It gets the linear address of every access.
 class MemoryDevice {
@@ -74,7 +82,7 @@ public:
             return;
         }
         touched_ = AllWatchers;
-        page.write[linear & PageOffsetMask] = value;
+        page.write[linear & PageOffsetMask] = Cell{value};
     }
 
     std::uint32_t read32(std::uint32_t linear);
@@ -87,7 +95,7 @@ public:
         // two whose stores are adjacent on the host, and does not overlap itself: one host copy.
         destination &= AddressMask;
         source &= AddressMask;
-        std::uint8_t* out;
+        Cell* out;
         const std::uint8_t* in;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
             touched_ = AllWatchers;
@@ -103,14 +111,14 @@ public:
     {
         destination &= AddressMask;
         source &= AddressMask;
-        std::uint8_t* out;
+        Cell* out;
         const std::uint8_t* in;
         touched_ = AllWatchers;
         if (host_spans(destination, source, count, out, in)) [[likely]] {
             mark_written(destination, count);
             for (std::uint32_t i = 0; i < count; ++i)
                 if (in[i] != 0)
-                    out[i] = in[i];
+                    out[i] = Cell{in[i]};
             return;
         }
         for (std::uint32_t i = 0; i < count; ++i)
@@ -125,10 +133,18 @@ public:
 
     // Whether the program touched memory since a watcher last looked, for the machine's spin
     // watch (spin_watch.h). Each access sets every watcher's bit with one store of a constant, so
-    // the hot path gains no load and no dependency from it.
-    static constexpr std::uint8_t AllWatchers = 0xFF;
-    bool touched_since(std::uint8_t watcher_bit) const { return (touched_ & watcher_bit) != 0; }
-    void clear_touched(std::uint8_t watcher_bit) { touched_ = static_cast<std::uint8_t>(touched_ & ~watcher_bit); }
+    // the hot path gains no load and no dependency from it. (The bits have a type of their own
+    // for the reason a Cell has.)
+    enum class Watchers : std::uint8_t {};
+    static constexpr Watchers AllWatchers{0xFF};
+    bool touched_since(std::uint8_t watcher_bit) const
+    {
+        return (static_cast<std::uint8_t>(touched_) & watcher_bit) != 0;
+    }
+    void clear_touched(std::uint8_t watcher_bit)
+    {
+        touched_ = Watchers{static_cast<std::uint8_t>(static_cast<std::uint8_t>(touched_) & ~watcher_bit)};
+    }
 
 protected:
     MemoryBus() = default;  // a Memory (memory.h) maps every page before use
@@ -138,8 +154,8 @@ private:
     friend class Memory;  // the address map: the only code that maps pages
 
     struct Page {
-        std::uint8_t* read = nullptr;
-        std::uint8_t* write = nullptr;
+        const std::uint8_t* read = nullptr;
+        Cell* write = nullptr;
         MemoryDevice* device = nullptr;
         bool has_polled_bytes = false;  // ask the device which reads are polls
         bool written = true;            // a store reached the page since Memory::take_written last looked
@@ -157,7 +173,7 @@ private:
 
     std::array<Page, PageCount> pages_{};
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
-    std::array<std::uint8_t, PageBytes> dropped_writes_{};  // ROM and unmapped writes land here
+    std::array<Cell, PageBytes> dropped_writes_{};          // ROM and unmapped writes land here
 
     void copy_runs(std::uint32_t destination, std::uint32_t source, std::uint32_t count);
 
@@ -165,14 +181,15 @@ private:
     // when they are plain memory in one page or in two whose stores are adjacent; else null.
     // Shared stores (unmapped reads, dropped writes) are never adjacent to themselves, so a span
     // over them goes the page by page way.
-    std::uint8_t* host_span(std::uint32_t linear, std::uint32_t count, std::uint8_t* Page::*store) const
+    template <typename Byte>
+    Byte* host_span(std::uint32_t linear, std::uint32_t count, Byte* Page::*store) const
     {
         const std::uint32_t index = linear >> PageShift;
         const std::uint32_t in_page = linear & PageOffsetMask;
         const Page& page = pages_[index];
         if (page.device != nullptr)
             return nullptr;
-        std::uint8_t* bytes = page.*store;
+        Byte* bytes = page.*store;
         if (in_page + count > PageBytes) [[unlikely]] {
             if (in_page + count > 2 * PageBytes || index + 1 >= PageCount)
                 return nullptr;
@@ -185,12 +202,13 @@ private:
 
     // Both ends of a copy as host bytes (see host_span), when both are plain and they do not
     // overlap: the case one host loop serves.
-    bool host_spans(std::uint32_t destination, std::uint32_t source, std::uint32_t count, std::uint8_t*& out,
+    bool host_spans(std::uint32_t destination, std::uint32_t source, std::uint32_t count, Cell*& out,
                     const std::uint8_t*& in) const
     {
         out = host_span(destination, count, &Page::write);
         in = host_span(source, count, &Page::read);
-        return out != nullptr && in != nullptr && (out + count <= in || in + count <= out);
+        const auto* out_bytes = reinterpret_cast<const std::uint8_t*>(out);
+        return out != nullptr && in != nullptr && (out_bytes + count <= in || in + count <= out_bytes);
     }
 
     void note_read(const Page& page, std::uint32_t linear)
@@ -199,7 +217,7 @@ private:
             touched_ = AllWatchers;
     }
 
-    std::uint8_t touched_ = AllWatchers;
+    Watchers touched_ = AllWatchers;
 };
 
 // The one machine instance that the ported code's free functions (far pointers, ports, BIOS,
@@ -215,12 +233,22 @@ extern BoundMachine bound;
 // none is bound (a library routine called before pc_run, or after it returned): the line names
 // the routine, as far as the program's symbols tell, and says where library routines run.
 [[noreturn]] void no_machine_running();
+// The same for a library routine that is inline in its header, and so leaves no frame to be
+// found by: it gives its own name.
+[[noreturn]] void no_machine_running(const char* routine);
 
 inline MemoryBus& bound_memory()
 {
     if (bound.memory == nullptr) [[unlikely]]
         no_machine_running();
     return *bound.memory;
+}
+
+// The check an inline library routine makes first, so that the line names it.
+[[gnu::always_inline]] inline void expect_machine(const char* routine)
+{
+    if (bound.memory == nullptr) [[unlikely]]
+        no_machine_running(routine);
 }
 
 }  // namespace pc
