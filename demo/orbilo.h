@@ -49,12 +49,12 @@ void Play_Greetings(scene_state_ptr s);
 inline std::int16_t To_Int(double value)
 {
     std::int32_t wide = 0;
-    if (value >= 2147483647.0)
-        wide = INT32_MAX;
-    else if (value <= -2147483648.0)
-        wide = INT32_MIN;
-    else if (value == value)
+    if (value > -2147483649.0 && value < 2147483648.0)  // the usual case: truncation fits
         wide = static_cast<std::int32_t>(value);
+    else if (value > 0)
+        wide = INT32_MAX;
+    else if (value < 0)
+        wide = INT32_MIN;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wide)));
 }
 

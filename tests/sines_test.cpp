@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "demo_screens.h"
@@ -29,6 +30,27 @@ struct WaveDot {
     float delta1;
     int column, row, color;
 };
+
+// The scenes' float-to-int conversion: toward zero, low 16 bits kept, and pinned to a long's
+// range (NaN to 0) where a plain cast would be undefined, up to the very edges of that range.
+TEST(ToInt, TruncatesKeepsTheLow16BitsAndPinsOutOfRangeValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::int16_t expected;
+    } cases[] = {
+        {74.99, 74},           {-74.99, -74},        {0.5, 0},
+        {-0.5, 0},             {32768.0, -32768},    {65537.9, 1},
+        {2147483647.5, -1},    {2147483648.0, -1},   {1e300, -1},
+        {inf, -1},             {-2147483648.9, 0},   {-2147483649.0, 0},
+        {-1e300, 0},           {-inf, 0},            {nan, 0},
+        {-65535.5, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orbilo::To_Int(c.value), c.expected) << c.value;
+}
 
 TEST_F(SinesTest, SinesDrawsAWaveWhoseColourRunsAlongIt)
 {
