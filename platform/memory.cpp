@@ -42,6 +42,8 @@ Memory::Memory()
 void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
 {
     check_range(first, last);
+    if (backing == nullptr)
+        throw std::logic_error("memory: a plain page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page) {
         Cell* cells = backing + ((page << PageShift) - first);
         pages_[page] = Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr};
@@ -51,6 +53,8 @@ void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
 void Memory::map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t* backing)
 {
     check_range(first, last);
+    if (backing == nullptr)
+        throw std::logic_error("memory: a ROM page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
         pages_[page] = Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr};
 }

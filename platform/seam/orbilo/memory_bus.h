@@ -64,25 +64,26 @@ public:
     std::uint8_t read8(std::uint32_t linear)
     {
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
-        if (page.device != nullptr) [[unlikely]] {
+        const std::uint8_t* bytes = page.read;
+        if (bytes == nullptr) [[unlikely]] {
             note_read(page, linear & AddressMask);
             return page.device->read8(linear & AddressMask);
         }
         touched_ = AllWatchers;
-        return page.read[linear & PageOffsetMask];
+        return bytes[linear & PageOffsetMask];
     }
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
         Page& page = pages_[(linear & AddressMask) >> PageShift];
         page.written = true;
-        if (page.device != nullptr) [[unlikely]] {
-            touched_ = AllWatchers;
+        touched_ = AllWatchers;
+        Cell* cells = page.write;
+        if (cells == nullptr) [[unlikely]] {
             page.device->write8(linear & AddressMask, value);
             return;
         }
-        touched_ = AllWatchers;
-        page.write[linear & PageOffsetMask] = Cell{value};
+        cells[linear & PageOffsetMask] = Cell{value};
     }
 
     std::uint32_t read32(std::uint32_t linear);
@@ -153,6 +154,8 @@ protected:
 private:
     friend class Memory;  // the address map: the only code that maps pages
 
+    // A device page has no stores (read and write are null): the hot paths test the store they
+    // need, not a second field.
     struct Page {
         const std::uint8_t* read = nullptr;
         Cell* write = nullptr;
