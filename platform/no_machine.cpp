@@ -47,10 +47,6 @@ bool in_platform(const std::string& function)
     return function.empty() || function.starts_with("pc::") || function.find(" pc::") != std::string::npos;
 }
 
-}  // namespace
-
-namespace {
-
 // The innermost function of the program outside the emulated PC, and the next one out. A
 // routine that ends in a call (Line_H in its block fill) may have left no frame, so the second is
 // where the call was reached from, not always its direct caller.
