@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_run.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "orbilo.h"
 
 namespace {

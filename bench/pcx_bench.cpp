@@ -11,7 +11,7 @@
 
 #include "child_run.h"
 #include "orbilo/libs.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "ratios.h"
 #include "scratch_dir.h"
 

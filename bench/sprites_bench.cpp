@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "orbilo/libs.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "ratios.h"
 
 namespace {

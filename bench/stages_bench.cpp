@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "machine.h"
-#include "pit.h"
+#include "machine/machine.h"
+#include "chips/pit.h"
 #include "orbilo.h"
 
 namespace {

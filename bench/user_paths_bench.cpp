@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "child_run.h"
-#include "clock.h"
+#include "machine/clock.h"
 #include "orbilo/dos.h"
 #include "record/ffmpeg_sink.h"
 #include "window/frame_exchange.h"
 #include "orbilo/libs.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "window/picture_scaler.h"
 #include "ratios.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

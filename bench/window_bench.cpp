@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "child_run.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "orbilo/libs.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace {
 

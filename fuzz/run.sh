@@ -30,7 +30,7 @@ done
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   objects=()
-  for src in "$root"/platform/*.cpp "$root"/gfx/*.cpp; do
+  for src in "$root"/platform/{machine,vga,bios,dos,chips}/*.cpp "$root"/gfx/*.cpp; do
     obj="obj/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o"
     objects+=("$obj")
     echo "build $obj: cxx $src"

@@ -1,4 +1,4 @@
-#include "bios_font.h"
+#include "bios/bios_font.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "orbilo/dos.h"
 #include "orbilo/libs.h"
 #include "machine_fixture.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

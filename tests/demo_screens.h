@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 // Every frame whose picture is all palette index 31, with its time and the colour of 31 then. A
 // flash shows for 100 ms, which is 7 or 8 frames at 70.086 Hz, even when two flashes follow each

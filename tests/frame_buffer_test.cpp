@@ -6,7 +6,7 @@
 
 #include "orbilo/libs.h"
 #include "machine_fixture.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

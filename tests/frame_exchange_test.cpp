@@ -7,7 +7,7 @@
 #include "orbilo/dos.h"
 #include "window/frame_exchange.h"
 #include "machine_fixture.h"
-#include "vga.h"
+#include "vga/vga.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_sink.h"
-#include "front_end.h"
+#include "files/byte_sink.h"
+#include "start/front_end.h"
 #include "gif_reader.h"
 #include "orbilo.h"
 #include "record/gif_writer.h"
 #include "record/recording.h"
 #include "scratch_dir.h"
 #include "test_pictures.h"
-#include "vga_dac.h"
-#include "vga_timing.h"
+#include "vga/vga_dac.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "record/frame_hashes.h"
-#include "front_end.h"
+#include "start/front_end.h"
 #include "orbilo.h"
 #include "png_reader.h"
 #include "record/recording.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bios_font.h"
+#include "bios/bios_font.h"
 #include "machine_fixture.h"
 #include "orbilo.h"
 

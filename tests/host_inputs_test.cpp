@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "record/ffmpeg_sink.h"
-#include "frame_rate.h"
-#include "host_error.h"
-#include "key_script.h"
+#include "run/frame_rate.h"
+#include "files/host_error.h"
+#include "run/key_script.h"
 #include "option_args.h"
-#include "options.h"
+#include "options/options.h"
 
 namespace {
 

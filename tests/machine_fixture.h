@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "orbilo/dos.h"
 
 // One BIOS timer tick: the PIT's longest count at its input clock, rounded down to whole ns.

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "front_end.h"
-#include "host_error.h"
+#include "start/front_end.h"
+#include "files/host_error.h"
 #include "machine_fixture.h"
 #include "orbilo/dos.h"
 #include "scratch_dir.h"

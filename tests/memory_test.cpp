@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "address_map.h"
+#include "machine/address_map.h"
 #include "machine_fixture.h"
 #include "orbilo/dos.h"
 

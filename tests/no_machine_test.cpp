@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "orbilo/libs.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace {
 

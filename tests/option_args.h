@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "options/options.h"
 
 inline host::RunOptions parse_args(std::vector<std::string> args)
 {

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "host_error.h"
-#include "output_file.h"
+#include "files/host_error.h"
+#include "files/output_file.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "palette_lookup.h"
+#include "vga/palette_lookup.h"
 
 namespace {
 

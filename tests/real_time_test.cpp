@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "machine_fixture.h"
 #include "orbilo/dos.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

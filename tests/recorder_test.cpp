@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "byte_sink.h"
+#include "files/byte_sink.h"
 #include "orbilo/dos.h"
 #include "record/frame_hashes.h"
-#include "frame_rate.h"
-#include "host_error.h"
+#include "run/frame_rate.h"
+#include "files/host_error.h"
 #include "record/recording.h"
 #include "scratch_dir.h"
 #include "test_pictures.h"
-#include "vga_dac.h"
+#include "vga/vga_dac.h"
 #include "record/video_writer.h"
 #include "record/yuv_frame.h"
 

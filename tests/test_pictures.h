@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "picture.h"
-#include "vga_dac.h"
+#include "vga/picture.h"
+#include "vga/vga_dac.h"
 
 // A mode 13h picture of one index throughout, in the default palette.
 inline pc::Picture mode_13h_picture(std::uint8_t fill = 0)

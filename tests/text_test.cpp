@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bios_font.h"
+#include "bios/bios_font.h"
 #include "orbilo/libs.h"
 #include "machine_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "orbilo/dos.h"
 #include "machine_fixture.h"
-#include "vga_timing.h"
+#include "vga/vga_timing.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
+#include "files/host_error.h"
 #include "option_args.h"
-#include "options.h"
+#include "options/options.h"
 
 namespace {
 

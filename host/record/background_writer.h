@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "byte_sink.h"
+#include "files/byte_sink.h"
 
 namespace host {
 

@@ -14,8 +14,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "host_error.h"
-#include "signal_cleanup.h"
+#include "files/host_error.h"
+#include "files/signal_cleanup.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.h"
+#include "files/byte_sink.h"
 
 namespace host {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.h"
-#include "clock.h"
-#include "picture.h"
+#include "files/byte_sink.h"
+#include "machine/clock.h"
+#include "vga/picture.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host_error.h"
+#include "files/host_error.h"
 
 namespace host {
 

@@ -29,8 +29,8 @@
 #include <memory>
 #include <vector>
 
-#include "byte_sink.h"
-#include "frame_rate.h"
+#include "files/byte_sink.h"
+#include "run/frame_rate.h"
 #include "video_writer.h"
 
 struct GifFileType;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "front_end.h"
-#include "picture_files.h"
+#include "start/front_end.h"
+#include "png/picture_files.h"
 #include "recording.h"
 
 namespace host {

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "byte_sink.h"
+#include "files/byte_sink.h"
 #include "ffmpeg_sink.h"
 #include "gif_writer.h"
-#include "host_error.h"
+#include "files/host_error.h"
 #include "recording.h"
 
 namespace host {

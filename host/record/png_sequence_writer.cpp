@@ -1,7 +1,7 @@
 #include <string>
 
-#include "host_error.h"
-#include "picture_files.h"
+#include "files/host_error.h"
+#include "png/picture_files.h"
 #include "video_writer.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "signal_cleanup.h"
+#include "files/signal_cleanup.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <optional>
 
-#include "clock.h"
+#include "machine/clock.h"
 
 namespace host {
 

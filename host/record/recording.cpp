@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "byte_sink.h"
+#include "files/byte_sink.h"
 #include "gif_writer.h"
-#include "host_error.h"
+#include "files/host_error.h"
 
 namespace host {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "frame_hashes.h"
-#include "frame_rate.h"
-#include "machine.h"
-#include "options.h"
+#include "run/frame_rate.h"
+#include "machine/machine.h"
+#include "options/options.h"
 #include "progress.h"
 #include "video_writer.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "host_error.h"
+#include "files/host_error.h"
 
 namespace host {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "background_writer.h"
-#include "byte_sink.h"
-#include "frame_rate.h"
-#include "output_file.h"
-#include "picture.h"
+#include "files/byte_sink.h"
+#include "run/frame_rate.h"
+#include "files/output_file.h"
+#include "vga/picture.h"
 #include "yuv_frame.h"
 
 namespace host {

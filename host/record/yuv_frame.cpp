@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "table_lanes.h"
+#include "vga/table_lanes.h"
 
 namespace host {
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture.h"
+#include "vga/picture.h"
 
 namespace host {
 

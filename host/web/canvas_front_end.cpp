@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bios_keys.h"
-#include "front_end.h"
-#include "host_error.h"
-#include "key_script.h"
-#include "machine.h"
-#include "picture_files.h"
+#include "bios/bios_keys.h"
+#include "start/front_end.h"
+#include "files/host_error.h"
+#include "run/key_script.h"
+#include "machine/machine.h"
+#include "png/picture_files.h"
 
 namespace host {
 

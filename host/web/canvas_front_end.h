@@ -12,8 +12,8 @@
 // The test mode is the page's own, set by its script (page.js) on the module: virtualTime, and
 // pauseAt (a time as --run-for takes it) to pause at that emulated moment, showing it.
 
-#include "options.h"
-#include "run.h"
+#include "options/options.h"
+#include "run/run.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The WebAssembly build records no video: its check of the options refuses --record first
 // (web_front_end.cpp), so this only answers should that ever be bypassed.
 
-#include "host_error.h"
+#include "files/host_error.h"
 #include "recording.h"
 
 namespace host {

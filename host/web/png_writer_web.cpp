@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "byte_sink.h"
-#include "png_writer.h"
+#include "files/byte_sink.h"
+#include "png/png_writer.h"
 
 namespace {
 

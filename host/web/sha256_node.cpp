@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "host_error.h"
+#include "files/host_error.h"
 #include "sha256.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // time exactly as the native one makes it (under Node, where run_node.js passes --headless).
 
 #include "canvas_front_end.h"
-#include "front_end.h"
-#include "host_error.h"
-#include "output_file.h"
+#include "start/front_end.h"
+#include "files/host_error.h"
+#include "files/output_file.h"
 #include "record/recording.h"
 
 namespace host {

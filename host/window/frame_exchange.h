@@ -14,8 +14,8 @@
 #include <mutex>
 #include <string>
 
-#include "machine.h"
-#include "picture.h"
+#include "machine/machine.h"
+#include "vga/picture.h"
 
 namespace host {
 

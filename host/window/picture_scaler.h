@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "options.h"
+#include "options/options.h"
 #include "view_layout.h"
 
 namespace host {

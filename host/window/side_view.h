@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture.h"
+#include "vga/picture.h"
 
 namespace host {
 

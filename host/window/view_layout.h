@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "vga/picture.h"
 
 namespace host {
 

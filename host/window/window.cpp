@@ -28,9 +28,9 @@
 #include <string_view>
 #include <thread>
 
-#include "front_end.h"
-#include "host_error.h"
-#include "picture_files.h"
+#include "start/front_end.h"
+#include "files/host_error.h"
+#include "png/picture_files.h"
 #include "run_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"

@@ -1,6 +1,6 @@
 #include "window_keys.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "keyboard.h"
+#include "bios/keyboard.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "host_error.h"
+#include "files/host_error.h"
 #include "side_view.h"
 #include "x11_display.h"
 

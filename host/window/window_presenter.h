@@ -25,7 +25,7 @@
 #include <SDL.h>
 
 #include "frame_exchange.h"
-#include "options.h"
+#include "options/options.h"
 #include "picture_scaler.h"
 #include "view_layout.h"
 

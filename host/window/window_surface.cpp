@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host_error.h"
+#include "files/host_error.h"
 #include "side_view.h"
 #include "window_presenter.h"
 

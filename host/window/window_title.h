@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "clock.h"
+#include "machine/clock.h"
 
 namespace host {
 

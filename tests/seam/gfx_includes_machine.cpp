@@ -1,2 +1,2 @@
 // Must not compile: the library cannot see the machine behind the seam.
-#include "machine.h"
+#include "machine/machine.h"

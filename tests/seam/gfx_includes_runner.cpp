@@ -1,2 +1,2 @@
 // Must not compile: the library never sees a front end.
-#include "runner.h"
+#include "start/runner.h"

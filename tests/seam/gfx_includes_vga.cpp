@@ -1,2 +1,2 @@
 // Must not compile: a chip's header is the platform's own.
-#include "vga.h"
+#include "vga/vga.h"

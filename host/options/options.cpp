@@ -1,0 +1,388 @@
+#include "options/options.h"
+
+#include <charconv>
+#include <functional>
+#include <string_view>
+
+#include "files/host_error.h"
+#include "files/output_file.h"
+
+namespace host {
+
+namespace {
+
+constexpr int MaxWindowScale = 8;
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view short_name;  // "-h", or empty
+    std::string_view argument;  // empty: a flag
+    std::string_view help;
+    std::function<void(RunOptions&, std::string_view)> apply;
+};
+
+pc::Nanoseconds parse_time_of_day(std::string_view text)
+{
+    int parts[3] = {0, 0, 0};
+    double seconds = 0;
+    const std::string error = "--start-time: '" + std::string(text) + "' is not a time of day (HH:MM or HH:MM:SS.s)";
+    std::string_view rest = text;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view field = rest.substr(0, colon);
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), parts[i]);
+        if (field.empty() || ec != std::errc() || end != field.data() + field.size())
+            throw HostError(error);
+        if (colon == std::string_view::npos) {
+            if (i == 0)
+                throw HostError(error);
+            rest = {};
+            break;
+        }
+        rest = rest.substr(colon + 1);
+        if (rest.empty())
+            throw HostError(error);  // "12:00:" names no seconds
+    }
+    if (!rest.empty() && !parse_decimal(rest, seconds))
+        throw HostError(error);
+    // Written so that a NaN, which from_chars reads from "nan", fails the seconds' range too.
+    if (parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60))
+        throw HostError(error);
+    return (static_cast<pc::Nanoseconds>(parts[0]) * 3600 + parts[1] * 60) * 1'000'000'000 +
+           static_cast<pc::Nanoseconds>(seconds * 1e9);
+}
+
+std::string file_name(std::string_view text, std::string_view option)
+{
+    if (text.empty())
+        throw HostError(std::string(option) + ": the file name is empty");
+    return std::string(text);
+}
+
+int parse_scale(std::string_view text)
+{
+    int scale = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > MaxWindowScale)
+        throw HostError("--scale: '" + std::string(text) + "' is not a whole number from 1 to " +
+                        std::to_string(MaxWindowScale));
+    return scale;
+}
+
+// A speed as 2, 0.5 or 1/8, within what the real-time clock runs at.
+double parse_speed(std::string_view text)
+{
+    const std::string error = "--speed: '" + std::string(text) + "' is not a speed from 1/8 to 8 (as 2, 0.5 or 1/8)";
+    const std::size_t slash = text.find('/');
+    const std::string_view top = text.substr(0, slash);
+    double value = 0;
+    if (!parse_decimal(top, value))
+        throw HostError(error);
+    if (slash != std::string_view::npos) {
+        double divisor = 0;
+        if (!parse_decimal(text.substr(slash + 1), divisor) || !(divisor > 0))
+            throw HostError(error);
+        value /= divisor;
+    }
+    // Written so that a NaN fails too.
+    if (!(value >= pc::RealClock::SlowestSpeed && value <= pc::RealClock::FastestSpeed))
+        throw HostError(error);
+    return value;
+}
+
+const std::vector<OptionSpec>& option_table()
+{
+    static const std::vector<OptionSpec> table = {
+        {"--help", "-h", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
+        {"--version", "-V", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
+        {"--headless", "", "", "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply it)",
+         [](RunOptions& o, std::string_view) { o.headless = true; }},
+        {"--keys", "", "SCRIPT",
+         "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
+         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
+         [](RunOptions& o, std::string_view v) {
+             for (const ScriptedKey& key : parse_key_script(v))
+                 o.keys.push_back(key);
+         }},
+        {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
+         [](RunOptions& o, std::string_view v) { o.png_at_end = file_name(v, "--png"); }},
+        {"--snapshot", "", "TIME=FILE", "save the screen as a PNG picture at an emulated time (may be repeated)",
+         [](RunOptions& o, std::string_view v) {
+             const std::size_t equals = v.find('=');
+             if (equals == std::string_view::npos || equals + 1 == v.size())
+                 throw HostError("--snapshot: '" + std::string(v) + "' is not TIME=FILE (for example 12.5s=shot.png)");
+             o.snapshots.push_back({parse_duration(v.substr(0, equals), "--snapshot"), std::string(v.substr(equals + 1))});
+         }},
+        {"--start-time", "", "HH:MM[:SS]",
+         "the time of day at which the machine starts, for the BIOS tick count (default: the host's clock in a "
+         "window, 12:00 headless)",
+         [](RunOptions& o, std::string_view v) { o.time_of_day_ns = parse_time_of_day(v); }},
+        {"--run-for", "", "TIME", "end the run after this much emulated time (headless default: 600s)",
+         [](RunOptions& o, std::string_view v) { o.run_for_ns = parse_duration(v, "--run-for"); }},
+        {"--record", "", "FILE",
+         "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
+         "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
+         "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
+         "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
+         [](RunOptions& o, std::string_view v) { o.record_path = file_name(v, "--record"); }},
+        {"--fps", "", "RATE",
+         "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086, and 50 for a GIF); "
+         "output frame k shows the latest emulated frame at k / RATE seconds",
+         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }},
+        {"--frame-hashes", "", "FILE",
+         "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
+         "shown picture (- for standard output)",
+         [](RunOptions& o, std::string_view v) { o.frame_hashes_path = file_name(v, "--frame-hashes"); }},
+        {"--from", "", "TIME",
+         "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
+         "start",
+         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); }},
+        {"--to", "", "TIME", "record (and hash) only up to this emulated time, and end the run there",
+         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); }},
+        {"--scale", "", "N",
+         "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
+         "(default 1)",
+         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }},
+        {"--fullscreen", "", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
+        {"--square-pixels", "", "",
+         "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
+         "make the video 960 x 720, 4:3 in square pixels, for players and sites that ignore the sample aspect",
+         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }},
+        {"--filter", "", "nearest|smooth",
+         "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
+         "size; nearest scales with nearest-neighbour only, so some pixels come out wider than others",
+         [](RunOptions& o, std::string_view v) {
+             if (v == "nearest")
+                 o.window.filter = ViewFilter::nearest;
+             else if (v == "smooth")
+                 o.window.filter = ViewFilter::smooth;
+             else
+                 throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
+         }},
+        {"--stats", "", "",
+         "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
+         "emulated time played in how much real time",
+         [](RunOptions& o, std::string_view) { o.window.stats = true; }},
+        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; F9 "
+                            "toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
+        {"--speed", "", "F",
+         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys [ and ] "
+         "halve and double it, Backspace sets it back to 1)",
+         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
+        {"--start-at", "", "TIME",
+         "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
+         "host allows",
+         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+RunOptions parse_options(int argc, char** argv)
+{
+    RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (!arg.starts_with("-") || arg == "-")
+            throw HostError("unexpected argument '" + std::string(arg) + "'");
+        std::string_view value;
+        bool has_value = false;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            has_value = true;
+        }
+        const OptionSpec* found = nullptr;
+        for (const OptionSpec& candidate : option_table())
+            if (candidate.name == arg || (!candidate.short_name.empty() && candidate.short_name == arg))
+                found = &candidate;
+        if (found == nullptr)
+            throw HostError("unknown option '" + std::string(argv[i]) + "'");
+        if (found->argument.empty()) {
+            if (has_value)
+                throw HostError(std::string(arg) + " takes no value");
+        } else if (!has_value) {
+            if (i + 1 >= argc)
+                throw HostError(std::string(arg) + " needs a value: " + std::string(found->argument));
+            value = argv[++i];
+        }
+        found->apply(options, value);
+    }
+    options.window.scale = options.scale.value_or(DefaultWindowScale);
+    if (options.fps && options.record_path.empty())
+        throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
+    if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||
+                                           !options.frame_hashes_path.empty()))
+        throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
+                        "for a picture of a moment");
+    return options;
+}
+
+std::vector<NamedOutput> named_outputs(const RunOptions& options)
+{
+    std::vector<NamedOutput> outputs;
+    if (!options.record_path.empty())
+        outputs.push_back({"--record", options.record_path});
+    if (!options.frame_hashes_path.empty())
+        outputs.push_back({"--frame-hashes", options.frame_hashes_path});
+    if (!options.png_at_end.empty())
+        outputs.push_back({"--png", options.png_at_end});
+    for (const Snapshot& snapshot : options.snapshots)
+        outputs.push_back({"--snapshot", snapshot.path});
+    return outputs;
+}
+
+bool writes_standard_output(const RunOptions& options)
+{
+    for (const NamedOutput& output : named_outputs(options))
+        if (output.path == "-")
+            return true;
+    return false;
+}
+
+namespace {
+
+constexpr std::size_t HelpWidth = 80;
+constexpr std::size_t HelpIndent = 24;
+
+// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+bool option_takes_value(std::string_view name)
+{
+    for (const OptionSpec& option : option_table())
+        if (option.name == name)
+            return !option.argument.empty();
+    return false;
+}
+
+// The words of text, filled into lines of HelpWidth columns; every line after the first starts
+// at indent, and the first goes on from column.
+std::string filled(std::string_view text, std::size_t column, std::size_t indent)
+{
+    std::string out;
+    bool first_word = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (!first_word && column + 1 + word.size() > HelpWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first_word) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first_word = false;
+    }
+    return out + "\n";
+}
+
+// One option's lines of --help: the name and value at the left, the help wrapped at 80 columns.
+std::string help_entry(std::string_view name, std::string_view argument, std::string_view help)
+{
+    std::string left = "  " + std::string(name);
+    if (!argument.empty())
+        left += " " + std::string(argument);
+    if (left.size() + 1 < HelpIndent)
+        left += std::string(HelpIndent - left.size(), ' ');
+    else
+        left += "\n" + std::string(HelpIndent, ' ');
+    return left + filled(help, HelpIndent, HelpIndent);
+}
+
+const ProgramOption* program_option(const ProgramInfo& program, std::string_view name)
+{
+    for (const ProgramOption& option : program.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string usage_text(const ProgramInfo& program)
+{
+    const bool takes_options = program.front_end || !program.options.empty();
+    std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
+                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n" + program.summary + "\n";
+    if (!program.options.empty()) {
+        text += "\nOptions of " + program.name + ":\n";
+        for (const ProgramOption& option : program.options)
+            text += help_entry(option.name, option.argument, option.help);
+    }
+    if (program.front_end) {
+        text += "\nOptions of the emulated PC and its front end:\n";
+        for (const OptionSpec& option : option_table())
+            text += help_entry(option.name, option.argument,
+                               option.short_name.empty() ? std::string(option.help)
+                                                         : std::string(option.help) + " (also " +
+                                                               std::string(option.short_name) + ")");
+        text += help_entry("--", "", "end of the options");
+        text += "\nKeys in the window:\n";
+        text += help_entry("Alt+Enter, F11", "", "fullscreen on and off");
+        text += help_entry("F12", "", "save the picture as a PNG file in the current folder");
+        text += help_entry("F9", "", "show the palette and the mode Z page that is not shown");
+        text += help_entry("every other key", "", "goes to the emulated keyboard");
+        text += "\n" + filled("Exit status: 0 when the program ran (or its window was closed, or --run-for ended "
+                              "it), 1 on a host fault (a file that cannot be written, no window to open) or when "
+                              "a requested output was not written, 2 on bad options, 128 + N when ended by signal "
+                              "N.",
+                              0, 0);
+    }
+    return text;
+}
+
+
+
+SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program)
+{
+    SplitArguments split;
+    split.front_end.push_back(argv[0]);
+    split.program.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            split.program.insert(split.program.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (!program.front_end) {
+            // A batch program's words are all its own but for the two questions about it.
+            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
+            (question ? split.front_end : split.program).push_back(argv[i]);
+            continue;
+        }
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const bool is_option = arg.starts_with("-") && arg != "-";
+        if (const ProgramOption* own = is_option ? program_option(program, name) : nullptr) {
+            split.program.push_back(argv[i]);
+            if (!own->argument.empty() && name.size() == arg.size()) {
+                if (i + 1 >= argc)
+                    throw HostError(own->name + " needs a value: " + own->argument);
+                split.program.push_back(argv[++i]);
+            }
+        } else if (!is_option && !program.arguments.empty()) {
+            split.program.push_back(argv[i]);
+        } else {
+            split.front_end.push_back(argv[i]);
+            if (is_option && name.size() == arg.size() && option_takes_value(arg) && i + 1 < argc)
+                split.front_end.push_back(argv[++i]);
+        }
+    }
+    return split;
+}
+
+void check_argument_count(const SplitArguments& split, const ProgramInfo& program)
+{
+    const int own = static_cast<int>(split.program.size()) - 1;
+    if (own < program.least_arguments)
+        throw HostError(program.arguments + " is missing");
+    // A program that names no arguments takes none, not even after "--".
+    if ((program.most_arguments >= 0 && own > program.most_arguments) || (program.arguments.empty() && own > 0))
+        throw HostError("unexpected argument '" + std::string(split.program.back()) + "'");
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#include "run/picture_outputs.h"
+
+#include <cstdio>
+
+#include "files/host_error.h"
+
+namespace host {
+
+PictureOutputs::PictureOutputs(const RunOptions& options, PictureWriter write) : write_(write)
+{
+    if (write_ == nullptr && (!options.png_at_end.empty() || !options.snapshots.empty()))
+        throw HostError("this program saves no pictures (--png, --snapshot)");
+    if (!options.png_at_end.empty())
+        end_ = std::make_unique<OutputFile>(options.png_at_end, "png");
+    for (const Snapshot& snapshot : options.snapshots)
+        snapshots_.push_back({snapshot, std::make_unique<OutputFile>(snapshot.path, "snapshot")});
+}
+
+void PictureOutputs::schedule(pc::Machine& machine)
+{
+    for (Pending& pending : snapshots_)
+        machine.schedule(pending.snapshot.time_ns,
+                         [this, &machine, file = pending.file.get()] { write_(*file, machine.scan_out()); });
+}
+
+void PictureOutputs::write_end(const pc::Machine& machine)
+{
+    if (end_)
+        write_(*end_, machine.scan_out());
+}
+
+bool PictureOutputs::all_written(const std::string& program_name, pc::Nanoseconds ended_ns) const
+{
+    bool all = true;
+    for (const Pending& pending : snapshots_) {
+        if (pending.file->committed())
+            continue;
+        std::fprintf(stderr, "%s: snapshot: %s was not written: the run ended at %.3f s, before its moment (%.3f s)\n",
+                     program_name.c_str(), pending.snapshot.path.c_str(), pc::seconds_from_ns(ended_ns),
+                     pc::seconds_from_ns(pending.snapshot.time_ns));
+        all = false;
+    }
+    return all;
+}
+
+}  // namespace host

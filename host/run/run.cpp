@@ -1,0 +1,127 @@
+#include "run/run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/host_error.h"
+#include "vga/vga_timing.h"
+
+namespace host {
+
+ProgramOutcome run_program(const ProgramMain& main)
+{
+    ProgramOutcome outcome;
+    try {
+        outcome.status = main();
+    } catch (const pc::MachineStopped& stop) {
+        outcome.stopped = stop;
+    }
+    std::fflush(stdout);
+    return outcome;
+}
+
+void StreamConsole::write(std::string_view text)
+{
+    // The host ends its lines with a line feed alone: a DOS line end (CR LF, as cprintf output has
+    // it) goes out as that.
+    std::string host_text(text);
+    for (std::size_t at = host_text.find("\r\n"); at != std::string::npos; at = host_text.find("\r\n", at))
+        host_text.erase(at, 1);
+    errno = 0;
+    const bool written =
+        std::fwrite(host_text.data(), 1, host_text.size(), stream_) == host_text.size() && std::fflush(stream_) == 0;
+    if (!written && error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+}
+
+pc::MachineConfig headless_machine_config(const RunOptions& options)
+{
+    pc::MachineConfig config;
+    config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
+    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
+                                 options.record_to_ns.value_or(HeadlessDefaultRunForNs));
+    return config;
+}
+
+RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program, PictureWriter write_picture)
+    : options_(options),
+      program_(program),
+      pictures_(options, write_picture),
+      // A video or file on standard output leaves no room there for the program's console text.
+      console_(writes_standard_output(options) ? stderr : stdout)
+{
+}
+
+void RunSkeleton::start(pc::Machine& machine)
+{
+    if (program_.front_end)
+        machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
+    for (const ScriptedKey& scripted : options_.keys) {
+        const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
+        machine.schedule_key(when, scripted.key);
+    }
+    pictures_.schedule(machine);
+}
+
+void RunSkeleton::report_notices(const pc::Machine& machine) const
+{
+    if (notices_reported_)
+        return;
+    notices_reported_ = true;
+    for (const pc::MachineLog::Notice& notice : machine.log().notices()) {
+        std::fputs(notice.text.c_str(), stderr);
+        if (notice.count > 1)
+            std::fprintf(stderr, " (%llu times)", static_cast<unsigned long long>(notice.count));
+        std::fputc('\n', stderr);
+    }
+}
+
+void RunSkeleton::check_faults(const pc::Machine& machine) const
+{
+    report_notices(machine);
+    if (const std::exception_ptr fault = machine.host_fault())
+        std::rethrow_exception(fault);
+    if (const int error = console_.write_error(); error != 0)
+        throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
+}
+
+int RunSkeleton::finish(const pc::Machine& machine, const ProgramOutcome& outcome)
+{
+    check_faults(machine);
+    if (outcome.stopped && !outcome.status)
+        report_stop(*outcome.stopped, options_, program_);
+    pictures_.write_end(machine);
+    int status = outcome.status.value_or(0);
+    // A program that ended itself through DOS (INT 21h function 4Ch) gives its return code.
+    if (!outcome.status && outcome.stopped && outcome.stopped->reason() == pc::StopReason::program_exit)
+        status = outcome.stopped->exit_code();
+    if (!pictures_.all_written(program_.name, machine.now()))
+        return status != 0 ? status : 1;
+    return status;
+}
+
+void report_stop(const pc::MachineStopped& stop, const RunOptions& options, const ProgramInfo& program)
+{
+    switch (stop.reason()) {
+    case pc::StopReason::time_limit:
+        // The end of the span asked for is no surprise.
+        if (options.record_to_ns && *options.record_to_ns <= options.run_for_ns.value_or(HeadlessDefaultRunForNs))
+            break;
+        std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
+                     pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunForNs)));
+        break;
+    case pc::StopReason::no_more_keys:
+        std::fprintf(stderr, "%s: the program waits for a key and no more are scripted (--keys); stopped\n",
+                     program.name.c_str());
+        break;
+    case pc::StopReason::requested:
+    case pc::StopReason::host_fault:  // the fault itself is reported
+    case pc::StopReason::program_exit:  // INT 21h function 4Ch: the program ended itself
+        break;
+    }
+}
+
+}  // namespace host

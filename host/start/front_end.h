@@ -1,0 +1,28 @@
+#pragma once
+// The front ends: what shows the emulated machine to a user and feeds its keyboard. Each runs
+// the program through the run skeleton (run.h) and returns the exit status.
+
+#include "machine/machine.h"
+#include "options/options.h"
+#include "run/run.h"
+
+namespace host {
+
+// What this build's front ends cannot do with the options, as a bad option (HostError): natively
+// a --record name of no format it knows; in the WebAssembly build any --record.
+void check_front_end_options(const RunOptions& options);
+
+// Chooses the front end and runs main there: natively a window, or headless when asked, when
+// recording or for a batch program (front_end_choice.cpp); in the WebAssembly build the page's
+// canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare machine
+// on virtual time, with neither wing linked in (batch_front_end.cpp).
+int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
+// Runs main on a machine on virtual time with no display (record/headless.cpp).
+int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
+// Runs main on a machine on real time in an SDL2 window (window/window.cpp). Throws HostError,
+// naming --headless, when no window can be opened.
+int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
+}  // namespace host

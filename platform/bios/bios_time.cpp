@@ -1,0 +1,37 @@
+// The BIOS's timer handler (INT 08h), its time service (INT 1Ah) and the user tick (INT 1Ch).
+
+#include "bios/bios_handlers.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+void bios_timer_handler()
+{
+    Machine& machine = bound_machine();
+    machine.count_bios_tick();
+    machine.call_vector(BiosUserTickVector);
+    machine.port_out(PicCommandPort, PicNonSpecificEoi);
+}
+
+void bios_user_tick() {}
+
+void bios_time_service()
+{
+    Machine& machine = bound_machine();
+    Cpu& cpu = machine.cpu();
+    switch (cpu.regs.h.ah) {
+    case 0x00: {
+        bool midnight = false;
+        const std::uint32_t ticks = machine.read_tick_count_and_midnight(midnight);
+        cpu.regs.x.cx = static_cast<std::uint16_t>(ticks >> 16);
+        cpu.regs.x.dx = static_cast<std::uint16_t>(ticks);
+        cpu.regs.h.al = midnight ? 1 : 0;
+        return;
+    }
+    default:
+        function_not_emulated("bios", BiosTimeVector, cpu.regs.h.ah);
+        return;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,106 @@
+// The DOS-style calls for software interrupts, interrupt handlers, 16-bit ports, the speaker,
+// the cursor and console output, and the far block moves that may overlap.
+
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+#include "orbilo/dos.h"
+#include "machine/machine.h"
+
+namespace {
+
+pc::Machine& machine() { return pc::bound_machine(); }
+
+std::uint8_t vector_number(int number) { return static_cast<std::uint8_t>(number); }
+
+// count bytes from a far pointer on, the offset wrapping within its segment.
+std::vector<std::uint8_t> far_bytes(far_ptr<void> from, std::uint32_t count)
+{
+    pc::Memory& memory = machine().memory();  // the program's reads: they count as activity
+    std::vector<std::uint8_t> bytes(count);
+    std::uint16_t offset = from.offset();
+    for (std::uint32_t i = 0; i < count; ++i, ++offset)
+        bytes[i] = memory.read8(pc::linear_address(from.segment(), offset));
+    return bytes;
+}
+
+}  // namespace
+
+int int86(int number, const REGS* in, REGS* out)
+{
+    machine().interrupt(number, *in, *out);
+    return out->x.ax;
+}
+
+int int86x(int number, const REGS* in, REGS* out, SREGS* segments)
+{
+    machine().interrupt(number, *in, *out, segments);
+    return out->x.ax;
+}
+
+int intdos(const REGS* in, REGS* out) { return int86(pc::DosFunctionVector, in, out); }
+int intdosx(const REGS* in, REGS* out, SREGS* segments) { return int86x(pc::DosFunctionVector, in, out, segments); }
+void segread(SREGS* segments) { *segments = pc::Machine::program_segments(); }
+
+interrupt_handler getvect(int number) { return machine().vector(vector_number(number)); }
+void setvect(int number, interrupt_handler handler) { machine().set_vector(vector_number(number), handler); }
+void disable() { machine().disable_interrupts(); }
+void enable() { machine().enable_interrupts(); }
+
+std::uint16_t inpw(std::uint16_t port)
+{
+    const std::uint8_t low = inp(port);
+    return static_cast<std::uint16_t>(low | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
+}
+
+int dos_random(int n) { return static_cast<int>(std::int64_t{dos_rand()} * n / (DOS_RAND_MAX + 1)); }
+void dos_randomize() { dos_srand(static_cast<std::uint16_t>(machine().tick_count())); }
+
+void sound(unsigned) { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
+void nosound() { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
+
+void gotoxy(int x, int y) { machine().move_cursor(y - 1, x - 1); }
+int wherex() { return machine().console().cursor_column() + 1; }
+int wherey() { return machine().console().cursor_row() + 1; }
+
+int cprintf(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    const int length = dos_vprintf(format, args);
+    va_end(args);
+    return length;
+}
+
+int cputs(const char* text)
+{
+    machine().write_console(text);
+    return 0;
+}
+
+int putch(int c)
+{
+    const char character = static_cast<char>(c);
+    machine().write_console(std::string_view(&character, 1));
+    return c & 0xFF;
+}
+
+void _fmemmove(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)
+{
+    const std::vector<std::uint8_t> bytes = far_bytes(source, count);
+    pc::Memory& memory = machine().memory();
+    std::uint16_t offset = destination.offset();
+    for (std::uint32_t i = 0; i < count; ++i, ++offset)
+        memory.write8(pc::linear_address(destination.segment(), offset), bytes[i]);
+}
+
+int _fmemcmp(far_ptr<void> first, far_ptr<void> second, std::uint32_t count)
+{
+    const std::vector<std::uint8_t> a = far_bytes(first, count);
+    const std::vector<std::uint8_t> b = far_bytes(second, count);
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+    if (differ.first == a.end())
+        return 0;
+    return *differ.first < *differ.second ? -1 : 1;
+}

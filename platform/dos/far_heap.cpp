@@ -1,0 +1,77 @@
+#include "dos/far_heap.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pc {
+
+FarHeap::FarHeap(std::uint16_t first_segment, std::uint16_t end_segment, MachineLog& log)
+    : first_paragraph_(first_segment), end_paragraph_(end_segment), log_(log)
+{}
+
+far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
+{
+    if (bytes == 0 || bytes > FarHeapMaxBlock)
+        return nullptr;
+    const std::uint32_t paragraphs = (bytes + ParagraphBytes - 1) / ParagraphBytes;
+    std::uint32_t candidate = first_paragraph_;
+    for (const auto& [start, used] : used_) {
+        if (start - candidate >= paragraphs)
+            break;
+        candidate = start + used.paragraphs;
+    }
+    if (end_paragraph_ < candidate || end_paragraph_ - candidate < paragraphs)
+        return nullptr;
+    used_[candidate] = Block{paragraphs, bytes};
+    return far_ptr<void>(static_cast<std::uint16_t>(candidate), 0);
+}
+
+bool FarHeap::release(far_ptr<void> block)
+{
+    if (block == nullptr)
+        return false;  // freeing null does nothing, as in C
+    const auto found = block.offset() == 0 ? used_.find(block.segment()) : used_.end();
+    if (found == used_.end()) {
+        // On DOS this corrupts the heap's chain, and a later allocation may hand out a block
+        // that is still in use. Here the heap's books are out of the program's reach: the call
+        // is refused, and said so, since it is always a fault of the caller.
+        ++bad_releases_;
+        char said[96];
+        std::snprintf(said, sizeof said, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
+                      block.segment(), block.offset());
+        log_.note(said);
+        return false;
+    }
+    used_.erase(found);
+    return true;
+}
+
+std::uint32_t FarHeap::bytes_free() const
+{
+    std::uint32_t used = 0;
+    for (const auto& entry : used_)
+        used += entry.second.paragraphs;
+    return (end_paragraph_ - first_paragraph_ - used) * ParagraphBytes;
+}
+
+std::uint32_t FarHeap::largest_free_block() const
+{
+    std::uint32_t largest = 0;
+    std::uint32_t candidate = first_paragraph_;
+    for (const auto& [start, used] : used_) {
+        largest = std::max(largest, start - candidate);
+        candidate = start + used.paragraphs;
+    }
+    largest = std::max(largest, end_paragraph_ - candidate);
+    return std::min(largest * ParagraphBytes, FarHeapMaxBlock);
+}
+
+std::uint32_t FarHeap::block_bytes(far_ptr<void> block) const
+{
+    if (block.offset() != 0)
+        return 0;
+    const auto found = used_.find(block.segment());
+    return found == used_.end() ? 0 : found->second.bytes;
+}
+
+}  // namespace pc

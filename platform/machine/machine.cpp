@@ -1,0 +1,454 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "vga/vga_timing.h"
+
+namespace pc {
+
+BoundMachine bound;
+
+namespace {
+
+std::unique_ptr<Clock> make_clock(const MachineConfig& config)
+{
+    if (config.real_time)
+        return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
+    return std::make_unique<VirtualClock>();
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      clock_(make_clock(config)),
+      real_clock_(dynamic_cast<RealClock*>(clock_.get())),
+      heap_(config.heap_first_segment, HeapEndSegment, log_),
+      next_sync_ns_(vga_sync_start_of_frame(0))
+{
+    for (const AddressRange& range : AddressMap)
+        map_range(range);
+    pit_.reset(clock_->now());
+    start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
+    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    if (config.stop_at_ns)
+        schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });
+}
+
+Machine::~Machine()
+{
+    if (bound.machine == this)
+        bound = {};
+}
+
+void Machine::map_range(const AddressRange& range)
+{
+    switch (range.route) {
+    case Route::bios_data_page:
+        memory_.map_device(range.first, range.last, &data_page_, true);
+        return;
+    case Route::ram:
+        memory_.map_plain(range.first, range.last, ram_.cells() + range.first);
+        return;
+    case Route::vga_window:
+        vga_.map_window();
+        return;
+    case Route::text_screen:
+        vga_.map_text_screen();
+        return;
+    case Route::bios_rom:
+        bios_.map_rom();
+        return;
+    case Route::unmapped:
+        memory_.unmap(range.first, range.last);
+        return;
+    }
+}
+
+void Machine::interrupt(int number, const REGS& in, REGS& out, SREGS* segments)
+{
+    note_call();
+    sync();
+    cpu_.regs = in;
+    cpu_.sregs = program_segments();
+    if (segments != nullptr) {
+        cpu_.sregs.ds = segments->ds;
+        cpu_.sregs.es = segments->es;
+    }
+    cpu_.set_carry(false);
+    run_handler(static_cast<std::uint8_t>(number), false);
+    out = cpu_.regs;
+    out.x.cflag = (cpu_.flags & CarryFlag) != 0 ? 1 : 0;
+    out.x.flags = cpu_.flags;
+    if (segments != nullptr)
+        *segments = cpu_.sregs;
+}
+
+SREGS Machine::program_segments() { return SREGS{ProgramSegment, ProgramSegment, ProgramSegment, ProgramSegment}; }
+
+void Machine::call_vector(std::uint8_t number) { run_handler(number, false); }
+
+void Machine::run_handler(std::uint8_t vector, bool hardware)
+{
+    // INT and a hardware interrupt push the flags and clear IF, and IRET restores them; a hardware
+    // interrupt also leaves the interrupted code's registers as they were.
+    struct Frame {
+        Machine& machine;
+        Cpu saved;
+        bool hardware;
+        ~Frame()
+        {
+            --machine.handler_depth_;
+            if (hardware) {
+                machine.cpu_ = saved;
+            } else {
+                const std::uint16_t results = machine.cpu_.flags & (CarryFlag | ZeroFlag);
+                machine.cpu_.flags = static_cast<std::uint16_t>((saved.flags & ~(CarryFlag | ZeroFlag)) | results);
+            }
+        }
+    } frame{*this, cpu_, hardware};
+    ++handler_depth_;
+    cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
+    // The handler reaches the PC through the free functions: let them reach this one.
+    std::optional<MachineBinding> binding;
+    if (bound.machine != this)
+        binding.emplace(*this);
+    vectors_.get(vector)();
+}
+
+void Machine::take_interrupts()
+{
+    for (;;) {
+        if (keyboard_controller_.load_next())
+            pic_.raise(KeyboardIrq);
+        if (!cpu_.interrupts_enabled() || handler_depth_ >= MaxHandlerDepth)
+            return;
+        const std::optional<std::uint8_t> vector = pic_.acknowledge();
+        if (!vector)
+            return;
+        run_handler(*vector, true);
+    }
+}
+
+void Machine::enable_interrupts()
+{
+    note_call();
+    cpu_.flags |= InterruptFlag;
+    sync();
+}
+
+void Machine::set_vector(std::uint8_t number, InterruptHandler handler)
+{
+    note_call();
+    sync();
+    vectors_.set(number, handler);
+    follow_timer_hooks();
+}
+
+bool Machine::timer_hooked() const
+{
+    return !vectors_.is_power_on(static_cast<std::uint8_t>(pic_.vector_base() + TimerIrq)) ||
+           !vectors_.is_power_on(BiosUserTickVector);
+}
+
+void Machine::follow_timer_hooks()
+{
+    const bool hooked = timer_hooked();
+    if (hooked == timer_dispatch_)
+        return;
+    const auto interrupts = static_cast<std::int64_t>(pit_.interrupts_at(now()));
+    if (hooked) {
+        timer_runs_ = static_cast<std::uint64_t>(interrupts + timer_runs_adjust_);
+        timer_last_ns_ = now();
+    } else {
+        timer_runs_adjust_ = static_cast<std::int64_t>(timer_runs_) - interrupts;
+    }
+    timer_dispatch_ = hooked;
+}
+
+std::uint64_t Machine::bios_timer_runs() const
+{
+    if (timer_dispatch_)
+        return timer_runs_;
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(pit_.interrupts_at(now())) + timer_runs_adjust_);
+}
+
+void Machine::count_bios_tick()
+{
+    if (timer_dispatch_)
+        ++timer_runs_;
+    else
+        ++timer_runs_adjust_;
+}
+
+Nanoseconds Machine::next_timer_interrupt() const
+{
+    return timer_dispatch_ ? pit_.next_interrupt_after(timer_last_ns_) : std::numeric_limits<Nanoseconds>::max();
+}
+
+std::uint32_t Machine::tick_count() const
+{
+    return static_cast<std::uint32_t>((start_ticks_ + bios_timer_runs()) % BiosTicksPerDay);
+}
+
+bool Machine::midnight_passed() const { return (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay > midnights_read_; }
+
+std::uint32_t Machine::read_tick_count_and_midnight(bool& passed)
+{
+    passed = midnight_passed();
+    midnights_read_ = (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay;
+    return tick_count();
+}
+
+std::uint32_t Machine::poll_tick_count()
+{
+    note_call();
+    sync();
+    if (spins_.tick_poll_waits())
+        wait_until(pit_.next_interrupt_after(now()));
+    const std::uint32_t value = tick_count();
+    clock_->charge(PollCostNs);
+    spins_.tick_polled(value);
+    return value;
+}
+
+std::uint8_t Machine::poll_input_status()
+{
+    sync();
+    if (spins_.status_poll_waits()) {
+        Nanoseconds next = vga_next_status_change(now());
+        if (clock_->is_virtual()) {
+            wait_until(next);
+        } else {
+            // In real time only the retrace bit is worth waking for: sleeping to each change of
+            // the display-enable bit would keep the host busy. The loop waits for a change from
+            // what it last saw, which may have come already (a retrace seen after a gap, below).
+            const std::uint8_t seen = spins_.last_status() & StatusVerticalRetrace;
+            if ((vga_input_status_at(now()) & StatusVerticalRetrace) == seen) {
+                while ((vga_input_status_at(next) & StatusVerticalRetrace) == seen)
+                    next = vga_next_status_change(next);
+                wait_until(next);
+            }
+        }
+    }
+    std::uint8_t value = vga_input_status_at(now());
+    // On real time a poll loop that does a little work between its reads (so is not put to
+    // sleep above) runs at the host's pace, and the host may hold the thread up across a whole
+    // retrace. The read after such a gap sees the retrace it would have seen on the machine.
+    const bool next_read_of_a_loop = spins_.status_poll_follows_a_poll();
+    if (!clock_->is_virtual() && next_read_of_a_loop && (value & StatusVerticalRetrace) == 0 &&
+        now() - last_status_poll_ns_ < vga_sync_start_of_frame(1) - vga_sync_start_of_frame(0) &&
+        vga_frames_synced_by(now()) > vga_frames_synced_by(last_status_poll_ns_))
+        value |= StatusVerticalRetrace;
+    clock_->charge(PollCostNs);
+    last_status_poll_ns_ = now();
+    spins_.status_polled(value);
+    return value;
+}
+
+bool Machine::key_waiting()
+{
+    note_call();
+    sync();
+    if (pending_scan_)
+        return true;
+    // A loop that only asks for a key: move on to when one can come.
+    if (spins_.key_test_waits(keyboard_.empty()))
+        wait_for_a_key();
+    spins_.key_tested();
+    return !keyboard_.empty();
+}
+
+int Machine::read_key()
+{
+    note_call();
+    if (pending_scan_) {
+        const int scan = *pending_scan_;
+        pending_scan_.reset();
+        return scan;
+    }
+    const KeyStroke key = wait_for_keystroke();
+    if (key.ascii == 0)
+        pending_scan_ = key.scan;
+    return key.ascii;
+}
+
+KeyStroke Machine::wait_for_keystroke()
+{
+    for (;;) {
+        sync();
+        if (auto key = keyboard_.pop()) {
+            last_key_read_ns_ = now();
+            return *key;
+        }
+        wait_for_a_key();
+    }
+}
+
+void Machine::wait_for_a_key()
+{
+    // On virtual time only a scripted key can come, unless the host types too; with none left,
+    // the program would wait for ever. (A real-time run that starts on virtual time will reach
+    // the window's keys.)
+    if (!config_.real_time && scheduled_keys_ == 0 && !keyboard_controller_.keystroke_waiting() &&
+        !config_.host_keys_on_virtual_time)
+        throw MachineStopped(StopReason::no_more_keys);
+    wait_until(now() + ns_from_ms(clock_->is_virtual() ? 1 : 2));
+}
+
+void Machine::delay_ms(std::uint32_t ms)
+{
+    note_call();
+    wait_until(now() + ns_from_ms(ms));
+}
+
+void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
+{
+    scheduled_.push(Scheduled{time_ns, schedule_order_++, std::move(action)});
+}
+
+void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
+{
+    ++scheduled_keys_;
+    schedule(time_ns, [this, key] {
+        --scheduled_keys_;
+        press_key(key);
+    });
+}
+
+void Machine::press_key(const KeyStroke& key)
+{
+    keyboard_controller_.press(key);
+    const std::uint8_t release = make_code_for(key) | ScanBreakBit;
+    schedule(now() + KeyHoldNs, [this, release] { keyboard_controller_.send(release); });
+}
+
+void Machine::remove_frame_listener(FrameListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void Machine::post_key(KeyStroke key)
+{
+    std::lock_guard lock(inbox_mutex_);
+    inbox_keys_.push_back(key);
+    inbox_waiting_ = true;
+}
+
+void Machine::request_stop()
+{
+    stop_requested_ = true;
+    clock_->interrupt();
+}
+
+void Machine::set_speed(double speed)
+{
+    if (real_clock_ != nullptr)
+        real_clock_->set_speed(speed);
+}
+
+double Machine::speed() const { return real_clock_ != nullptr ? real_clock_->speed() : 1.0; }
+
+void Machine::set_paused(bool paused)
+{
+    if (real_clock_ != nullptr)
+        real_clock_->set_paused(paused);
+}
+
+bool Machine::paused() const { return real_clock_ != nullptr && real_clock_->paused(); }
+
+void Machine::step_frame()
+{
+    // To the start of the next vertical sync, where the frame is handed to the front end.
+    if (real_clock_ != nullptr)
+        real_clock_->run_to(vga_sync_start_of_frame(vga_frames_synced_by(real_clock_->now())));
+}
+
+void Machine::take_inbox_now()
+{
+    if (host_fault_)
+        throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
+    if (stop_requested_)
+        throw MachineStopped(StopReason::requested);
+    if (!inbox_waiting_)
+        return;
+    std::lock_guard lock(inbox_mutex_);
+    for (const KeyStroke& key : inbox_keys_)
+        press_key(key);
+    inbox_keys_.clear();
+    inbox_waiting_ = false;
+}
+
+template <typename Work>
+void Machine::run_host_work(Work&& work)
+{
+    try {
+        work();
+    } catch (const MachineStopped&) {
+        throw;
+    } catch (...) {
+        // The fault must not unwind through the program as itself: it is kept for the front end,
+        // and the program is stopped as at a time limit.
+        host_fault_ = std::current_exception();
+        throw MachineStopped(StopReason::host_fault);
+    }
+}
+
+void Machine::run_frame_sync()
+{
+    vga_.latch_start_address();
+    const std::int64_t frame = frames_++;
+    next_sync_ns_ = vga_sync_start_of_frame(frames_);
+    for (FrameListener* listener : listeners_)
+        run_host_work([&] { listener->on_frame(*this, frame, now()); });
+}
+
+void Machine::wait_until(Nanoseconds time_ns)
+{
+    for (;;) {
+        take_inbox();
+        take_interrupts();
+        const Nanoseconds next_sync = next_sync_ns_;
+        const Nanoseconds next_timer = next_timer_interrupt();
+        Nanoseconds next_event = std::min(next_sync, next_timer);
+        if (!scheduled_.empty())
+            next_event = std::min(next_event, scheduled_.top().time_ns);
+        if (next_event > time_ns)
+            break;
+        clock_->wait_until(next_event);
+        if (clock_->now() < next_event)
+            continue;  // interrupted: the stop is taken above
+        // What the front end does with the frame, or a scheduled action, costs no emulated time:
+        // a program polling for the retrace still sees the pulse that began it.
+        const HostWork work(*clock_);
+        if (next_event == next_sync) {
+            run_frame_sync();
+        } else if (next_event == next_timer) {
+            timer_last_ns_ = next_timer;
+            pic_.raise(TimerIrq);
+        } else {
+            Scheduled due = scheduled_.top();
+            scheduled_.pop();
+            run_host_work(due.action);
+        }
+    }
+    clock_->wait_until(time_ns);
+}
+
+MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
+{
+    bound.machine = &machine;
+    bound.memory = &machine.memory();
+}
+
+MachineBinding::~MachineBinding() { bound = previous_; }
+
+Machine& bound_machine()
+{
+    if (bound.machine == nullptr) [[unlikely]]
+        no_machine_running();
+    return *bound.machine;
+}
+
+}  // namespace pc

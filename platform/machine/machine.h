@@ -1,0 +1,322 @@
+#pragma once
+// The emulated PC: memory with its address map, the VGA, the BIOS, the timer, the keyboard and
+// the DOS console, on one clock, wired together. The address map is address_map.h's table; the
+// I/O map is the table of Machine::port_route (machine_ports.cpp).
+//
+// Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
+// of each frame (the CRTC start address is latched and frame listeners see the picture), events
+// scheduled by the front end (scripted keys, snapshots) and the end of the run. Busy waits are
+// told apart by the spin watch (spin_watch.h), which lets the clock move on to the next change.
+// Every poll costs a microsecond of virtual time, as an ISA I/O read does.
+//
+// Interrupts (interrupt_vectors.h): the PIT raises the timer interrupt and the keyboard
+// controller the keyboard interrupt through the interrupt controller, and the machine runs the
+// handler of the vector at its next turn with interrupts enabled: each wait (in time order with
+// the frame syncs and scheduled events), port access, software interrupt and key test. While the
+// BIOS's own timer handler and user tick are in place the tick count is worked out from the clock
+// when read, and no timer interrupt needs to run; once a program hooks INT 08h or 1Ch, every
+// timer interrupt runs at its moment, and the tick count counts the runs of the BIOS's handler,
+// as on the PC (a handler that does not chain to it stops the count). Reads of the ports the
+// interrupt-driven programs poll (20h, 21h, 60h, 61h, 64h) cost a microsecond of virtual time,
+// as an ISA read does, so a loop that spins on them while a handler counts still moves on.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "machine/address_map.h"
+#include "bios/bios.h"
+#include "bios/bios_handlers.h"
+#include "dos/c_random.h"
+#include "machine/clock.h"
+#include "dos/console.h"
+#include "dos/far_heap.h"
+#include "machine/interrupt_vectors.h"
+#include "bios/keyboard.h"
+#include "chips/keyboard_controller.h"
+#include "machine/memory.h"
+#include "chips/pic.h"
+#include "chips/pit.h"
+#include "machine/spin_watch.h"
+#include "vga/vga.h"
+#include "machine/zeroed_allocator.h"
+
+namespace pc {
+
+constexpr std::uint32_t ConventionalLast = address_range(Route::ram).last;
+constexpr std::uint16_t DefaultHeapFirstSegment = 0x2000;  // DOS and the program take the first 128 KB
+constexpr std::uint16_t HeapEndSegment = 0xA000;
+// The program's code, data and stack segments as segread gives them: the program sits above DOS,
+// below the far heap. Its near data is host memory, which these do not reach.
+constexpr std::uint16_t ProgramSegment = 0x1000;
+constexpr Nanoseconds PollCostNs = ns_from_us(1);
+// How long a key from the front end is held down: its break code follows its make code by this.
+constexpr Nanoseconds KeyHoldNs = ns_from_ms(100);
+// Hardware handlers that may run inside one another (a handler that enables interrupts and then
+// waits); a deeper request waits for one to return.
+constexpr int MaxHandlerDepth = 8;
+
+struct MachineConfig {
+    bool real_time = false;
+    // On real time: run as virtual time up to this moment first (the window's --start-at).
+    Nanoseconds real_time_from_ns = 0;
+    HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
+    Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
+    std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
+    std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
+    // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
+    // the host's clock, and its user types.
+    bool host_keys_on_virtual_time = false;
+};
+
+enum class StopReason : std::uint8_t { requested, time_limit, no_more_keys, program_exit, host_fault };
+
+// Thrown out of whatever the program is doing when the run must end (the window was closed, the
+// time limit passed, a headless program waits for a key that will never come, the program ended
+// itself through DOS, a front end's work in a wait failed: Machine::host_fault says how).
+class MachineStopped : public std::exception {
+public:
+    explicit MachineStopped(StopReason reason, int exit_code = 0) : reason_(reason), exit_code_(exit_code) {}
+    StopReason reason() const { return reason_; }
+    // The program's return code (INT 21h function 4Ch), for program_exit.
+    int exit_code() const { return exit_code_; }
+    const char* what() const noexcept override { return "the emulated machine was stopped"; }
+
+private:
+    StopReason reason_;
+    int exit_code_;
+};
+
+class Machine;
+
+// Sees each frame at its vertical sync, on the thread that runs the program.
+class FrameListener {
+public:
+    virtual ~FrameListener() = default;
+    virtual void on_frame(const Machine& machine, std::int64_t frame, Nanoseconds time_ns) = 0;
+};
+
+struct PortAccess {
+    std::uint16_t port;
+    std::uint8_t value;
+    bool write;
+    bool operator==(const PortAccess&) const = default;
+};
+
+class Machine final : private TickSource {
+public:
+    explicit Machine(const MachineConfig& config = {});
+    ~Machine() override;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // What the program's DOS-style calls reach.
+    std::uint8_t port_in(std::uint16_t port);
+    void port_out(std::uint16_t port, std::uint8_t value);
+    // INT number with the registers given; out (and segments, if given) as the service leaves them.
+    void interrupt(int number, const REGS& in, REGS& out, SREGS* segments = nullptr);
+    static SREGS program_segments();
+    InterruptHandler vector(std::uint8_t number) const { return vectors_.get(number); }
+    void set_vector(std::uint8_t number, InterruptHandler handler);
+    void disable_interrupts()
+    {
+        note_call();
+        cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
+    }
+    void enable_interrupts();
+    bool key_waiting();
+    int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
+    void delay_ms(std::uint32_t ms);
+    void write_console(std::string_view text) { note_call(); console_.write(text); }
+    void clear_console() { note_call(); console_.clear_screen(); }
+    void move_cursor(int row, int column) { note_call(); console_.move_cursor(row, column); }
+    FarHeap& heap() { return heap_; }
+    CRandom& c_random() { return c_random_; }
+
+    // Time.
+    Nanoseconds now() const { return clock_->now(); }
+    bool virtual_time() const { return clock_->is_virtual(); }
+    void wait_until(Nanoseconds time_ns);
+    void sync() { wait_until(clock_->now()); }
+    void schedule(Nanoseconds time_ns, std::function<void()> action);
+    void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
+    void remove_frame_listener(FrameListener* listener);
+    std::int64_t frames_synced() const { return frames_; }
+
+    // What failed in a scheduled action or a frame listener during a wait, if anything did (a
+    // snapshot that cannot be written, a full disk under a recording). The fault is kept here and
+    // the run stopped (StopReason::host_fault); the front end rethrows it once the program is out.
+    std::exception_ptr host_fault() const { return host_fault_; }
+
+    // What the emulated PC's own handlers and services reach (bios_handlers.h).
+    Cpu& cpu() { return cpu_; }
+    void call_vector(std::uint8_t number);  // INT number from inside a handler or service
+    void count_bios_tick();
+    std::uint32_t read_tick_count_and_midnight(bool& midnight_passed);  // clears the flag
+    KeyStroke wait_for_keystroke();
+    KeyboardController& keyboard_controller() { return keyboard_controller_; }
+    Bios& bios() { return bios_; }
+
+    // From any thread: the window's keys and its close.
+    void post_key(KeyStroke key);
+    void request_stop();
+    // From any thread, on real time (nothing on virtual time): the speed of the emulated clock
+    // against the host's, a pause, and while paused a step to the next frame's vertical sync.
+    void set_speed(double speed);
+    double speed() const;
+    void set_paused(bool paused);
+    bool paused() const;
+    void step_frame();
+    // When the program last read a key (none: never).
+    std::optional<Nanoseconds> last_key_read_ns() const { return last_key_read_ns_; }
+
+    // Inspection: reads without side effects.
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+    Vga& vga() { return vga_; }
+    const Vga& vga() const { return vga_; }
+    Console& console() { return console_; }
+    const Console& console() const { return console_; }
+    // The front end's: where the console's standard output goes (none: nowhere on the host).
+    void attach_console(ConsoleSink* sink) { console_.attach_sink(sink); }
+    // What the machine has to tell that the program cannot see, counted.
+    const MachineLog& log() const { return log_; }
+    Keyboard& keyboard() { return keyboard_; }
+    const Pit& pit() const { return pit_; }
+    const Pic& pic() const { return pic_; }
+    std::uint32_t tick_count() const override;
+    bool midnight_passed() const override;
+    Picture scan_out() const { return vga_.scan_out(); }
+    void scan_out_rgb32(Picture& picture) const { vga_.scan_out_rgb32(picture); }
+    void start_port_log() { port_log_.clear(), logging_ports_ = true; }
+    const std::vector<PortAccess>& port_log() const { return port_log_; }
+    std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
+
+private:
+    struct Scheduled {
+        Nanoseconds time_ns;
+        std::uint64_t order;
+        std::function<void()> action;
+        bool operator>(const Scheduled& other) const
+        {
+            return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
+        }
+    };
+    // A port of the I/O map: its number, what it is, and who answers a read or takes a write
+    // (none: reads give FFh, writes are dropped).
+    struct PortRoute {
+        std::uint16_t port;
+        std::string_view name;
+        std::uint8_t (*read)(Machine&);
+        void (*write)(Machine&, std::uint8_t);
+        // A VGA register: a vertical sync already due passes before a write, so that the frame it
+        // ends shows the state before (a start address written now is latched at the next sync).
+        // The PIT's reload takes the same turn, so timer interrupts due at the old rate run first.
+        bool vga_register;
+    };
+    static const PortRoute* port_route(std::uint16_t port);
+    // A read of a port of the interrupt controller or the keyboard controller: the machine's turn
+    // first (a waiting interrupt runs), and the microsecond of an ISA read.
+    std::uint8_t read_interrupt_port(std::uint8_t (*read)(Machine&));
+    void write_interrupt_controller(std::uint8_t value, bool data);
+    void map_range(const AddressRange& range);
+
+    std::uint32_t poll_tick_count() override;
+    std::uint8_t poll_input_status();
+    void note_call() { spins_.note_call(); }
+    // Ends the run on a stop or a host fault and presses the keys that came from the front end;
+    // asked at every call into the machine, so the usual answer is inline.
+    void take_inbox()
+    {
+        if (host_fault_ || stop_requested_.load(std::memory_order_relaxed) ||
+            inbox_waiting_.load(std::memory_order_relaxed)) [[unlikely]]
+            take_inbox_now();
+    }
+    void take_inbox_now();
+    void press_key(const KeyStroke& key);
+    // Runs the handlers of the requests the interrupt controller has for the CPU now.
+    void take_interrupts();
+    void run_handler(std::uint8_t vector, bool hardware);
+    // Whether every timer interrupt must run: a program hooked INT 08h or the user tick.
+    bool timer_hooked() const;
+    void follow_timer_hooks();
+    std::uint64_t bios_timer_runs() const;
+    Nanoseconds next_timer_interrupt() const;
+    void run_frame_sync();
+    // Runs a front end's work in a wait; a fault of it is recorded and stops the run.
+    template <typename Work>
+    void run_host_work(Work&& work);
+    // A step of a wait for a key that is not there yet: 1 ms on virtual time, 2 ms on real time.
+    void wait_for_a_key();
+
+    MachineConfig config_;
+    std::unique_ptr<Clock> clock_;
+    RealClock* real_clock_ = nullptr;  // clock_, on real time
+    Memory memory_;
+    PageStore ram_ = PageStore(ConventionalLast + 1);
+    Vga vga_{memory_};
+    Console console_{memory_, vga_};
+    MachineLog log_;
+    Bios bios_{memory_, vga_, console_, log_};
+    BiosDataPage data_page_{ram_.data(), *this};
+    Pit pit_;
+    Keyboard keyboard_;
+    KeyboardController keyboard_controller_;
+    Pic pic_;
+    InterruptVectors vectors_;
+    Cpu cpu_;
+    int handler_depth_ = 0;
+    FarHeap heap_;
+    CRandom c_random_;
+    std::uint32_t start_ticks_ = 0;
+    // The runs of the BIOS's timer handler: while no program hooks the timer, the PIT's interrupts
+    // since power-on plus an adjustment (runs called by the program, interrupts while hooked);
+    // while hooked, counted one by one, the last interrupt having run at timer_last_ns_.
+    bool timer_dispatch_ = false;
+    std::int64_t timer_runs_adjust_ = 0;
+    std::uint64_t timer_runs_ = 0;
+    Nanoseconds timer_last_ns_ = 0;
+    std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
+    SpinWatch spins_{memory_};
+    std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
+    std::optional<Nanoseconds> last_key_read_ns_;
+    Nanoseconds last_status_poll_ns_ = 0;
+    std::int64_t frames_ = 0;
+    Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
+    std::vector<FrameListener*> listeners_;
+    std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
+    std::uint64_t schedule_order_ = 0;
+    int scheduled_keys_ = 0;
+    bool logging_ports_ = false;
+    std::vector<PortAccess> port_log_;
+
+    std::mutex inbox_mutex_;
+    std::vector<KeyStroke> inbox_keys_;
+    std::atomic<bool> inbox_waiting_{false};
+    std::atomic<bool> stop_requested_{false};
+    std::exception_ptr host_fault_;
+};
+
+// Binds a machine as the one the DOS-style free functions reach, for the binding's lifetime.
+class MachineBinding {
+public:
+    explicit MachineBinding(Machine& machine);
+    ~MachineBinding();
+    MachineBinding(const MachineBinding&) = delete;
+    MachineBinding& operator=(const MachineBinding&) = delete;
+
+private:
+    BoundMachine previous_;
+};
+
+Machine& bound_machine();
+
+}  // namespace pc

@@ -1,0 +1,234 @@
+#pragma once
+// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
+// and CRT controller register files, the DAC, and the scan-out of the current state to a picture.
+// Input status 1 comes from the frame timing (vga_timing.h).
+//
+// Display memory as the CPU sees it through A000:0000-FFFF:
+//   chain-4 on (sequencer 04h bit 3): address A reaches plane A AND 3 at plane offset A AND NOT 3,
+//     the IBM VGA's own mapping; Map Mask and Read Map Select are ignored.
+//   chain-4 off: a store at A reaches every plane whose Map Mask bit is set, at offset A; a load
+//     comes from the plane named by Read Map Select (graphics controller 04h).
+// The planes are stored interleaved so that chain-4 addresses are one run of bytes: the byte of
+// plane p at offset o lives at ((o AND 3) << 16) + (o AND NOT 3) + p. Chained memory is then
+// plain memory to the address map, and the four bytes that one scan-out fetch takes are adjacent.
+//
+// Text mode keeps its characters and attributes in a store of its own at B800:0000 (a real
+// adapter interleaves them into planes 0 and 1 by odd/even addressing); the glyphs come from the
+// emulated ROM font, doubled to 8 x 16 in a 9 x 16 cell.
+//
+// The picture is taken whole at each vertical sync, from the start address latched there: what
+// a program changes while the rows are being shown appears in the next frame, never in a part of
+// the current one (a real adapter would show a torn frame when the shown page is drawn into).
+//
+// Not modelled: the graphics controller's write modes, set/reset, bit mask and latches; odd/even
+// and word addressing of the A000 window; the attribute controller (its mode 13h and text mode
+// settings are assumed); line compare, panning and cursor blinking; modes other than 13h, 03h and
+// the unchained 256-colour mode built from 13h.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/address_map.h"
+#include "machine/memory.h"
+#include "vga/picture.h"
+#include "vga/vga_dac.h"
+#include "machine/zeroed_allocator.h"
+
+namespace pc {
+
+constexpr std::uint16_t MiscOutputWritePort = 0x3C2;
+constexpr std::uint16_t SequencerIndexPort = 0x3C4;
+constexpr std::uint16_t SequencerDataPort = 0x3C5;
+constexpr std::uint16_t MiscOutputReadPort = 0x3CC;
+constexpr std::uint16_t GraphicsIndexPort = 0x3CE;
+constexpr std::uint16_t GraphicsDataPort = 0x3CF;
+constexpr std::uint16_t CrtcIndexPort = 0x3D4;
+constexpr std::uint16_t CrtcDataPort = 0x3D5;
+constexpr std::uint16_t InputStatus1Port = 0x3DA;
+
+// Sequencer registers.
+constexpr std::uint8_t SeqMapMask = 0x02;
+constexpr std::uint8_t SeqMemoryMode = 0x04;
+constexpr std::uint8_t SeqMemoryModeChain4 = 0x08;
+// Graphics controller registers.
+constexpr std::uint8_t GcReadMapSelect = 0x04;
+constexpr std::uint8_t GcGraphicsMode = 0x05;
+constexpr std::uint8_t GcGraphicsMode256Color = 0x40;
+constexpr std::uint8_t GcMiscellaneous = 0x06;
+constexpr std::uint8_t GcMiscGraphics = 0x01;  // clear: alphanumeric (text) mode
+// CRT controller registers.
+constexpr std::uint8_t CrtcHorizontalDisplayEnd = 0x01;
+constexpr std::uint8_t CrtcMaximumScanLine = 0x09;
+constexpr std::uint8_t CrtcMaxScanLineMask = 0x1F;  // scan lines per row, minus one
+constexpr std::uint8_t CrtcDoubleScan = 0x80;
+constexpr std::uint8_t CrtcCursorStart = 0x0A;
+constexpr std::uint8_t CrtcCursorEnd = 0x0B;
+constexpr std::uint8_t CrtcStartAddressHigh = 0x0C;
+constexpr std::uint8_t CrtcStartAddressLow = 0x0D;
+constexpr std::uint8_t CrtcCursorLocationHigh = 0x0E;
+constexpr std::uint8_t CrtcCursorLocationLow = 0x0F;
+constexpr std::uint8_t CrtcOffset = 0x13;
+constexpr std::uint8_t CrtcUnderlineLocation = 0x14;
+constexpr std::uint8_t CrtcDoublewordMode = 0x40;
+constexpr std::uint8_t CrtcModeControl = 0x17;
+constexpr std::uint8_t CrtcByteMode = 0x40;
+
+constexpr std::uint32_t VgaPlaneBytes = 0x10000;
+constexpr std::uint32_t VgaWindowFirst = address_range(Route::vga_window).first;
+constexpr std::uint32_t VgaWindowLast = address_range(Route::vga_window).last;
+constexpr std::uint32_t TextWindowFirst = address_range(Route::text_screen).first;
+constexpr std::uint32_t TextWindowLast = address_range(Route::text_screen).last;
+constexpr int TextColumns = 80;
+constexpr int TextRows = 25;
+
+// A register file: an index register and the registers it selects.
+template <std::size_t Count>
+class RegisterFile {
+public:
+    void select(std::uint8_t index) { index_ = index; }
+    std::uint8_t index() const { return index_; }
+    std::uint8_t read() const { return index_ < Count ? values_[index_] : 0xFF; }
+    void write(std::uint8_t value)
+    {
+        if (index_ < Count)
+            values_[index_] = value;
+    }
+    std::uint8_t operator[](std::size_t index) const { return values_[index]; }
+    std::uint8_t& operator[](std::size_t index) { return values_[index]; }
+
+private:
+    std::uint8_t index_ = 0;
+    std::array<std::uint8_t, Count> values_{};
+};
+
+// The registers that a BIOS mode set loads.
+struct ModeRegisters {
+    std::uint8_t misc_output;
+    std::array<std::uint8_t, 5> sequencer;
+    std::array<std::uint8_t, 9> graphics;
+    std::array<std::uint8_t, 25> crtc;
+};
+
+class Vga {
+public:
+    explicit Vga(Memory& memory);
+    Vga(const Vga&) = delete;
+    Vga& operator=(const Vga&) = delete;
+
+    // The routes of the address map that the VGA fills: the A000 window (chained or unchained,
+    // as the registers say; a mode change fills it again) and the text screen.
+    void map_window();
+    void map_text_screen();
+
+    // The register ports (the machine's port map names each; input status 1 is the machine's own,
+    // from the frame timing).
+    void write_misc_output(std::uint8_t value) { misc_output_ = value; }
+    std::uint8_t misc_output() const { return misc_output_; }
+    void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
+    void write_sequencer(std::uint8_t value);
+    std::uint8_t read_sequencer() const { return sequencer_.read(); }
+    void select_graphics(std::uint8_t index) { graphics_.select(index); }
+    void write_graphics(std::uint8_t value) { graphics_.write(value); }
+    std::uint8_t read_graphics() const { return graphics_.read(); }
+    void select_crtc(std::uint8_t index) { crtc_.select(index); }
+    void write_crtc(std::uint8_t value) { crtc_.write(value); }
+    std::uint8_t read_crtc() const { return crtc_.read(); }
+
+    // What the BIOS mode set loads (the registers, and the clears it asks for).
+    void load_mode_13h_registers();
+    void load_mode_03h_registers();
+    void clear_chained_memory();
+    void clear_text_memory();
+    // The DAC's own ports and the BIOS mode set reach it here; both mark the picture changed
+    // (note_register_write, set_registers).
+    VgaDac& dac() { return dac_; }
+    // A register port was written (the machine's port map says which are the VGA's): what is
+    // shown may have changed.
+    void note_register_write() { changed_ = true; }
+
+    // The BIOS moves the text cursor without touching the CRTC index the program sees.
+    void set_cursor_location(std::uint16_t cell)
+    {
+        changed_ = true;
+        crtc_[CrtcCursorLocationHigh] = static_cast<std::uint8_t>(cell >> 8);
+        crtc_[CrtcCursorLocationLow] = static_cast<std::uint8_t>(cell);
+    }
+
+    // The CRTC start address is read once a frame, when vertical sync begins; the frame's
+    // serial moves on there if anything the picture is made of may have changed since.
+    void latch_start_address();
+    // Two frames with the same serial show the same picture: no register, DAC entry, display
+    // memory or text memory was written between their syncs, and the start address stayed.
+    // (A write of the value already there still counts as a change.)
+    std::uint64_t frame_serial() const { return frame_serial_; }
+
+    // Inspection.
+    std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane & 3, offset)]; }
+    const RegisterFile<5>& sequencer() const { return sequencer_; }
+    const RegisterFile<9>& graphics() const { return graphics_; }
+    const RegisterFile<25>& crtc() const { return crtc_; }
+    const VgaDac& dac() const { return dac_; }
+    std::uint16_t start_address() const { return static_cast<std::uint16_t>((crtc_[CrtcStartAddressHigh] << 8) | crtc_[CrtcStartAddressLow]); }
+    std::uint16_t latched_start_address() const { return latched_start_; }
+    bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
+    // Alphanumeric mode (graphics controller 06h bit 0 clear), and a graphics mode of 256 colours.
+    bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
+    bool shows_256_colors() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Color) != 0; }
+    const std::uint8_t* text_memory() const { return text_.data(); }
+    Picture scan_out() const;
+    void scan_out(Picture& picture) const;
+    // The same, except that a text screen keeps only its cells (rgb stays empty): all that its
+    // frame hash reads.
+    void scan_out_cells(Picture& picture) const;
+    // The same picture for a consumer of colours only (a window, a video): a 256-colour screen
+    // goes from display memory to 0x00RRGGBB pixels in picture.rgb in one pass, without the
+    // indexes.
+    void scan_out_rgb32(Picture& picture) const;
+    // A 256-colour picture scanned out with the current registers from another start address,
+    // as if the CRTC were showing it: how a front end shows the mode Z page that is not on
+    // screen. Gives an unsupported (black) picture outside the 256-colour modes.
+    void scan_out_page(std::uint16_t start_address, Picture& picture) const;
+
+    static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
+    {
+        return ((offset & 3) << 16) + (offset & 0xFFFC) + plane;
+    }
+
+private:
+    // The A000 window with chain-4 off.
+    class UnchainedWindow final : public MemoryDevice {
+    public:
+        explicit UnchainedWindow(Vga& vga) : vga_(vga) {}
+        std::uint8_t read8(std::uint32_t linear) override { return peek8(linear); }
+        void write8(std::uint32_t linear, std::uint8_t value) override;
+        void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count) override;
+        std::uint8_t peek8(std::uint32_t linear) const override;
+
+    private:
+        Vga& vga_;
+    };
+
+    void set_registers(const ModeRegisters& mode);
+    template <typename Pixel, typename Row>
+    void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
+    void scan_out_256(std::uint16_t start_address, Picture& picture) const;
+    void scan_out_unsupported(Picture& picture) const;
+    void scan_out_text(Picture& picture, bool draw) const;
+
+    Memory& memory_;
+    PageStore vram_ = PageStore(4 * VgaPlaneBytes);
+    PageStore text_ = PageStore(TextWindowLast - TextWindowFirst + 1);
+    RegisterFile<5> sequencer_;
+    RegisterFile<9> graphics_;
+    RegisterFile<25> crtc_;
+    VgaDac dac_;
+    std::uint8_t misc_output_ = 0x63;
+    std::uint16_t latched_start_ = 0;
+    bool changed_ = true;  // since the last sync: a register or the DAC written, or a mode set
+    std::uint64_t frame_serial_ = 0;
+    std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the unchained path
+    UnchainedWindow unchained_{*this};
+};
+
+}  // namespace pc
