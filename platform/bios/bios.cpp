@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bios/bios_font.h"
+#include "bios/bios_screen.h"
 #include "dos/console.h"
 #include "vga/vga.h"
 
@@ -51,6 +52,16 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
     for (unsigned code = 0; code < 128; ++code)
         for (unsigned row = 0; row < GlyphBytes; ++row)
             rom_[font - 128 * GlyphBytes + code * GlyphBytes + row] = bios_font_no_glyph[row];
+    // The taller fonts that INT 10h function 1130h hands out: the 8 x 8 glyphs with each row
+    // doubled (8 x 16, as text mode shows them) and the same without its first and last row.
+    for (unsigned code = 0; code < 256; ++code) {
+        const std::uint8_t* glyph = code < 128 ? &bios_font_8x8[code * GlyphBytes] : bios_font_no_glyph.data();
+        for (unsigned row = 0; row < 16; ++row) {
+            rom_[BiosFont8x16Offset + code * 16 + row] = glyph[row / 2];
+            if (row >= 1 && row <= 14)
+                rom_[BiosFont8x14Offset + code * 14 + row - 1] = glyph[row / 2];
+        }
+    }
 }
 
 void Bios::map_rom() { memory_.map_rom(BiosRomFirst, BiosRomLast, rom_.data()); }
@@ -58,6 +69,34 @@ void Bios::map_rom() { memory_.map_rom(BiosRomFirst, BiosRomLast, rom_.data()); 
 void Bios::not_emulated(const std::string& what, const char* instead)
 {
     log_.note(what + " is not emulated; " + instead);
+}
+
+namespace {
+
+constexpr std::uint16_t HandlerAddressFirst = 0xE000;  // F000:E000 on, 4 bytes apart
+constexpr std::size_t HandlerAddresses = 0x400;
+
+}  // namespace
+
+FarAddress Bios::address_of(InterruptHandler handler)
+{
+    std::size_t index = 0;
+    while (index < handler_addresses_.size() && handler_addresses_[index] != handler)
+        ++index;
+    if (index == handler_addresses_.size()) {
+        if (index == HandlerAddresses)
+            return {};
+        handler_addresses_.push_back(handler);
+    }
+    return {BiosRomSegment, static_cast<std::uint16_t>(HandlerAddressFirst + 4 * index)};
+}
+
+InterruptHandler Bios::handler_at(std::uint16_t segment, std::uint16_t offset) const
+{
+    if (segment != BiosRomSegment || offset < HandlerAddressFirst || offset % 4 != 0)
+        return nullptr;
+    const std::size_t index = (offset - HandlerAddressFirst) / 4u;
+    return index < handler_addresses_.size() ? handler_addresses_[index] : nullptr;
 }
 
 void Bios::set_video_mode(std::uint8_t mode_and_flags)
@@ -78,7 +117,6 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
             vga_.clear_text_memory();
         vga_.dac().reset();
         vga_.dac().load(ega_text_palette());
-        console_.home_cursor();
         break;
     default: {
         char what[40];
@@ -87,7 +125,20 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
         return;
     }
     }
-    memory_.write8(BiosVideoModeAddress, mode);
+    console_.screen().reset_for_mode(mode);
+}
+
+void Bios::power_on()
+{
+    // What the BIOS's power-on test leaves in the data area: a maths coprocessor, a pointing
+    // device, an 80-column colour display and no diskette drives; 640 KB below the adapter.
+    const auto set_word = [this](std::uint32_t linear, std::uint16_t value) {
+        memory_.write8(linear, static_cast<std::uint8_t>(value));
+        memory_.write8(linear + 1, static_cast<std::uint8_t>(value >> 8));
+    };
+    set_word(BiosEquipmentAddress, BiosEquipmentList);
+    set_word(BiosMemorySizeAddress, BiosMemoryKb);
+    set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
 }
 
 }  // namespace pc

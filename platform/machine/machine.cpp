@@ -31,7 +31,7 @@ Machine::Machine(const MachineConfig& config)
         map_range(range);
     pit_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
-    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    bios_.power_on();
     if (config.stop_at_ns)
         schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });
 }
@@ -190,6 +190,11 @@ Nanoseconds Machine::next_timer_interrupt() const
 std::uint32_t Machine::tick_count() const
 {
     return static_cast<std::uint32_t>((start_ticks_ + bios_timer_runs()) % BiosTicksPerDay);
+}
+
+CalendarDate Machine::date() const
+{
+    return date_after(config_.start_date, static_cast<std::int64_t>((start_ticks_ + bios_timer_runs()) / BiosTicksPerDay));
 }
 
 bool Machine::midnight_passed() const { return (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay > midnights_read_; }

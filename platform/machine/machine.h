@@ -34,6 +34,7 @@
 #include "machine/address_map.h"
 #include "bios/bios.h"
 #include "bios/bios_handlers.h"
+#include "bios/calendar.h"
 #include "dos/c_random.h"
 #include "machine/clock.h"
 #include "dos/console.h"
@@ -69,6 +70,7 @@ struct MachineConfig {
     Nanoseconds real_time_from_ns = 0;
     HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
+    CalendarDate start_date;                  // the date at that moment (INT 21h 2Ah, INT 1Ah 04h)
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
     // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
@@ -193,6 +195,8 @@ public:
     const Pit& pit() const { return pit_; }
     const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override;
+    // Today's date: the start date and the midnights passed since.
+    CalendarDate date() const;
     bool midnight_passed() const override;
     Picture scan_out() const { return vga_.scan_out(); }
     void scan_out_rgb32(Picture& picture) const { vga_.scan_out_rgb32(picture); }
