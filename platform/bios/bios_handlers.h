@@ -18,6 +18,7 @@
 //   1Ch  user tick: returns at once, for programs to hook
 //   21h  DOS: 00h/4Ch end the program, 01h/06h/07h/08h/0Ah/0Bh console input, 02h/09h output,
 //        25h/35h vectors, 2Ah date, 2Ch time of day, 30h version, 48h/49h/4Ah memory blocks
+//   0Ch  the mouse (IRQ 4): the driver moves its cursor and calls the program's handler
 //   33h  the mouse driver (mouse_driver.h)
 //
 // A function they lack is reported once on standard error, naming it in hex, and returns with
@@ -37,6 +38,7 @@ constexpr std::uint8_t BiosTimeVector = 0x1A;
 constexpr std::uint8_t BiosUserTickVector = 0x1C;
 constexpr std::uint8_t DosFunctionVector = 0x21;
 constexpr std::uint8_t MouseVector = 0x33;
+constexpr std::uint8_t MouseIrqVector = 0x0C;  // IRQ 4, where the mouse sits at COM1
 
 // The BIOS data area's shift flags (0040:0017) and their bits.
 constexpr std::uint32_t BiosShiftFlagsAddress = 0x417;
@@ -59,6 +61,7 @@ void bios_time_service();
 void bios_user_tick();
 void dos_function_service();
 void mouse_service();
+void mouse_interrupt_handler();
 
 // What a vector without a service runs: says so once and sets the carry flag.
 void vector_not_emulated(std::uint8_t vector);

@@ -37,6 +37,13 @@ class Console {
 public:
     Console(Memory& memory, Vga& vga) : vga_(vga), screen_(memory, vga) {}
 
+    // Nothing written yet, the whole screen the window (the cursor is the data area's); the sink stays attached (the front end's).
+    void reset()
+    {
+        transcript_.clear();
+        attribute_ = DefaultAttribute;
+        window_ = CellWindow{0, 0, TextRows - 1, TextColumns - 1};
+    }
     void attach_sink(ConsoleSink* sink) { sink_ = sink; }
     void write(std::string_view text);
     void conio_write(std::string_view text);

@@ -30,7 +30,8 @@ InterruptVectors::InterruptVectors() : power_on_(not_emulated_handlers(std::make
     power_on_[BiosUserTickVector] = bios_user_tick;
     power_on_[DosFunctionVector] = dos_function_service;
     power_on_[MouseVector] = mouse_service;
-    table_ = power_on_;
+    power_on_[MouseIrqVector] = mouse_interrupt_handler;
+    reset();
 }
 
 void vector_not_emulated(std::uint8_t vector)

@@ -1,0 +1,63 @@
+#pragma once
+// What other threads hand the machine (the window's keys and its close), held until the thread
+// that runs the program takes it at its next call into the machine.
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "bios/keyboard.h"
+#include "dos/mouse_driver.h"
+
+namespace pc {
+
+class HostInbox {
+public:
+    // From any thread.
+    void post_key(KeyStroke key)
+    {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(key);
+        posted_ = true;
+    }
+    void request_stop() { stop_requested_ = true; }
+    // The pointer: every change is kept, so that a click between two takes is not lost.
+    void post_mouse(MouseInput input)
+    {
+        std::lock_guard lock(mutex_);
+        mouse_.push_back(input);
+        posted_ = true;
+    }
+
+    // On the program's thread. Asked at every call into the machine, so the usual answer is
+    // inline and takes no lock.
+    bool anything_waiting() const
+    {
+        return stop_requested_.load(std::memory_order_relaxed) || posted_.load(std::memory_order_relaxed);
+    }
+    bool stop_requested() const { return stop_requested_; }
+    // Hands each key and pointer change posted since the last take to press and move, in order.
+    template <typename Press, typename Move>
+    void take(Press&& press, Move&& move)
+    {
+        if (!posted_)
+            return;
+        std::lock_guard lock(mutex_);
+        for (const KeyStroke& key : keys_)
+            press(key);
+        keys_.clear();
+        for (const MouseInput& input : mouse_)
+            move(input);
+        mouse_.clear();
+        posted_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<KeyStroke> keys_;
+    std::vector<MouseInput> mouse_;
+    std::atomic<bool> posted_{false};
+    std::atomic<bool> stop_requested_{false};
+};
+
+}  // namespace pc
