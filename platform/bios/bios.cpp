@@ -12,8 +12,10 @@ namespace pc {
 
 std::uint8_t BiosDataPage::read8(std::uint32_t linear)
 {
-    if (in_tick_count(linear))
-        return static_cast<std::uint8_t>(ticks_.poll_tick_count() >> (8 * (linear - BiosTickCountAddress)));
+    if (in_tick_count(linear)) {
+        const unsigned byte = linear - BiosTickCountAddress;
+        return static_cast<std::uint8_t>(ticks_.poll_tick_count(byte) >> (8 * byte));
+    }
     return peek8(linear);
 }
 
@@ -21,7 +23,7 @@ std::uint32_t BiosDataPage::read32(std::uint32_t linear)
 {
     // One 32-bit read takes the whole count at one moment, as a single MOV would.
     if (linear == BiosTickCountAddress)
-        return ticks_.poll_tick_count();
+        return ticks_.poll_tick_count(0);
     return MemoryDevice::read32(linear);
 }
 

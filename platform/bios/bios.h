@@ -34,14 +34,15 @@ constexpr std::uint32_t BiosVideoModeAddress = 0x449;
 constexpr std::uint32_t BiosRomFirst = address_range(Route::bios_rom).first;
 constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
 constexpr std::uint16_t BiosEquipmentList = 0x0026;  // INT 11h
-constexpr std::uint16_t BiosMemoryKb = 640;            // INT 12h
+constexpr std::uint16_t BiosMemoryKb = 640;          // INT 12h
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
 
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {
 public:
     virtual ~TickSource() = default;
-    virtual std::uint32_t poll_tick_count() = 0;
+    // A read of byte (0-3) of the count; the bytes of one word or dword read are one poll.
+    virtual std::uint32_t poll_tick_count(unsigned byte) = 0;
     virtual std::uint32_t tick_count() const = 0;
     virtual bool midnight_passed() const = 0;
 };

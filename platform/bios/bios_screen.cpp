@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bios/bios.h"
 #include "bios/bios_font.h"
 #include "vga/vga.h"
 

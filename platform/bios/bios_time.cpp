@@ -20,6 +20,9 @@ void bios_time_service()
 {
     Machine& machine = bound_machine();
     Cpu& cpu = machine.cpu();
+    // Each read is a poll of the tick count: a loop of them waits for the next tick at no cost.
+    if (cpu.regs.h.ah == 0x00 || cpu.regs.h.ah == 0x02 || cpu.regs.h.ah == 0x04)
+        machine.poll_clock();
     switch (cpu.regs.h.ah) {
     case 0x00: {
         bool midnight = false;

@@ -39,6 +39,11 @@ CalendarDate date_after(CalendarDate from, std::int64_t days)
     return civil_from_days(days_from_civil(from.year, from.month, from.day) + days);
 }
 
+std::int64_t days_since_1970(CalendarDate date)
+{
+    return days_from_civil(date.year, date.month, date.day) - days_from_civil(1970, 1, 1);
+}
+
 bool valid_date(int year, int month, int day)
 {
     if (month < 1 || month > 12 || day < 1 || day > 31)

@@ -15,6 +15,8 @@ struct CalendarDate {
 
 // The date days after from (negative days go back).
 CalendarDate date_after(CalendarDate from, std::int64_t days);
+// Days from 1 January 1970 to date.
+std::int64_t days_since_1970(CalendarDate date);
 // Whether year, month and day name a real date.
 bool valid_date(int year, int month, int day);
 

@@ -17,8 +17,10 @@
 // on the whole screen.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bios/bios_screen.h"
 #include "machine/memory.h"
@@ -37,12 +39,14 @@ class Console {
 public:
     Console(Memory& memory, Vga& vga) : vga_(vga), screen_(memory, vga) {}
 
-    // Nothing written yet, the whole screen the window (the cursor is the data area's); the sink stays attached (the front end's).
+    // Nothing written yet, the whole screen the window (the cursor is the data area's); the sink stays attached (the
+    // front end's).
     void reset()
     {
         transcript_.clear();
         attribute_ = DefaultAttribute;
         window_ = CellWindow{0, 0, TextRows - 1, TextColumns - 1};
+        pushed_back_.reset();
     }
     void attach_sink(ConsoleSink* sink) { sink_ = sink; }
     void write(std::string_view text);
@@ -67,6 +71,17 @@ public:
     void delete_line();
     void insert_line();
 
+    // conio's ungetch: one key that the next key read (and key test) finds first.
+    bool push_back_key(int c)
+    {
+        if (pushed_back_)
+            return false;
+        pushed_back_ = c;
+        return true;
+    }
+    std::optional<int> take_pushed_back_key() { return std::exchange(pushed_back_, std::nullopt); }
+    bool key_pushed_back() const { return pushed_back_.has_value(); }
+
     BiosScreen& screen() { return screen_; }
     const BiosScreen& screen() const { return screen_; }
     int cursor_row() const { return screen_.cursor().row; }
@@ -90,6 +105,7 @@ private:
     std::string transcript_;
     std::uint8_t attribute_ = DefaultAttribute;
     CellWindow window_{0, 0, TextRows - 1, TextColumns - 1};
+    std::optional<int> pushed_back_;
 };
 
 }  // namespace pc

@@ -66,7 +66,9 @@ std::uint8_t read_character(Machine& machine, bool check_ctrl_c)
 void buffered_input(Machine& machine, const Cpu& cpu)
 {
     Memory& memory = machine.memory();
-    const auto at = [&](unsigned i) { return linear_address(cpu.sregs.ds, static_cast<std::uint16_t>(cpu.regs.x.dx + i)); };
+    const auto at = [&](unsigned i) {
+        return linear_address(cpu.sregs.ds, static_cast<std::uint16_t>(cpu.regs.x.dx + i));
+    };
     const std::uint8_t size = memory.read8(at(0));
     if (size == 0)
         return;
@@ -200,6 +202,7 @@ void dos_function_service()
                                         "the vector keeps its handler");
         return;
     case 0x2A: {
+        machine.poll_clock();
         const CalendarDate date = machine.date();
         regs.x.cx = static_cast<std::uint16_t>(date.year);
         regs.h.dh = static_cast<std::uint8_t>(date.month);
@@ -208,6 +211,7 @@ void dos_function_service()
         return;
     }
     case 0x2C:
+        machine.poll_clock();
         time_of_day(machine, regs);
         return;
     case 0x30:

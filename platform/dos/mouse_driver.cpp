@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bios/bios.h"
+#include "orbilo/far_ptr.h"
 #include "vga/vga.h"
 
 namespace pc {
@@ -257,7 +258,8 @@ void MouseDriver::erase()
     if (drawn.mode == Mode13h) {
         for (int i = 0; i < 16 * 16; ++i)
             if (drawn.covered[i])
-                memory_.write8(VgaWindowFirst + static_cast<std::uint32_t>((drawn.top + i / 16) * Width13h + drawn.left + i % 16),
+                memory_.write8(VgaWindowFirst +
+                                   static_cast<std::uint32_t>((drawn.top + i / 16) * Width13h + drawn.left + i % 16),
                                drawn.beneath[i]);
         return;
     }
@@ -307,8 +309,9 @@ bool MouseDriver::service(Cpu& cpu, const Bios& bios)
         std::array<std::uint16_t, 32> masks{};
         std::uint16_t at = regs.x.dx;
         for (std::uint16_t& mask : masks) {
-            mask = static_cast<std::uint16_t>(memory_.read8(linear_address(cpu.sregs.es, at)) |
-                                              memory_.read8(linear_address(cpu.sregs.es, static_cast<std::uint16_t>(at + 1))) << 8);
+            mask = static_cast<std::uint16_t>(
+                memory_.read8(linear_address(cpu.sregs.es, at)) |
+                memory_.read8(linear_address(cpu.sregs.es, static_cast<std::uint16_t>(at + 1))) << 8);
             at = static_cast<std::uint16_t>(at + 2);
         }
         set_graphics_cursor(static_cast<std::int16_t>(regs.x.bx), static_cast<std::int16_t>(regs.x.cx), masks);

@@ -172,9 +172,24 @@ bool Machine::timer_hooked() const
 
 void Machine::follow_timer_hooks() { bios_timer_.follow_hooks(timer_hooked(), now()); }
 
-std::uint32_t Machine::poll_tick_count()
+std::uint32_t Machine::poll_tick_count(unsigned byte)
 {
+    // The bytes of one word or dword read come one after another with no call between them:
+    // they are one read of the count, as one MOV is.
+    if (byte > 0 && byte == tick_read_next_byte_ && spins_.calls() == tick_read_calls_) {
+        ++tick_read_next_byte_;
+        return tick_read_value_;
+    }
     note_call();
+    const std::uint32_t value = poll_ticks_now();
+    tick_read_next_byte_ = byte + 1;
+    tick_read_calls_ = spins_.calls();
+    tick_read_value_ = value;
+    return value;
+}
+
+std::uint32_t Machine::poll_ticks_now()
+{
     sync();
     if (spins_.tick_poll_waits())
         wait_until(pit_.next_interrupt_after(now()));
@@ -318,7 +333,8 @@ void Machine::take_inbox_now()
         throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
     if (inbox_.stop_requested())
         throw MachineStopped(StopReason::requested);
-    inbox_.take([this](const KeyStroke& key) { press_key(key); }, [this](const MouseInput& input) { move_mouse(input); });
+    inbox_.take([this](const KeyStroke& key) { press_key(key); },
+                [this](const MouseInput& input) { move_mouse(input); });
 }
 
 template <typename Work>

@@ -141,6 +141,11 @@ public:
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
     void write_console(std::string_view text) { note_call(); console_.write(text); }
+    void write_conio(std::string_view text)
+    {
+        note_call();
+        console_.conio_write(text);
+    }
     void clear_console() { note_call(); console_.clear_screen(); }
     void move_cursor(int row, int column) { note_call(); console_.move_cursor(row, column); }
     FarHeap& heap() { return heap_; }
@@ -167,6 +172,17 @@ public:
     void call_vector(std::uint8_t number);  // INT number from inside a handler or service
     void count_bios_tick() { bios_timer_.count_run(); }
     // Clears the flag.
+    // A read of the clock by a BIOS or DOS service, or by the C library (read_clock, a call of
+    // its own): a poll of the tick count, as the program's read of 0040:006C is, so a loop of
+    // them waits for the next tick at no cost.
+    std::uint32_t poll_clock() { return poll_ticks_now(); }
+    std::uint32_t read_clock()
+    {
+        note_call();
+        return poll_ticks_now();
+    }
+    // BIOS ticks since power-on, whatever the day.
+    std::uint64_t ticks_since_power_on() const { return bios_timer_.ticks_since_power_on(now()); }
     std::uint32_t read_tick_count_and_midnight(bool& midnight_passed)
     {
         return bios_timer_.read_tick_count_and_midnight(now(), midnight_passed);
@@ -239,7 +255,8 @@ private:
     void power_on();
     void map_range(const AddressRange& range);
 
-    std::uint32_t poll_tick_count() override;
+    std::uint32_t poll_tick_count(unsigned byte) override;
+    std::uint32_t poll_ticks_now();
     std::uint8_t poll_input_status();
     void note_call() { spins_.note_call(); }
     // Ends the run on a stop or a host fault and presses the keys that came from the front end;
@@ -286,6 +303,11 @@ private:
     CRandom c_random_;
     BiosTimer bios_timer_{pit_};
     SpinWatch spins_{memory_};
+    // The read of the tick count in progress: the next byte it may take without a new poll, at
+    // which count of the program's calls, and the value.
+    unsigned tick_read_next_byte_ = 0;
+    std::uint64_t tick_read_calls_ = 0;
+    std::uint32_t tick_read_value_ = 0;
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::optional<Nanoseconds> last_key_read_ns_;
     Nanoseconds last_status_poll_ns_ = 0;
