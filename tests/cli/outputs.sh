@@ -179,9 +179,11 @@ if [[ -x /usr/bin/python3 ]]; then
     signal_case HUP kill 1 x.y4m
     if command -v ffmpeg >/dev/null; then
         signal_case INT terminal 2 x.mp4
+        signal_case INT group 2 x.webm
         signal_case TERM kill 15 x.gif
     else
         signal_case INT terminal 2 x.y4m
+        signal_case INT group 2 x.y4m
     fi
 else
     fail "python3 is missing (scripts/setup.sh --test installs it)"
