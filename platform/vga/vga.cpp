@@ -28,7 +28,19 @@ constexpr ModeRegisters Mode03h = {
 
 Vga::Vga(Memory& memory) : memory_(memory)
 {
-    set_registers(Mode03h);  // its windows are mapped when the machine builds the address map
+    reset();  // its windows are mapped when the machine builds the address map
+}
+
+void Vga::reset()
+{
+    vram_.zero();
+    text_.zero();
+    sequencer_ = {};
+    graphics_ = {};
+    crtc_ = {};
+    dac_.reset();
+    frame_serial_ = 0;
+    set_registers(Mode03h);
 }
 
 void Vga::map_window()

@@ -115,6 +115,9 @@ public:
     explicit Vga(Memory& memory);
     Vga(const Vga&) = delete;
     Vga& operator=(const Vga&) = delete;
+    // Power-on: display and text memory zero, the registers of mode 03h, the DAC as it starts,
+    // frame serial 0. (The machine maps the windows afterwards.)
+    void reset();
 
     // The routes of the address map that the VGA fills: the A000 window (chained or unchained,
     // as the registers say; a mode change fills it again) and the text screen.
