@@ -138,7 +138,7 @@ public:
                 js_set_state("seeking", pc::seconds_from_ns(time_ns));
             return;
         }
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         serve_screenshot();
         if (requests.paused || requests.hidden)
@@ -152,7 +152,7 @@ public:
     // Shows the picture of this very moment (not of the last sync) and stops until the page resumes.
     void pause_here()
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         requests.paused = true;
         hold();
@@ -163,7 +163,7 @@ public:
     void arrive()
     {
         seeking_ = false;
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         origin_ms_ = emscripten_get_now() - static_cast<double>(machine_.now()) / 1e6;
         last_turn_ms_ = emscripten_get_now();
@@ -177,7 +177,7 @@ public:
     // the page leaves this run.
     void stay_ended(int status)
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         while (!requests.leave) {
@@ -200,10 +200,11 @@ public:
 private:
     void show()
     {
-        const std::size_t count = picture_.rgb.size();
+        picture_.to_rgb32(rgb_);
+        const std::size_t count = rgb_.size();
         rgba_.resize(count * 4);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t pixel = picture_.rgb[i];
+            const std::uint32_t pixel = rgb_[i];
             rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
             rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
             rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
@@ -285,6 +286,7 @@ private:
     std::string name_;
     bool seeking_;
     pc::Picture picture_;
+    std::vector<std::uint32_t> rgb_;
     std::vector<std::uint8_t> rgba_;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
     double last_turn_ms_;  // when the browser last had its turn
