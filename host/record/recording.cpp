@@ -153,16 +153,10 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
     const std::int64_t repeats =
         video_ ? first_output_frame(recorded + 1, rate_) - first_output_frame(recorded, rate_) : 0;
     // A frame whose serial has not moved shows what picture_ holds: no scan-out, no new hash.
-    const std::uint64_t serial = machine.vga().frame_serial();
-    const bool changed = scanned_serial_ != serial;
-    if (repeats > 0 && (changed || !scanned_whole_)) {
+    const bool changed = !scanned_ || machine.vga().frame_serial_now() != picture_.serial;
+    if ((repeats > 0 || hashes_) && changed) {
         machine.vga().scan_out(picture_);
-        scanned_serial_ = serial;
-        scanned_whole_ = true;
-    } else if (hashes_ && changed) {
-        machine.vga().scan_out_cells(picture_);
-        scanned_serial_ = serial;
-        scanned_whole_ = false;
+        scanned_ = true;
     }
     if (hashes_)
         hashes_->add(frame, time_ns, picture_, !changed);

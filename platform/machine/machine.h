@@ -215,7 +215,6 @@ public:
     std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
     bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
     Picture scan_out() const { return vga_.scan_out(); }
-    void scan_out_rgb32(Picture& picture) const { vga_.scan_out_rgb32(picture); }
     void start_port_log() { port_log_.clear(), logging_ports_ = true; }
     const std::vector<PortAccess>& port_log() const { return port_log_; }
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
