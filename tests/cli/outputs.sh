@@ -237,11 +237,14 @@ cmp -s "$work/help.txt" <("$orbilo" --help) || fail "-h is not --help"
 "$orbilo" -- extra >/dev/null 2>"$work/err.txt"
 [[ $? -eq 2 ]] && grep -qx "orbilo: unexpected argument 'extra'" "$work/err.txt" || fail "-- extra: $(cat "$work/err.txt")"
 "$orbilo" --headless --keys esc@0s -- >/dev/null 2>&1 || fail "a final -- is refused"
+$can_mknod && mknod "$work/full" c 1 7
 for question in --help --version; do
-    "$orbilo" $question >/dev/full 2>"$work/err.txt"
-    status=$?
-    [[ $status -eq 1 ]] && grep -qx "orbilo: cannot write the ${question#--} to standard output: No space left on device" \
-        "$work/err.txt" || fail "$question onto a full device: exit $status, $(cat "$work/err.txt")"
+    if $can_mknod; then
+        "$orbilo" $question >"$work/full" 2>"$work/err.txt"
+        status=$?
+        [[ $status -eq 1 ]] && grep -qx "orbilo: cannot write the ${question#--} to standard output: No space left on device" \
+            "$work/err.txt" || fail "$question onto a full device: exit $status, $(cat "$work/err.txt")"
+    fi
     "$orbilo" $question >&- 2>/dev/null && fail "$question onto a closed standard output succeeded"
 done
 # A value with a newline stays on the message's one line.
