@@ -38,6 +38,8 @@ void check_front_end_options(const RunOptions& options)
             throw HostError(std::string(name) + ": this program runs without a window and records nothing");
 }
 
+std::vector<KeyHelp> front_end_keys() { return {}; }
+
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const SignalCleanup cleanup(program.name);

@@ -23,7 +23,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         return 2;
     }
     if (options.help) {
-        std::fputs(usage_text(program).c_str(), stdout);
+        std::fputs(usage_text(program, front_end_keys()).c_str(), stdout);
         return 0;
     }
     if (options.version) {
