@@ -188,7 +188,7 @@ cmp -s "$work/help.txt" <("$orbilo" --help) || fail "-h is not --help"
 "$orbilo" --headless --keys esc@0s -- >/dev/null 2>&1 || fail "a final -- is refused"
 wide=$(awk 'length > 80' "$work/help.txt")
 [[ -z $wide ]] || fail "--help lines past 80 columns: $wide"
-for key in Alt+Enter F9 F11 F12; do
+for key in F11 F12 F12+P F12+V; do
     grep -q "$key" "$work/help.txt" || fail "--help does not list $key"
 done
 
