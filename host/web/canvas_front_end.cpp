@@ -93,7 +93,7 @@ public:
 
     void on_frame(const pc::Machine&, std::int64_t, pc::Nanoseconds time_ns) override
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         serve_screenshot();
         if (requests.paused || requests.hidden)
@@ -107,7 +107,7 @@ public:
     // Shows the picture of this very moment (not of the last sync) and stops until the page resumes.
     void pause_here()
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         requests.paused = true;
         hold();
@@ -116,7 +116,7 @@ public:
     // The program has returned: its last screen stays, and screenshots can still be taken.
     [[noreturn]] void stay_ended(int status)
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         for (;;) {
@@ -130,10 +130,11 @@ public:
 private:
     void show()
     {
-        const std::size_t count = picture_.rgb.size();
+        picture_.to_rgb32(rgb_);
+        const std::size_t count = rgb_.size();
         rgba_.resize(count * 4);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t pixel = picture_.rgb[i];
+            const std::uint32_t pixel = rgb_[i];
             rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
             rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
             rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
@@ -211,6 +212,7 @@ private:
     CanvasOptions page_;
     std::string name_;
     pc::Picture picture_;
+    std::vector<std::uint32_t> rgb_;
     std::vector<std::uint8_t> rgba_;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
     double last_turn_ms_;  // when the browser last had its turn
