@@ -32,6 +32,9 @@ void write_crtc(Vga& vga, std::uint8_t index, std::uint8_t value)
 
 }  // namespace
 
+std::uint8_t load_byte(Memory& memory, std::uint32_t linear) { return memory.read8(linear); }
+void store_byte(Memory& memory, std::uint32_t linear, std::uint8_t value) { memory.write8(linear, value); }
+
 std::uint32_t text_cell_address(int page, CellPosition at)
 {
     return TextWindowFirst + static_cast<std::uint32_t>(page * TextPageBytes + (at.row * TextColumns + at.column) * 2);
@@ -45,15 +48,15 @@ int BiosScreen::active_page() const { return byte(BiosActivePageAddress) % TextP
 
 void BiosScreen::set_word(std::uint32_t linear, std::uint16_t value)
 {
-    memory_.write8(linear, static_cast<std::uint8_t>(value));
-    memory_.write8(linear + 1, static_cast<std::uint8_t>(value >> 8));
+    store_byte(memory_, linear, static_cast<std::uint8_t>(value));
+    store_byte(memory_, linear + 1, static_cast<std::uint8_t>(value >> 8));
 }
 
 void BiosScreen::select_page(int page)
 {
     if (!text() || page < 0 || page >= TextPages)
         return;  // mode 13h has one page
-    memory_.write8(BiosActivePageAddress, static_cast<std::uint8_t>(page));
+    store_byte(memory_, BiosActivePageAddress, static_cast<std::uint8_t>(page));
     set_word(BiosPageStartAddress, static_cast<std::uint16_t>(page * TextPageBytes));
     const auto start = static_cast<std::uint16_t>(page * TextPageBytes / 2);  // in cells
     write_crtc(vga_, CrtcStartAddressHigh, static_cast<std::uint8_t>(start >> 8));
@@ -71,8 +74,8 @@ void BiosScreen::set_cursor(int page, CellPosition at)
 {
     page %= TextPages;
     const std::uint32_t field = BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page);
-    memory_.write8(field, static_cast<std::uint8_t>(at.column));
-    memory_.write8(field + 1, static_cast<std::uint8_t>(at.row));
+    store_byte(memory_, field, static_cast<std::uint8_t>(at.column));
+    store_byte(memory_, field + 1, static_cast<std::uint8_t>(at.row));
     if (page == active_page())
         show_cursor();
 }
@@ -117,8 +120,8 @@ void BiosScreen::write_cell(int page, CellPosition at, std::uint8_t code, std::u
         return;
     if (text()) {
         const std::uint32_t cell = text_cell_address(page % TextPages, at);
-        memory_.write8(cell, code);
-        memory_.write8(cell + 1, attribute);
+        store_byte(memory_, cell, code);
+        store_byte(memory_, cell + 1, attribute);
         return;
     }
     const std::uint8_t* glyph = glyph_of(code);
@@ -130,9 +133,9 @@ void BiosScreen::write_cell(int page, CellPosition at, std::uint8_t code, std::u
             const bool ink = (glyph[y] & (0x80 >> x)) != 0;
             if (xor_onto) {
                 if (ink)
-                    memory_.write8(pixel, static_cast<std::uint8_t>(memory_.read8(pixel) ^ colour));
+                    store_byte(memory_, pixel, static_cast<std::uint8_t>(load_byte(memory_, pixel) ^ colour));
             } else {
-                memory_.write8(pixel, ink ? colour : 0);
+                store_byte(memory_, pixel, ink ? colour : 0);
             }
         }
     }
@@ -146,7 +149,7 @@ void BiosScreen::write_character(int page, CellPosition at, std::uint8_t code)
     }
     if (at.row < 0 || at.row >= rows() || at.column < 0 || at.column >= columns())
         return;
-    memory_.write8(text_cell_address(page % TextPages, at), code);
+    store_byte(memory_, text_cell_address(page % TextPages, at), code);
 }
 
 std::uint16_t BiosScreen::read_cell(int page, CellPosition at) const
@@ -215,18 +218,18 @@ void BiosScreen::scroll(int page, CellWindow window, int lines, std::uint8_t att
 void BiosScreen::reset_for_mode(std::uint8_t mode)
 {
     const bool graphics = mode == Mode13h;
-    memory_.write8(BiosVideoModeAddress, mode);
+    store_byte(memory_, BiosVideoModeAddress, mode);
     set_word(BiosColumnsAddress, graphics ? GlyphColumns13h : TextColumns);
     set_word(BiosPageBytesAddress, graphics ? 0xFA00 : TextPageBytes);
     set_word(BiosPageStartAddress, 0);
     for (int page = 0; page < TextPages; ++page)
         set_word(BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page), 0);
-    memory_.write8(BiosActivePageAddress, 0);
+    store_byte(memory_, BiosActivePageAddress, 0);
     set_word(BiosCrtcBaseAddress, CrtcColorBase);
-    memory_.write8(BiosModeControlAddress, graphics ? 0x09 : 0x29);  // blinking on after a text mode set
-    memory_.write8(BiosRowsAddress, TextRows - 1);
-    memory_.write8(BiosCharHeightAddress, graphics ? 8 : 16);
-    memory_.write8(BiosCharHeightAddress + 1, 0);
+    store_byte(memory_, BiosModeControlAddress, graphics ? 0x09 : 0x29);  // blinking on after a text mode set
+    store_byte(memory_, BiosRowsAddress, TextRows - 1);
+    store_byte(memory_, BiosCharHeightAddress, graphics ? 8 : 16);
+    store_byte(memory_, BiosCharHeightAddress + 1, 0);
     set_cursor_shape(0x06, 0x07);
     show_cursor();
 }

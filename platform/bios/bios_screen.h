@@ -97,4 +97,9 @@ private:
 
 std::uint32_t text_cell_address(int page, CellPosition at);
 
+// A byte of memory as the BIOS's and DOS's own code loads and stores it: one call, so that the
+// services, which reach memory a byte at a time, stay small.
+std::uint8_t load_byte(Memory& memory, std::uint32_t linear);
+void store_byte(Memory& memory, std::uint32_t linear, std::uint8_t value);
+
 }  // namespace pc

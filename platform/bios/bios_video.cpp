@@ -5,6 +5,7 @@
 
 #include "bios/bios_font.h"
 #include "bios/bios_handlers.h"
+#include "bios/bios_screen.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -36,7 +37,7 @@ void dac_function(Machine& machine, Cpu& cpu)
         // CGA's mode register had it.
         const std::uint8_t control = machine.ram_byte(BiosModeControlAddress);
         const bool blink = (regs.h.bl & 1) != 0;
-        machine.memory().write8(BiosModeControlAddress, static_cast<std::uint8_t>(blink ? control | ModeControlBlink
+        store_byte(machine.memory(), BiosModeControlAddress, static_cast<std::uint8_t>(blink ? control | ModeControlBlink
                                                                                         : control & ~ModeControlBlink));
         return;
     }
@@ -50,7 +51,7 @@ void dac_function(Machine& machine, Cpu& cpu)
         machine.port_out(DacWriteIndexPort, first);
         std::uint16_t at = regs.x.dx;
         for (std::uint32_t i = 0; i < 3u * regs.x.cx; ++i, ++at)
-            machine.port_out(DacDataPort, machine.memory().read8(linear_address(cpu.sregs.es, at)));
+            machine.port_out(DacDataPort, load_byte(machine.memory(), linear_address(cpu.sregs.es, at)));
         return;
     }
     case 0x15:
@@ -63,7 +64,7 @@ void dac_function(Machine& machine, Cpu& cpu)
         machine.port_out(DacReadIndexPort, first);
         std::uint16_t at = regs.x.dx;
         for (std::uint32_t i = 0; i < 3u * regs.x.cx; ++i, ++at)
-            machine.memory().write8(linear_address(cpu.sregs.es, at), machine.port_in(DacDataPort));
+            store_byte(machine.memory(), linear_address(cpu.sregs.es, at), machine.port_in(DacDataPort));
         return;
     }
     default:
@@ -164,11 +165,11 @@ void bios_video_service()
         return;
     case 0x0C:
         if (mode == Mode13h)
-            machine.memory().write8(pixel_address(regs), regs.h.al);
+            store_byte(machine.memory(), pixel_address(regs), regs.h.al);
         return;
     case 0x0D:
         if (mode == Mode13h)
-            regs.h.al = machine.memory().read8(pixel_address(regs));
+            regs.h.al = load_byte(machine.memory(), pixel_address(regs));
         return;
     case 0x0E:
         machine.console().teletype(static_cast<char>(regs.h.al), regs.h.bl);
@@ -206,8 +207,8 @@ void bios_video_service()
         screen.set_cursor(regs.h.bh, position);
         std::uint16_t at = cpu.bp;
         for (std::uint16_t i = 0; i < regs.x.cx; ++i) {
-            const std::uint8_t code = machine.memory().read8(linear_address(cpu.sregs.es, at++));
-            const std::uint8_t attribute = pairs ? machine.memory().read8(linear_address(cpu.sregs.es, at++)) : regs.h.bl;
+            const std::uint8_t code = load_byte(machine.memory(), linear_address(cpu.sregs.es, at++));
+            const std::uint8_t attribute = pairs ? load_byte(machine.memory(), linear_address(cpu.sregs.es, at++)) : regs.h.bl;
             const CellPosition cell = screen.cursor(regs.h.bh);
             if (code == '\r' || code == '\n' || code == '\a' || code == '\b') {
                 machine.console().teletype(static_cast<char>(code), attribute);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bios/bios_handlers.h"
+#include "bios/bios_screen.h"
 #include "bios/calendar.h"
 #include "machine/machine.h"
 
@@ -69,7 +70,7 @@ void buffered_input(Machine& machine, const Cpu& cpu)
     const auto at = [&](unsigned i) {
         return linear_address(cpu.sregs.ds, static_cast<std::uint16_t>(cpu.regs.x.dx + i));
     };
-    const std::uint8_t size = memory.read8(at(0));
+    const std::uint8_t size = load_byte(memory, at(0));
     if (size == 0)
         return;
     unsigned count = 0;
@@ -90,12 +91,12 @@ void buffered_input(Machine& machine, const Cpu& cpu)
         }
         if (count + 1 >= size)
             continue;  // DOS beeps
-        memory.write8(at(2 + count), c);
+        store_byte(memory, at(2 + count), c);
         ++count;
         echo(machine, c);
     }
-    memory.write8(at(2 + count), '\r');
-    memory.write8(at(1), static_cast<std::uint8_t>(count));
+    store_byte(memory, at(2 + count), '\r');
+    store_byte(memory, at(1), static_cast<std::uint8_t>(count));
     echo(machine, '\r');
 }
 

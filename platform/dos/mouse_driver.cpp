@@ -222,25 +222,25 @@ void MouseDriver::draw()
                 if (px < 0 || px >= Width13h || py < 0 || py >= Height13h)
                     continue;
                 const std::uint32_t at = VgaWindowFirst + static_cast<std::uint32_t>(py * Width13h + px);
-                const std::uint8_t beneath = memory_.read8(at);
+                const std::uint8_t beneath = load_byte(memory_, at);
                 const auto bit = static_cast<std::uint16_t>(0x8000 >> column);
                 std::uint8_t shown = (graphics_masks_[row] & bit) ? beneath : 0;
                 if (graphics_masks_[16 + row] & bit)
                     shown ^= CursorInk;
                 drawn.beneath[row * 16 + column] = beneath;
                 drawn.covered[row * 16 + column] = true;
-                memory_.write8(at, shown);
+                store_byte(memory_, at, shown);
             }
     } else if (mode == Mode03h) {
         drawn.left = x_ / 8;
         drawn.top = y_ / 8;
         const std::uint32_t at = text_cell_address(screen_.active_page(), {drawn.top, drawn.left});
-        const auto cell = static_cast<std::uint16_t>(memory_.read8(at) | memory_.read8(at + 1) << 8);
+        const auto cell = static_cast<std::uint16_t>(load_byte(memory_, at) | load_byte(memory_, at + 1) << 8);
         const auto shown = static_cast<std::uint16_t>((cell & text_screen_mask_) ^ text_cursor_mask_);
         drawn.beneath[0] = static_cast<std::uint8_t>(cell);
         drawn.beneath[1] = static_cast<std::uint8_t>(cell >> 8);
-        memory_.write8(at, static_cast<std::uint8_t>(shown));
-        memory_.write8(at + 1, static_cast<std::uint8_t>(shown >> 8));
+        store_byte(memory_, at, static_cast<std::uint8_t>(shown));
+        store_byte(memory_, at + 1, static_cast<std::uint8_t>(shown >> 8));
     } else {
         return;  // the driver draws in the modes it knows
     }
@@ -258,14 +258,14 @@ void MouseDriver::erase()
     if (drawn.mode == Mode13h) {
         for (int i = 0; i < 16 * 16; ++i)
             if (drawn.covered[i])
-                memory_.write8(VgaWindowFirst +
+                store_byte(memory_, VgaWindowFirst +
                                    static_cast<std::uint32_t>((drawn.top + i / 16) * Width13h + drawn.left + i % 16),
                                drawn.beneath[i]);
         return;
     }
     const std::uint32_t at = text_cell_address(screen_.active_page(), {drawn.top, drawn.left});
-    memory_.write8(at, drawn.beneath[0]);
-    memory_.write8(at + 1, drawn.beneath[1]);
+    store_byte(memory_, at, drawn.beneath[0]);
+    store_byte(memory_, at + 1, drawn.beneath[1]);
 }
 
 bool MouseDriver::service(Cpu& cpu, const Bios& bios)
@@ -310,8 +310,8 @@ bool MouseDriver::service(Cpu& cpu, const Bios& bios)
         std::uint16_t at = regs.x.dx;
         for (std::uint16_t& mask : masks) {
             mask = static_cast<std::uint16_t>(
-                memory_.read8(linear_address(cpu.sregs.es, at)) |
-                memory_.read8(linear_address(cpu.sregs.es, static_cast<std::uint16_t>(at + 1))) << 8);
+                load_byte(memory_, linear_address(cpu.sregs.es, at)) |
+                load_byte(memory_, linear_address(cpu.sregs.es, static_cast<std::uint16_t>(at + 1))) << 8);
             at = static_cast<std::uint16_t>(at + 2);
         }
         set_graphics_cursor(static_cast<std::int16_t>(regs.x.bx), static_cast<std::int16_t>(regs.x.cx), masks);
