@@ -63,6 +63,7 @@ struct RunOptions {
     std::optional<int> scale;  // --scale as given: the window's default is 3, a GIF's 1
     std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
     WindowOptions window;
+    std::vector<std::string> given;  // the options given, by their long names, in their order
 };
 
 // An option of the program's own, handed to it with its value.
@@ -72,7 +73,7 @@ struct ProgramOption {
     std::string help;
 };
 
-// What a program tells the runner about itself: for --help and --version, which of its arguments
+// What a program tells the start of its run about itself: for --help and --version, which of its arguments
 // are its own, and whether it has a front end at all.
 struct ProgramInfo {
     std::string name;     // the command's name
@@ -99,6 +100,8 @@ struct SplitArguments {
 // Throws HostError with a message naming the option on bad input.
 SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program);
 RunOptions parse_options(int argc, char** argv);
+// Whether an option of the table ("--record") is one that only a window or a recorder does.
+bool wing_only_option(std::string_view name);
 // Throws HostError when the program's arguments are too few or too many for it.
 void check_argument_count(const SplitArguments& split, const ProgramInfo& program);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "start/runner.h"
+#include "start/start_program.h"
 
 namespace {
 
@@ -31,12 +31,12 @@ host::ProgramInfo program_info(const pc_program& program)
 
 int pc_run(int argc, char** argv, const pc_program& program, int (*main)(int argc, char** argv))
 {
-    return host::run_dos_program(argc, argv, program_info(program), main);
+    return host::start_program(argc, argv, program_info(program), main);
 }
 
 int pc_run(int argc, char** argv, const pc_program& program, void (*main)(void))
 {
-    return host::run_dos_program(argc, argv, program_info(program), [main](int, char**) {
+    return host::start_program(argc, argv, program_info(program), [main](int, char**) {
         main();
         return 0;
     });

@@ -10,7 +10,7 @@
 
 #include "frame_exchange.h"
 #include "machine/machine.h"
-#include "run/run.h"
+#include "run/run_skeleton.h"
 
 namespace host {
 

@@ -59,7 +59,7 @@ bool is_modifier(SDL_Scancode key)
 
 WindowSession::BeforeSdl::BeforeSdl()
 {
-    // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
+    // Signals are the run's (signal_cleanup.h): SDL's own handlers would turn them into a close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     guard_x_errors();
 }

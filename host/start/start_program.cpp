@@ -1,4 +1,4 @@
-#include "start/runner.h"
+#include "start/start_program.h"
 
 #include <cstdio>
 #include <exception>
@@ -8,7 +8,7 @@
 
 namespace host {
 
-int run_dos_program(int argc, char** argv, const ProgramInfo& program, const ProgramEntry& main)
+int start_program(int argc, char** argv, const ProgramInfo& program, const ProgramEntry& main)
 {
     SplitArguments split;
     RunOptions options;
@@ -35,7 +35,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         return main(static_cast<int>(split.program.size()), split.program.data());
     };
     try {
-        return run_chosen_front_end(options, program, run_main);
+        return play_in_chosen_front_end(options, program, run_main);
     } catch (const HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.what());
