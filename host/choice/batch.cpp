@@ -16,7 +16,7 @@ void check_front_end_options(const RunOptions& options)
     // What only a window or a recorder does (the options table says which) is a bad option here,
     // named as it was given.
     for (const std::string& name : options.given)
-        if (wing_only_option(name))
+        if (option_use(name) != OptionUse::machine)
             throw HostError(name + ": this program runs without a window and records nothing");
 }
 

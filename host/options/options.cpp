@@ -19,8 +19,9 @@ struct OptionSpec {
     std::string_view argument;  // empty: a flag
     std::string_view help;
     std::function<void(RunOptions&, std::string_view)> apply;
-    // Only a window or a recorder does it: a build with neither (a batch tool's) refuses it.
-    bool wing_only = false;
+    // Who uses it: the machine (every front end), a window alone, or a window or a recorder (a
+    // build with neither, a batch tool's, refuses both kinds).
+    OptionUse use = OptionUse::machine;
 };
 
 pc::Nanoseconds parse_time_of_day(std::string_view text)
@@ -61,6 +62,17 @@ std::string file_name(std::string_view text, std::string_view option)
     return std::string(text);
 }
 
+// An output that a run writes once: naming it a second time would drop one of the two files
+// without a word, so it is a usage error.
+void set_single_output(std::string& slot, std::string_view text, std::string_view option, std::string_view more)
+{
+    const std::string name = file_name(text, option);
+    if (!slot.empty())
+        throw HostError(std::string(option) + ": given twice ('" + slot + "', then '" + name + "'); a run writes one" +
+                        std::string(more));
+    slot = name;
+}
+
 int parse_scale(std::string_view text)
 {
     int scale = 0;
@@ -96,8 +108,11 @@ const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
         {"--help", "-h", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
-        {"--version", "-V", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
-        {"--headless", "", "", "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply it)",
+        {"--version", "-V", "", "print the version and exit",
+         [](RunOptions& o, std::string_view) { o.version = true; }},
+        {"--headless", "", "",
+         "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply "
+         "it)",
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
@@ -107,14 +122,18 @@ const std::vector<OptionSpec>& option_table()
                  o.keys.push_back(key);
          }},
         {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
-         [](RunOptions& o, std::string_view v) { o.png_at_end = file_name(v, "--png"); }, true},
+         [](RunOptions& o, std::string_view v) {
+             set_single_output(o.png_at_end, v, "--png", " (--snapshot TIME=FILE takes more pictures)");
+         },
+         OptionUse::window_or_recorder},
         {"--snapshot", "", "TIME=FILE", "save the screen as a PNG picture at an emulated time (may be repeated)",
          [](RunOptions& o, std::string_view v) {
              const std::size_t equals = v.find('=');
              if (equals == std::string_view::npos || equals + 1 == v.size())
                  throw HostError("--snapshot: '" + std::string(v) + "' is not TIME=FILE (for example 12.5s=shot.png)");
              o.snapshots.push_back({parse_duration(v.substr(0, equals), "--snapshot"), std::string(v.substr(equals + 1))});
-         }, true},
+         },
+         OptionUse::window_or_recorder},
         {"--start-time", "", "HH:MM[:SS]",
          "the time of day at which the machine starts, for the BIOS tick count (default: the host's clock in a "
          "window, 12:00 headless)",
@@ -126,31 +145,35 @@ const std::vector<OptionSpec>& option_table()
          "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
          "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
          "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
-         [](RunOptions& o, std::string_view v) { o.record_path = file_name(v, "--record"); }, true},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.record_path, v, "--record", ""); },
+         OptionUse::window_or_recorder},
         {"--fps", "", "RATE",
          "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086, and 50 for a GIF); "
          "output frame k shows the latest emulated frame at k / RATE seconds",
-         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }, true},
+         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }, OptionUse::window_or_recorder},
         {"--frame-hashes", "", "FILE",
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture (- for standard output)",
-         [](RunOptions& o, std::string_view v) { o.frame_hashes_path = file_name(v, "--frame-hashes"); }, true},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.frame_hashes_path, v, "--frame-hashes", ""); },
+         OptionUse::window_or_recorder},
         {"--from", "", "TIME",
          "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
          "start",
-         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); }, true},
+         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); },
+         OptionUse::window_or_recorder},
         {"--to", "", "TIME", "record (and hash) only up to this emulated time, and end the run there",
-         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); }, true},
+         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); },
+         OptionUse::window_or_recorder},
         {"--scale", "", "N",
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
-         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }, true},
+         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }, OptionUse::window_or_recorder},
         {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
-         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }, true},
+         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }, OptionUse::window},
         {"--square-pixels", "", "",
          "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
          "make the video 960 x 720, 4:3 in square pixels, for players and sites that ignore the sample aspect",
-         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }, true},
+         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }, OptionUse::window_or_recorder},
         {"--filter", "", "nearest|smooth",
          "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
          "size; nearest scales with nearest-neighbour only, so some pixels come out wider than others",
@@ -161,34 +184,43 @@ const std::vector<OptionSpec>& option_table()
                  o.window.filter = ViewFilter::smooth;
              else
                  throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
-         }, true},
+         },
+         OptionUse::window},
         {"--stats", "", "",
          "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
          "emulated time played in how much real time",
-         [](RunOptions& o, std::string_view) { o.window.stats = true; }, true},
-        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; "
-                            "F12+V toggles it)",
-         [](RunOptions& o, std::string_view) { o.window.side_view = true; }, true},
+         [](RunOptions& o, std::string_view) { o.window.stats = true; }, OptionUse::window},
+        {"--side-view", "", "",
+         "window: start with the side view shown (the palette and the hidden mode Z page; "
+         "F12+V toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.side_view = true; }, OptionUse::window},
         {"--speed", "", "F",
          "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
          "and F12+] halve and double it, F12+Backspace sets it back to 1)",
-         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }, true},
+         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }, OptionUse::window},
         {"--start-at", "", "TIME",
          "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
          "host allows",
-         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); }, true},
+         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
+         OptionUse::window},
     };
     return table;
 }
 
-}  // namespace
-
-bool wing_only_option(std::string_view name)
+const OptionSpec* option_spec(std::string_view name)
 {
     for (const OptionSpec& option : option_table())
         if (option.name == name)
-            return option.wing_only;
-    return false;
+            return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+OptionUse option_use(std::string_view name)
+{
+    const OptionSpec* option = option_spec(name);
+    return option != nullptr ? option->use : OptionUse::machine;
 }
 
 RunOptions parse_options(int argc, char** argv)
@@ -225,11 +257,25 @@ RunOptions parse_options(int argc, char** argv)
     options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
-    if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||
-                                           !options.frame_hashes_path.empty()))
+    const bool headless = options.headless || !options.record_path.empty() || !options.frame_hashes_path.empty();
+    if (options.window.start_at_ns > 0 && headless)
         throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
                         "for a picture of a moment");
+    // One rule for every option that only a window has: with a headless run it would be dropped
+    // without a word, so it is refused.
+    if (const std::vector<std::string_view> given = window_options_given(options); headless && !given.empty())
+        throw HostError(std::string(given.front()) + ": an option of the window, and this run has none (" +
+                        (options.headless ? "--headless" : "a recording runs headless") + ")");
     return options;
+}
+
+std::vector<std::string_view> window_options_given(const RunOptions& options)
+{
+    std::vector<std::string_view> given;
+    for (const std::string& name : options.given)
+        if (option_use(name) == OptionUse::window)
+            given.push_back(option_spec(name)->name);
+    return given;
 }
 
 std::vector<NamedOutput> named_outputs(const RunOptions& options)
@@ -319,7 +365,13 @@ std::string usage_text(const ProgramInfo& program, const std::vector<KeyHelp>& k
 {
     const bool takes_options = program.front_end || !program.options.empty();
     std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
-                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n" + program.summary + "\n";
+                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n";
+    // The summary's lines are filled at 80 columns like the rest, whatever their length.
+    for (std::string_view summary = program.summary; !summary.empty();) {
+        const std::size_t end = summary.find('\n');
+        text += filled(summary.substr(0, end), 0, 0);
+        summary = end == std::string_view::npos ? std::string_view() : summary.substr(end + 1);
+    }
     if (!program.options.empty()) {
         text += "\nOptions of " + program.name + ":\n";
         for (const ProgramOption& option : program.options)
@@ -360,14 +412,20 @@ SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program
             split.program.insert(split.program.end(), argv + i + 1, argv + argc);
             break;
         }
-        if (!program.front_end) {
-            // A batch program's words are all its own but for the two questions about it.
-            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
-            (question ? split.front_end : split.program).push_back(argv[i]);
-            continue;
-        }
         const std::string_view name = arg.substr(0, arg.find('='));
         const bool is_option = arg.starts_with("-") && arg != "-";
+        if (!program.front_end) {
+            // A batch program's words are its own but for the two questions about it; any other
+            // option it does not name is a usage error, not a file to open ("--" goes before a
+            // file whose name starts with a dash).
+            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
+            if (question) {
+                split.front_end.push_back(argv[i]);
+                continue;
+            }
+            if (is_option && program_option(program, name) == nullptr)
+                throw HostError("unknown option '" + std::string(arg) + "'");
+        }
         if (const ProgramOption* own = is_option ? program_option(program, name) : nullptr) {
             split.program.push_back(argv[i]);
             if (!own->argument.empty() && name.size() == arg.size()) {
@@ -394,6 +452,16 @@ void check_argument_count(const SplitArguments& split, const ProgramInfo& progra
     // A program that names no arguments takes none, not even after "--".
     if ((program.most_arguments >= 0 && own > program.most_arguments) || (program.arguments.empty() && own > 0))
         throw HostError("unexpected argument '" + std::string(split.program.back()) + "'");
+}
+
+void check_outputs_spare_inputs(const RunOptions& options, const SplitArguments& split, const ProgramInfo& program)
+{
+    if (!program.reads_argument_files)
+        return;
+    std::vector<NamedOutput> inputs;
+    for (std::size_t i = 1; i < split.program.size(); ++i)
+        inputs.push_back({"input", split.program[i]});
+    check_outputs_spare(named_outputs(options), inputs);
 }
 
 }  // namespace host
