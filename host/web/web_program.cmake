@@ -44,10 +44,8 @@ export const Programs = [
   ${list},
 ];
 ")
-  set(outputs)
   foreach(name ${names})
     set_target_properties(web_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-    list(APPEND outputs ${dir}/${name}.js ${dir}/${name}.wasm)
   endforeach()
   set(copied)
   foreach(file ${orbilo_web_page_files})
@@ -60,6 +58,20 @@ export const Programs = [
                      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/page_programs.js ${dir}/page_programs.js
                      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/page_programs.js)
   list(APPEND copied ${dir}/page_programs.js)
-  list(TRANSFORM names PREPEND web_ OUTPUT_VARIABLE targets)
-  add_custom_target(web_page ALL DEPENDS ${copied})
+  # The compressed copies: of each page file, and of each program's script and module once linked.
+  find_program(ORBILO_NODE node REQUIRED)
+  set(compress ${ORBILO_NODE} ${orbilo_web_dir}/web_compress.js)
+  set(compressed)
+  foreach(file ${copied})
+    add_custom_command(OUTPUT ${file}.gz ${file}.br COMMAND ${compress} ${file}
+                       DEPENDS ${file} ${orbilo_web_dir}/web_compress.js)
+    list(APPEND compressed ${file}.gz ${file}.br)
+  endforeach()
+  foreach(name ${names})
+    set(module ${dir}/${name}.js ${dir}/${name}.wasm)
+    add_custom_command(OUTPUT ${dir}/${name}.js.gz ${dir}/${name}.js.br ${dir}/${name}.wasm.gz ${dir}/${name}.wasm.br
+                       COMMAND ${compress} ${module} DEPENDS web_${name} ${orbilo_web_dir}/web_compress.js)
+    list(APPEND compressed ${dir}/${name}.js.gz ${dir}/${name}.js.br ${dir}/${name}.wasm.gz ${dir}/${name}.wasm.br)
+  endforeach()
+  add_custom_target(web_page ALL DEPENDS ${copied} ${compressed})
 endfunction()
