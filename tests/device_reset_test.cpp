@@ -60,7 +60,7 @@ TEST_F(DeviceReset, ChipsAndServicesForgetWhatTheProgramDid)
     EXPECT_TRUE(keyboard.empty());
 
     pc::KeyboardController controller;
-    controller.press({'a', 0x1E});
+    controller.send(0x1E);
     controller.write_system_control(0x80);
     controller.reset();
     EXPECT_FALSE(controller.load_next());

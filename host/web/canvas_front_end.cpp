@@ -299,13 +299,17 @@ CanvasFrontEnd* running = nullptr;
 
 namespace {
 
+// The keystroke the key gives with the page's modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock,
+// 16 Num Lock), from the one key table; the machine types it with those modifiers.
 std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
 {
-    return bios_key_for_usage(usage, {.shift = (modifiers & 1) != 0,
-                                      .ctrl = (modifiers & 2) != 0,
-                                      .alt = (modifiers & 4) != 0,
-                                      .caps_lock = (modifiers & 8) != 0,
-                                      .num_lock = (modifiers & 16) != 0});
+    const pc::KeyDefinition* key = pc::key_by_usage(usage);
+    if (key == nullptr)
+        return std::nullopt;
+    const auto flags = static_cast<std::uint8_t>(((modifiers & 1) ? pc::ShiftLeft : 0) | ((modifiers & 2) ? pc::ShiftCtrl : 0) |
+                                                 ((modifiers & 4) ? pc::ShiftAlt : 0) | ((modifiers & 8) ? pc::ShiftCapsLock : 0) |
+                                                 ((modifiers & 16) ? pc::ShiftNumLock : 0));
+    return pc::keystroke_for(*key, flags);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bios/bios_font.h"
+#include "bios/bios_handlers.h"
 #include "bios/bios_screen.h"
 #include "dos/console.h"
 #include "vga/vga.h"
@@ -140,6 +141,7 @@ void Bios::power_on()
     };
     set_word(BiosEquipmentAddress, BiosEquipmentList);
     set_word(BiosMemorySizeAddress, BiosMemoryKb);
+    memory_.write8(BiosKeyboardFlags3Address, KeyboardEnhanced);
     set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
 }
 

@@ -12,7 +12,8 @@
 //        0Fh get mode, 10h with AL 03h (blink) and 10h/12h/15h/17h the DAC's colours, 1130h font
 //        information, 12h BL=10h adapter information, 13h write string, 1Ah display combination
 //   11h  equipment list;  12h  memory size in KB
-//   16h  keys: 00h/10h read, 01h/11h test (ZF set when none waits), 02h/12h shift flags
+//   16h  keys: 00h/10h read, 01h/11h test (ZF set when none waits), 02h/12h shift flags,
+//        05h store a keystroke
 //   1Ah  time: 00h tick count in CX:DX and the midnight flag in AL, which the read clears;
 //        02h the clock's time, 04h its date, in BCD
 //   1Ch  user tick: returns at once, for programs to hook
@@ -42,6 +43,9 @@ constexpr std::uint8_t MouseIrqVector = 0x0C;  // IRQ 4, where the mouse sits at
 
 // The BIOS data area's shift flags (0040:0017) and their bits.
 constexpr std::uint32_t BiosShiftFlagsAddress = 0x417;
+constexpr std::uint32_t BiosShiftFlags2Address = 0x418;
+constexpr std::uint32_t BiosKeyboardFlags3Address = 0x496;
+constexpr std::uint8_t KeyboardEnhanced = 0x10;  // in flags 3: a 101/102-key keyboard
 constexpr std::uint8_t ShiftRight = 0x01;
 constexpr std::uint8_t ShiftLeft = 0x02;
 constexpr std::uint8_t ShiftCtrl = 0x04;

@@ -11,6 +11,12 @@
 
 namespace pc {
 
+// A key of the keyboard going down or up, by its USB usage.
+struct KeyEvent {
+    int usage = 0;
+    bool pressed = false;
+};
+
 class HostInbox {
 public:
     // From any thread.
@@ -18,6 +24,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         keys_.push_back(key);
+        posted_ = true;
+    }
+    void post_key_event(KeyEvent event)
+    {
+        std::lock_guard lock(mutex_);
+        key_events_.push_back(event);
         posted_ = true;
     }
     void request_stop() { stop_requested_ = true; }
@@ -36,9 +48,10 @@ public:
         return stop_requested_.load(std::memory_order_relaxed) || posted_.load(std::memory_order_relaxed);
     }
     bool stop_requested() const { return stop_requested_; }
-    // Hands each key and pointer change posted since the last take to press and move, in order.
-    template <typename Press, typename Move>
-    void take(Press&& press, Move&& move)
+    // Hands each keystroke, key event and pointer change posted since the last take to press,
+    // event and move, each kind in order.
+    template <typename Press, typename Event, typename Move>
+    void take(Press&& press, Event&& event, Move&& move)
     {
         if (!posted_)
             return;
@@ -46,6 +59,9 @@ public:
         for (const KeyStroke& key : keys_)
             press(key);
         keys_.clear();
+        for (const KeyEvent& key : key_events_)
+            event(key);
+        key_events_.clear();
         for (const MouseInput& input : mouse_)
             move(input);
         mouse_.clear();
@@ -55,6 +71,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<KeyStroke> keys_;
+    std::vector<KeyEvent> key_events_;
     std::vector<MouseInput> mouse_;
     std::atomic<bool> posted_{false};
     std::atomic<bool> stop_requested_{false};

@@ -285,7 +285,10 @@ int Machine::read_key()
         pending_scan_.reset();
         return scan;
     }
-    const KeyStroke key = wait_for_keystroke();
+    // As DOS reads the keyboard: the grey keys as their keypad twins, and the combinations only
+    // the enhanced keyboard has (F11, F12...) as 0 and their scan code too.
+    const KeyStroke raw = wait_for_keystroke();
+    const KeyStroke key = standard_keystroke(raw).value_or(enhanced_keystroke(raw));
     if (key.ascii == 0)
         pending_scan_ = key.scan;
     return key.ascii;
@@ -336,9 +339,42 @@ void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
 
 void Machine::press_key(const KeyStroke& key)
 {
-    keyboard_controller_.press(key);
-    const std::uint8_t release = make_code_for(key) | ScanBreakBit;
-    schedule(now() + KeyHoldNs, [this, release] { keyboard_controller_.send(release); });
+    // The key that types it, with Shift, Ctrl or Alt held round it as a typist would, under the
+    // locks as they stand; released together a while later.
+    const std::optional<KeyTyping> typing = typing_of(key, memory_.peek8(BiosShiftFlagsAddress));
+    if (!typing) {
+        // No key of the keyboard gives it: into the type-ahead buffer, as INT 16h function 05h
+        // puts a keystroke there.
+        keyboard_.push(key);
+        return;
+    }
+    std::vector<const KeyDefinition*> held;
+    if (typing->shift)
+        held.push_back(key_by_name("ShiftLeft"));
+    if (typing->ctrl)
+        held.push_back(key_by_name("ControlLeft"));
+    if (typing->alt)
+        held.push_back(key_by_name("AltLeft"));
+    held.push_back(typing->key);
+    for (const KeyDefinition* down : held)
+        send_key(*down, true);
+    schedule(now() + KeyHoldNs, [this, held] {
+        for (auto up = held.rbegin(); up != held.rend(); ++up)
+            send_key(**up, false);
+    });
+}
+
+void Machine::send_key(const KeyDefinition& key, bool pressed)
+{
+    if (key.extended)
+        keyboard_controller_.send(ScanExtendedPrefix);
+    keyboard_controller_.send(static_cast<std::uint8_t>(pressed ? key.make : key.make | ScanBreakBit));
+}
+
+void Machine::key_event(int usage, bool pressed)
+{
+    if (const KeyDefinition* key = key_by_usage(usage))
+        send_key(*key, pressed);
 }
 
 void Machine::remove_frame_listener(FrameListener* listener)
@@ -364,7 +400,7 @@ void Machine::take_inbox_now()
         throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
     if (inbox_.stop_requested())
         throw MachineStopped(StopReason::requested);
-    inbox_.take([this](const KeyStroke& key) { press_key(key); },
+    inbox_.take([this](const KeyStroke& key) { press_key(key); }, [this](const KeyEvent& event) { key_event(event.usage, event.pressed); },
                 [this](const MouseInput& input) { move_mouse(input); });
 }
 

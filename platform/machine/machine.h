@@ -34,6 +34,7 @@
 
 #include "bios/bios.h"
 #include "bios/bios_handlers.h"
+#include "bios/bios_keys.h"
 #include "bios/bios_timer.h"
 #include "bios/calendar.h"
 #include "bios/keyboard.h"
@@ -206,7 +207,12 @@ public:
     Bios& bios() { return bios_; }
 
     // From any thread: the window's keys and its close.
+    // A keystroke typed: the key that gives it, pressed with the modifiers it needs and let go.
     void post_key(KeyStroke key) { inbox_.post_key(key); }
+    // A key of the keyboard down or up, by its USB usage (bios_keys.h): its make or break code.
+    void post_key_event(int usage, bool pressed) { inbox_.post_key_event({usage, pressed}); }
+    // The same on the program's thread (scripted input), at once.
+    void key_event(int usage, bool pressed);
     // From any thread: the pointer, in the mouse driver's coordinates (mouse_driver.h).
     void post_mouse(MouseInput input) { inbox_.post_mouse(input); }
     // On the program's thread (a scripted pointer): the same at once.
@@ -281,6 +287,7 @@ private:
     }
     void take_inbox_now();
     void press_key(const KeyStroke& key);
+    void send_key(const KeyDefinition& key, bool pressed);
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
     void take_interrupts();
     void run_handler(std::uint8_t vector, bool hardware);
