@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "dos/mouse_driver.h"
 #include "files/host_error.h"
+#include "machine/machine.h"
 #include "run/key_script.h"
+#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
+constexpr pc::Nanoseconds ClickHoldNs = pc::ns_from_ms(100);
 
 [[noreturn]] void malformed(std::string_view entry, const char* why)
 {
@@ -97,6 +101,37 @@ std::vector<ScriptedMouse> parse_mouse_script(std::string_view script)
         events.push_back(event);
     }
     return events;
+}
+
+void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse>& script)
+{
+    auto pointer = std::make_shared<pc::MouseInput>(
+        pc::MouseInput{pc::MouseVirtualWidth / 2, pc::MouseVirtualHeight / 2, 0});
+    const auto buttons = [&machine, pointer](std::uint8_t button, bool down) {
+        pointer->buttons = static_cast<std::uint8_t>(down ? pointer->buttons | button : pointer->buttons & ~button);
+        machine.move_mouse(*pointer);
+    };
+    for (const ScriptedMouse& event : script) {
+        const pc::Nanoseconds when = event.is_frame ? pc::vga_sync_start_of_frame(event.frame) : event.time_ns;
+        switch (event.action) {
+        case ScriptedMouse::Action::move:
+            machine.schedule(when, [&machine, pointer, event] {
+                // A pixel of the 320 x 200 screen is two of the driver's across.
+                pointer->x = event.x * pc::MouseVirtualWidth / ScreenWidth;
+                pointer->y = event.y * pc::MouseVirtualHeight / ScreenHeight;
+                machine.move_mouse(*pointer);
+            });
+            break;
+        case ScriptedMouse::Action::press:
+        case ScriptedMouse::Action::release:
+            machine.schedule(when, [buttons, event] { buttons(event.button, event.action == ScriptedMouse::Action::press); });
+            break;
+        case ScriptedMouse::Action::click:
+            machine.schedule(when, [buttons, event] { buttons(event.button, true); });
+            machine.schedule(when + ClickHoldNs, [buttons, event] { buttons(event.button, false); });
+            break;
+        }
+    }
 }
 
 }  // namespace host

@@ -10,6 +10,10 @@
 
 #include "machine/clock.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace host {
 
 struct ScriptedMouse {
@@ -23,5 +27,8 @@ struct ScriptedMouse {
 
 // Throws HostError ("--mouse: ...") on a malformed script.
 std::vector<ScriptedMouse> parse_mouse_script(std::string_view script);
+// Puts the script on the machine's schedule: the pointer starts where the driver puts its cursor
+// (the middle of the screen) with no button down; a click holds its button for 100 ms.
+void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse>& script);
 
 }  // namespace host

@@ -196,6 +196,8 @@ public:
         machine_.schedule_key(now, key);
         return now;
     }
+    // The page's pointer, at the moment the machine is at (not kept for a replay).
+    void move_mouse(const pc::MouseInput& input) { machine_.post_mouse(input); }
 
 private:
     void show()
@@ -358,6 +360,17 @@ EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
     if (const std::optional<pc::KeyStroke> stroke = host::key_of(usage, modifiers))
         return static_cast<double>(host::running->type_key(*stroke));
     return -1;
+}
+
+// The pointer over the picture, x and y as fractions of its width and height, and its buttons
+// (1 left, 2 right, 4 middle), for the mouse driver.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
+{
+    if (host::running == nullptr)
+        return;
+    constexpr int Steps = 10'000;
+    host::running->move_mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps),
+                                                              Steps, Steps, static_cast<std::uint8_t>(buttons & 7)));
 }
 
 // Ends this run: the program stops at its next wait, and the module exits.
