@@ -30,6 +30,7 @@ Machine::Machine(const MachineConfig& config)
     for (const AddressRange& range : AddressMap)
         map_range(range);
     pit_.reset(clock_->now());
+    speaker_.reset(clock_->now());
     start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
     bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
     if (config.stop_at_ns)

@@ -44,6 +44,7 @@
 #include "machine/memory.h"
 #include "chips/pic.h"
 #include "chips/pit.h"
+#include "chips/speaker.h"
 #include "machine/spin_watch.h"
 #include "vga/vga.h"
 #include "machine/zeroed_allocator.h"
@@ -191,6 +192,9 @@ public:
     const MachineLog& log() const { return log_; }
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
+    // The speaker; its log's readers (speaker_audio.h) attach to it, on the program's thread.
+    Speaker& speaker() { return speaker_; }
+    const Speaker& speaker() const { return speaker_; }
     const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override;
     bool midnight_passed() const override;
@@ -268,6 +272,7 @@ private:
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
+    Speaker speaker_;
     Keyboard keyboard_;
     KeyboardController keyboard_controller_;
     Pic pic_;
