@@ -244,7 +244,7 @@ for option in --fullscreen "--filter nearest" --stats --side-view "--speed 2" "-
 done
 wide=$(awk 'length > 80' "$work/help.txt")
 [[ -z $wide ]] || fail "--help lines past 80 columns: $wide"
-for key in Alt+Enter F9 F11 F12; do
+for key in F11 F12 F12+P F12+V; do
     grep -q "$key" "$work/help.txt" || fail "--help does not list $key"
 done
 
