@@ -294,7 +294,7 @@ TEST_F(Speaker, HighTonesDoNotFoldBackAsLowerOnes)
     audio.render(machine.now(), samples);
     const double f = static_cast<double>(pc::PitInputHz) / count;
     const std::size_t from = 4800;
-    const std::size_t span = 19200;
+    const std::size_t span = 19000;
     const double fundamental = level_at_hz(samples, from, span, f);
     EXPECT_NEAR(fundamental, 4 / M_PI * 0.5, 0.05);  // a square wave's first harmonic
     // The fifth and seventh harmonics would fold to 13.1 and 0.9 kHz in plain sampling, at a
