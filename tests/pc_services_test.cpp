@@ -264,6 +264,34 @@ TEST_F(PcServices, AReadOfTheClockIsNotAWait)
     EXPECT_NEAR(pc::seconds_from_ns(machine.now()), 1.0 / 18.2065, 1e-3);
 }
 
+TEST_F(PcServices, TimerCounterZeroReadsBackItsCount)
+{
+    // Mode 3 from the BIOS: the count runs down by two, twice a period of 65,536 clocks.
+    const auto latched_count = [] {
+        outp(0x43, 0x00);  // latch counter 0
+        const int low = inp(0x40);
+        return low | inp(0x40) << 8;
+    };
+    delay(10);  // 11,932 clocks in: 65,536 - 2 x 11,932
+    const int first = latched_count();
+    EXPECT_NEAR(first, 65536 - 2 * 11932, 8);
+    EXPECT_EQ(first % 2, 0);
+    // The latch holds while its two bytes are read; the live count has moved on by then.
+    outp(0x43, 0x00);
+    const pc::Nanoseconds at_latch = machine.now();
+    delay(1);
+    const int low = inp(0x40);
+    const int held = low | inp(0x40) << 8;
+    EXPECT_EQ(held, machine.pit().count_at(at_latch));
+    EXPECT_NE(latched_count(), held);
+    // Mode 2 with a reload of 1,000: once down a period.
+    outp(0x43, 0x34);
+    outp(0x40, 1000 & 0xFF);
+    outp(0x40, 1000 >> 8);
+    delay(2);  // 2,386 clocks: 386 into the third period
+    EXPECT_NEAR(latched_count(), 1000 - 386, 4);
+}
+
 TEST_F(PcServices, TheMouseReportsWhereItIsAndWhatWasPressed)
 {
     run_calls({
