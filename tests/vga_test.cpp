@@ -301,8 +301,8 @@ namespace {
 TEST_F(Vga, PortsOutsideTheMapReadFFAndDropWrites)
 {
     machine.start_port_log();
-    // The attribute controller, the monochrome CRTC and a port of no device: none is modelled.
-    for (const std::uint16_t port : {0x3C0, 0x3B4, 0x3DB, 0x2F8, 0x1234}) {
+    // The monochrome CRTC and ports of no device: none is modelled.
+    for (const std::uint16_t port : {0x3B4, 0x3DB, 0x2F8, 0x1234}) {
         SCOPED_TRACE(port);
         outp(port, 0x12);
         EXPECT_EQ(inp(port), 0xFF);

@@ -206,6 +206,13 @@ public:
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
 
 private:
+    // The VGA's frame timing follows its registers from the moment they change it.
+    void follow_vga_timing()
+    {
+        if (vga_.timing_changed())
+            retime_vga();
+    }
+    void retime_vga();
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
     // (none: reads give FFh, writes are dropped).
     struct PortRoute {
