@@ -264,9 +264,9 @@ private:
     RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
-    Vga vga_{memory_};
-    Console console_{memory_, vga_};
     MachineLog log_;
+    Vga vga_{memory_, log_};
+    Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;

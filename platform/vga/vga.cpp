@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace pc {
 
@@ -147,7 +148,7 @@ std::string_view unmodelled_name(Unmodelled what)
     return "?";
 }
 
-Vga::Vga(Memory& memory) : memory_(memory)
+Vga::Vga(Memory& memory, MachineLog& log) : memory_(memory), log_(log)
 {
     reset();  // its windows are mapped when the machine builds the address map
 }
@@ -214,8 +215,11 @@ void Vga::latch_start_address()
 void Vga::note_unmodelled_state()
 {
     const auto note = [this](Unmodelled what, bool used) {
-        if (used)
-            unmodelled_.set(static_cast<std::size_t>(what));
+        const std::size_t bit = static_cast<std::size_t>(what);
+        if (!used || unmodelled_.test(bit))
+            return;
+        unmodelled_.set(bit);
+        log_.note("vga: " + std::string(unmodelled_name(what)) + " is not emulated");
     };
     if (!text_mode()) {
         note(Unmodelled::odd_even_window, (sequencer_[SeqMemoryMode] & 0x04) == 0 && !chained());

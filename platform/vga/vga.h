@@ -27,7 +27,7 @@
 // a program changes while the rows are being shown appears in the next frame, never in a part of
 // the current one (a real adapter would show a torn frame when the shown page is drawn into).
 // Scan-out (vga_scanout.cpp) reads every register that shapes the picture; the frame timing is
-// vga_timing.h. What the model leaves out, a program's run is told at its end (unmodelled()).
+// vga_timing.h. What the model leaves out, a program's run is told at its end (the machine log).
 
 #include <array>
 #include <bitset>
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "machine/address_map.h"
+#include "machine/machine_log.h"
 #include "machine/memory.h"
 #include "machine/zeroed_allocator.h"
 #include "vga/picture.h"
@@ -138,7 +139,7 @@ struct ModeRegisters {
 };
 
 // Parts of the VGA a program may use that the model does not, each said once at the end of its
-// run (Vga::unmodelled()).
+// run (through the machine log).
 enum class Unmodelled : std::uint8_t {
     odd_even_window,    // odd/even or chain-2 addressing of the A000 window
     memory_map,         // a graphics controller memory map other than A000 (64 KB or 128 KB)
@@ -150,7 +151,8 @@ std::string_view unmodelled_name(Unmodelled what);
 
 class Vga {
 public:
-    explicit Vga(Memory& memory);
+    // Parts of the VGA a program uses that the model leaves out are noted in the log, once each.
+    Vga(Memory& memory, MachineLog& log);
     Vga(const Vga&) = delete;
     Vga& operator=(const Vga&) = delete;
     // Power-on: display and text memory zero, the registers of mode 03h, the DAC as it starts,
@@ -252,8 +254,6 @@ public:
     std::int64_t frame() const { return frame_; }
     bool cursor_blink_on() const { return (frame_ / 8) % 2 == 0; }      // the frame rate / 16
     bool character_blink_on() const { return (frame_ / 16) % 2 == 0; }  // the frame rate / 32
-    // The parts the model left out that the program has used.
-    const std::bitset<static_cast<std::size_t>(Unmodelled::count)>& unmodelled() const { return unmodelled_; }
 
     // The picture shown now, from the start address latched at the last sync. Its serial is the
     // frame serial as of now: what was written since that sync moves it on here.
@@ -306,6 +306,7 @@ private:
     bool take_changes() const;
 
     Memory& memory_;
+    MachineLog& log_;
     PageStore vram_ = PageStore(4 * VgaPlaneBytes);
     PageStore text_ = PageStore(TextWindowLast - TextWindowFirst + 1);
     RegisterFile<5> sequencer_;
