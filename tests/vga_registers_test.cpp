@@ -413,4 +413,28 @@ TEST_F(VgaRegisters, CursorAndBlinkingCharactersBlinkAtTheirRates)
     EXPECT_EQ(bright.indexes[15 * 720 + 8], machine.vga().attribute().dac_index(8));
 }
 
+// Mode 12h as a drawing program uses it: write mode 2 puts a colour under the bit mask, and the
+// picture shows each pixel's four plane bits through the EGA palette of the mode set.
+TEST_F(VgaRegisters, SixteenColourPixelsGoThroughTheAttributePalette)
+{
+    set_mode(0x12);
+    graphics(0x05, 0x02);
+    for (int x = 0; x < 16; ++x) {
+        graphics(0x08, static_cast<std::uint8_t>(0x80 >> (x & 7)));
+        const std::uint16_t offset = static_cast<std::uint16_t>(479 * 80 + x / 8);
+        (void)cpu_read(offset);  // the latches keep the pixels beside it
+        cpu_write(offset, static_cast<std::uint8_t>(x));
+    }
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::planar_16);
+    const std::uint8_t ega[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(picture.indexes[479 * 640 + x], ega[x]) << x;
+    EXPECT_EQ(picture.indexes[479 * 640 + 16], 0);
+    EXPECT_EQ(picture.palette[0x14], (pc::DacColor{42, 21, 0})) << "brown";
+    // Pel panning shifts the 16-colour picture by whole pixels.
+    attribute(0x13, 3);
+    EXPECT_EQ(machine.scan_out().indexes[479 * 640], ega[3]);
+}
+
 }  // namespace
