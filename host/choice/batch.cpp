@@ -36,6 +36,8 @@ void check_front_end_options(const RunOptions& options)
         refuse(window.front());
 }
 
+std::vector<KeyHelp> front_end_keys() { return {}; }
+
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const SignalCleanup cleanup(program.name);

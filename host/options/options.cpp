@@ -156,7 +156,7 @@ const std::vector<OptionSpec>& option_table()
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
          [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }},
-        {"--fullscreen", "", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
+        {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
          [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
         {"--square-pixels", "", "",
          "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
@@ -177,12 +177,12 @@ const std::vector<OptionSpec>& option_table()
          "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
          "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }},
-        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; F9 "
-                            "toggles it)",
+        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; "
+                            "F12+V toggles it)",
          [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
         {"--speed", "", "F",
-         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys [ and ] "
-         "halve and double it, Backspace sets it back to 1)",
+         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
+         "and F12+] halve and double it, F12+Backspace sets it back to 1)",
          [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
         {"--start-at", "", "TIME",
          "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
@@ -340,7 +340,7 @@ const ProgramOption* program_option(const ProgramInfo& program, std::string_view
 
 }  // namespace
 
-std::string usage_text(const ProgramInfo& program)
+std::string usage_text(const ProgramInfo& program, const std::vector<KeyHelp>& keys)
 {
     const bool takes_options = program.front_end || !program.options.empty();
     std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
@@ -364,11 +364,11 @@ std::string usage_text(const ProgramInfo& program)
                                                          : std::string(option.help) + " (also " +
                                                                std::string(option.short_name) + ")");
         text += help_entry("--", "", "end of the options");
-        text += "\nKeys in the window:\n";
-        text += help_entry("Alt+Enter, F11", "", "fullscreen on and off");
-        text += help_entry("F12", "", "save the picture as a PNG file in the current folder");
-        text += help_entry("F9", "", "show the palette and the mode Z page that is not shown");
-        text += help_entry("every other key", "", "goes to the emulated keyboard");
+        if (!keys.empty()) {
+            text += "\nKeys in the window:\n";
+            for (const KeyHelp& key : keys)
+                text += help_entry(key.keys, "", key.help);
+        }
         text += "\n" + filled("Exit status: 0 when the program ran (or its window was closed, or --run-for ended "
                               "it), 1 on a host fault (a file that cannot be written, no window to open) or when "
                               "a requested output was not written, 2 on bad options, 128 + N when ended by signal "

@@ -114,6 +114,14 @@ std::vector<NamedOutput> named_outputs(const RunOptions& options);
 // Whether an output goes to standard output (-): the program's console text then goes to
 // standard error.
 bool writes_standard_output(const RunOptions& options);
-std::string usage_text(const ProgramInfo& program);
+
+// A key of a front end's own, for --help: "F12+P" and what it does.
+struct KeyHelp {
+    std::string_view keys;
+    std::string_view help;
+};
+// --help: the program's options, the front end's, and the keys of the front end chosen (none
+// for a batch program).
+std::string usage_text(const ProgramInfo& program, const std::vector<KeyHelp>& keys = {});
 
 }  // namespace host

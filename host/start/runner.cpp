@@ -50,7 +50,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
     }
     if (options.help || options.version) {
         const std::string text =
-            options.help ? usage_text(program)
+            options.help ? usage_text(program, front_end_keys())
                          : program.name + " " + (program.version.empty() ? ORBILO_VERSION : program.version) + "\n";
         return write_answer(text, options.help ? "the help" : "the version", program);
     }
