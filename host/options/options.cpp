@@ -105,8 +105,11 @@ const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
         {"--help", "-h", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
-        {"--version", "-V", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
-        {"--headless", "", "", "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply it)",
+        {"--version", "-V", "", "print the version and exit",
+         [](RunOptions& o, std::string_view) { o.version = true; }},
+        {"--headless", "", "",
+         "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply "
+         "it)",
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
@@ -177,8 +180,9 @@ const std::vector<OptionSpec>& option_table()
          "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
          "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }},
-        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; "
-                            "F12+V toggles it)",
+        {"--side-view", "", "",
+         "window: start with the side view shown (the VGA's state, its DAC and its planes or hidden page; "
+         "F12+V toggles it)",
          [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
         {"--speed", "", "F",
          "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
