@@ -224,6 +224,7 @@ void WindowPresenter::upload(const ExchangedFrame& frame)
     shape_ = display_shape(picture, options_.square_pixels);
     rgb_.resize(static_cast<std::size_t>(picture.width) * picture.height);
     picture.to_rgb32(rgb_.data());
+    border_rgb_ = pc::dac_color_to_rgb32(picture.palette[picture.border]);
     if (frame.has_report) {
         palette_rgb_ = side_panel(frame.report, picture, pointed_);
         if (!frame.has_hidden_page)
@@ -341,10 +342,18 @@ void WindowPresenter::show(const ExchangedFrame& frame, bool redraw)
 void WindowPresenter::present_on_gpu(const ExchangedFrame& frame, const ViewLayout& layout, Size output)
 {
     SDL_Renderer* r = renderer_.get();
-    // The letterbox is black; a picture that fills the window leaves none to clear.
+    // The letterbox is black but for the overscan band around the picture; a picture that fills
+    // the window leaves none to clear.
     if (uploaded_content_ == 0 || side_view_ || layout.picture != Rect{0, 0, output.width, output.height}) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
+        if (uploaded_content_ != 0 && border_rgb_ != 0) {
+            const Rect band = border_band(layout.picture, output);
+            const SDL_Rect area{band.x, band.y, band.width, band.height};
+            SDL_SetRenderDrawColor(r, static_cast<std::uint8_t>(border_rgb_ >> 16), static_cast<std::uint8_t>(border_rgb_ >> 8),
+                                   static_cast<std::uint8_t>(border_rgb_), 255);
+            SDL_RenderFillRect(r, &area);
+        }
     }
     if (uploaded_content_ != 0) {
         draw_picture(layout.picture);

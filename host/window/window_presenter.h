@@ -125,6 +125,8 @@ private:
     std::vector<std::uint32_t> rgb_;          // the uploaded picture
     std::vector<std::uint32_t> hidden_rgb_;   // and its hidden page
     Size hidden_size_;
+    std::uint32_t border_rgb_ = 0;            // and its overscan colour
+    std::uint32_t drawn_border_rgb_ = 0;
     std::vector<std::uint32_t> palette_rgb_;  // and the side view's panel (side_view.h)
     std::vector<std::uint32_t> planes_rgb_;   // and the planes
     int pointed_ = -1;                        // the DAC entry under the pointer

@@ -68,15 +68,21 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr)
         throw HostError(std::string("window: the window has no surface to draw on: ") + SDL_GetError());
-    // A new surface (the window was resized) holds nothing yet.
-    whole = whole || surface != last_surface_;
+    // A new surface (the window was resized) holds nothing yet; a new border colour is drawn
+    // around the picture.
+    whole = whole || surface != last_surface_ || (uploaded_content_ != 0 && border_rgb_ != drawn_border_rgb_);
     last_surface_ = surface;
 
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     std::vector<SDL_Rect> changed;
-    if (whole)
+    if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (uploaded_content_ != 0 && border_rgb_ != 0)
+            fill(surface, border_band(layout.picture, {surface->w, surface->h}), static_cast<std::uint8_t>(border_rgb_ >> 16),
+                 static_cast<std::uint8_t>(border_rgb_ >> 8), static_cast<std::uint8_t>(border_rgb_));
+        drawn_border_rgb_ = border_rgb_;
+    }
     const Rect& place = layout.picture;
     if (uploaded_content_ != 0 && place.width > 0 && place.height > 0 && (whole || placed_stale_)) {
         place_picture(surface, scaler_, rgb_.data(), source_size_, place, options_.filter, whole);
