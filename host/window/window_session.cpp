@@ -177,6 +177,8 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        if (event.type == SDL_MOUSEMOTION)
+            window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
         take_mouse();
         break;
     default:

@@ -110,8 +110,7 @@ void BiosScreen::set_cursor_shape(std::uint8_t start, std::uint8_t end)
             last = last == 7 ? height - 1 : (last + 1) * height / 8 - 1;
         }
     }
-    write_crtc(vga_, CrtcCursorStart, static_cast<std::uint8_t>((start & CursorHidden) | first));
-    write_crtc(vga_, CrtcCursorEnd, static_cast<std::uint8_t>(last));
+    vga_.set_cursor_shape(static_cast<std::uint8_t>((start & CursorHidden) | first), static_cast<std::uint8_t>(last));
 }
 
 void BiosScreen::write_cell(int page, CellPosition at, std::uint8_t code, std::uint8_t attribute)

@@ -37,8 +37,9 @@ void dac_function(Machine& machine, Cpu& cpu)
         // CGA's mode register had it.
         const std::uint8_t control = machine.ram_byte(BiosModeControlAddress);
         const bool blink = (regs.h.bl & 1) != 0;
-        store_byte(machine.memory(), BiosModeControlAddress, static_cast<std::uint8_t>(blink ? control | ModeControlBlink
-                                                                                        : control & ~ModeControlBlink));
+        store_byte(machine.memory(), BiosModeControlAddress,
+                   static_cast<std::uint8_t>(blink ? control | ModeControlBlink : control & ~ModeControlBlink));
+        machine.vga().set_blink_enabled(blink);  // the attribute controller's mode bit 3
         return;
     }
     case 0x10:
