@@ -9,7 +9,14 @@
 
 #include <orbilo/pc_services.h>
 
-#define time(stored) dos_time(stored)
+inline time_t dos_c_time(time_t* stored)
+{
+    const time_t seconds = (time_t)dos_time(nullptr);
+    if (stored != nullptr)
+        *stored = seconds;
+    return seconds;
+}
+#define time(stored) dos_c_time(stored)
 #define clock() ((clock_t)dos_clock())
 #undef CLOCKS_PER_SEC
 #define CLOCKS_PER_SEC 18.2

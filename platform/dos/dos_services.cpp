@@ -58,11 +58,11 @@ DosDateTime dos_now()
     return {date.x.cx, date.h.dh, date.h.dl, date.h.al, time.h.ch, time.h.cl, time.h.dh, time.h.dl};
 }
 
-std::time_t dos_time(std::time_t* stored)
+std::int64_t dos_time(std::int64_t* stored)
 {
     const DosDateTime now = dos_now();
     const std::int64_t days = pc::days_since_1970({now.year, now.month, now.day, now.weekday});
-    const auto seconds = static_cast<std::time_t>(days * 86'400 + now.hour * 3'600 + now.minute * 60 + now.second);
+    const std::int64_t seconds = days * 86'400 + now.hour * 3'600 + now.minute * 60 + now.second;
     if (stored != nullptr)
         *stored = seconds;
     return seconds;

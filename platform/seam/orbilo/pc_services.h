@@ -6,7 +6,6 @@
 // (conio.h, dos.h, bios.h, time.h) give them their old names.
 
 #include <cstdint>
-#include <ctime>
 
 #include "regs.h"
 
@@ -38,7 +37,7 @@ int dos_bioskey(int cmd);
 long dos_biostime_ticks();
 void dos_set_biostime_ticks(long ticks);
 // Seconds since 1 January 1970 of the machine's date and time, taken as universal time.
-std::time_t dos_time(std::time_t* stored);
+std::int64_t dos_time(std::int64_t* stored);
 // BIOS ticks since the program started (18.2 a second), as the DOS C library's clock() counts.
 long dos_clock();
 struct DosDateTime {
