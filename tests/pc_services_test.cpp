@@ -127,6 +127,29 @@ TEST_F(PcServices, DosMemoryBlocksAndVectorsRoundTrip)
     EXPECT_EQ(getvect(0x1C), pc::bios_user_tick);
 }
 
+TEST_F(PcServices, DosReadsALineAndTestsForKeys)
+{
+    REGS regs;
+    regs.h.ah = 0x0B;
+    intdos(&regs, &regs);
+    EXPECT_EQ(regs.h.al, 0x00);  // no key yet
+    regs.x.ax = 0x06FF, regs.x.dx = 0x00FF;
+    intdos(&regs, &regs);
+    EXPECT_NE(regs.x.flags & pc::ZeroFlag, 0);
+    // Typed: a, b, Backspace, c, d, e (one more than the buffer holds), Enter.
+    const char typed[] = {'a', 'b', '\b', 'c', 'd', 'e', '\r'};
+    for (int i = 0; i < 7; ++i)
+        machine.schedule_key(pc::ns_from_ms(200 * (i + 1)), {static_cast<std::uint8_t>(typed[i]), 0});
+    const far_ptr<unsigned char> buffer = (far_ptr<unsigned char>)farmalloc(16);
+    buffer[0] = 4;  // three characters and the carriage return
+    SREGS segments;
+    regs.h.ah = 0x0A, regs.x.dx = buffer.offset(), segments.ds = buffer.segment();
+    intdosx(&regs, &regs, &segments);
+    EXPECT_EQ(buffer[1], 3);
+    EXPECT_EQ(std::string({char(buffer[2]), char(buffer[3]), char(buffer[4]), char(buffer[5])}), "acd\r");
+    EXPECT_EQ(machine.console().transcript(), "ab\b \bcd\r");
+}
+
 TEST_F(PcServices, TextCellsTakeTheirAttributesAndTheCursorItsShape)
 {
     run_calls({
