@@ -8,7 +8,8 @@
 //                     ".NAME.XXXXXX", and renamed over the target by commit(). Until then the
 //                     target is untouched; an output destroyed without commit() (a failed run),
 //                     or a signal that ends the run (signal_cleanup.h), removes the temporary.
-//                     A file that is replaced keeps its permissions.
+//                     A file that is replaced keeps its permissions, and its owner and
+//                     group where the process may give them (else a warning says so).
 //   a character or block device, a FIFO, another special file
 //                     opened and written in place: never replaced, never truncated.
 //   a directory, a link to nothing, a name too long for its folder
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace host {
 
@@ -50,6 +53,7 @@ public:
 private:
     void open_replacing(const std::string& folder, const std::string& name, int mode);
     void open_in_place();
+    void keep_owner(const struct stat& target);
     [[noreturn]] void fail(int error);
     void reserve_for(std::size_t size);
     void close_and_remove();
@@ -78,11 +82,18 @@ struct NamedOutput {
     std::string path;
 };
 
+// The path with its folder's links and dots resolved (the whole path's when it exists); as given
+// when its folder does not exist.
+std::string resolved_path(const std::string& path);
+
 // Throws HostError when two outputs name the same file: the same path once resolved, the same
 // regular file or FIFO by device and inode (hard links, links, ./x and x), standard output twice,
 // or a file that is also where standard output goes (the program's console text, unless an
 // output is -).
 // Devices such as /dev/null may take more than one output.
 void check_distinct_outputs(const std::vector<NamedOutput>& outputs);
+// Throws HostError when an output names one of the inputs, by resolved path or as the same
+// regular file or FIFO: writing it would replace what the run reads.
+void check_outputs_spare(const std::vector<NamedOutput>& outputs, const std::vector<NamedOutput>& inputs);
 
 }  // namespace host

@@ -55,6 +55,7 @@ public:
     unsigned size() const { return (tail_ + Slots - head_) % Slots; }
     unsigned dropped() const { return dropped_; }
     void clear() { head_ = tail_ = 0; }
+    void reset() { *this = Keyboard(); }
 
 private:
     std::array<KeyStroke, Slots> slots_{};

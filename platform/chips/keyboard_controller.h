@@ -34,6 +34,7 @@ std::uint8_t make_code_for(const KeyStroke& key);
 
 class KeyboardController {
 public:
+    void reset() { *this = KeyboardController(); }
     void press(const KeyStroke& key) { waiting_.push_back({make_code_for(key), key}); }
     void send(std::uint8_t code) { waiting_.push_back({code, std::nullopt}); }
 

@@ -28,6 +28,7 @@ class CRandom {
 public:
     // srand: the seed is the C library's unsigned, 16 bits on DOS.
     void seed(std::uint16_t seed) { state_ = seed; }
+    void reset() { state_ = CRandomFirstSeed; }
     // rand: 0 to 32,767.
     int next()
     {

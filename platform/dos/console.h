@@ -25,6 +25,12 @@ class Console {
 public:
     Console(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
+    // The cursor home and nothing written yet; the sink stays attached (the front end's).
+    void reset()
+    {
+        transcript_.clear();
+        row_ = column_ = 0;
+    }
     void attach_sink(ConsoleSink* sink) { sink_ = sink; }
     void write(std::string_view text);
     void clear_screen();

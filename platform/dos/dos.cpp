@@ -44,6 +44,11 @@ void for_each_piece(far_ptr<void> destination, far_ptr<void> source, std::uint32
 
 std::uint8_t inp(std::uint16_t port) { return machine().port_in(port); }
 void outp(std::uint16_t port, std::uint8_t value) { machine().port_out(port, value); }
+std::uint16_t inpw(std::uint16_t port)
+{
+    const std::uint8_t low = inp(port);
+    return static_cast<std::uint16_t>(low | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
+}
 void outpw(std::uint16_t port, std::uint16_t value)
 {
     machine().port_out(port, static_cast<std::uint8_t>(value));
@@ -115,6 +120,15 @@ void clrscr() { machine().clear_console(); }
 void delay(std::uint32_t ms) { machine().delay_ms(ms); }
 
 int dos_printf(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    const int length = dos_vprintf(format, args);
+    va_end(args);
+    return length;
+}
+
+int cprintf(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);

@@ -1,8 +1,8 @@
-// The DOS-style calls for software interrupts, interrupt handlers, 16-bit ports, the speaker,
-// the cursor and console output, and the far block moves that may overlap.
+// The DOS-style calls for software interrupts, interrupt handlers, the speaker, the cursor and
+// character output, and the far block moves that may overlap. (Ports and formatted output are in
+// dos.cpp; neither file calls the other.)
 
 #include <algorithm>
-#include <cstdarg>
 #include <vector>
 
 #include "orbilo/dos.h"
@@ -48,12 +48,6 @@ void setvect(int number, interrupt_handler handler) { machine().set_vector(vecto
 void disable() { machine().disable_interrupts(); }
 void enable() { machine().enable_interrupts(); }
 
-std::uint16_t inpw(std::uint16_t port)
-{
-    const std::uint8_t low = inp(port);
-    return static_cast<std::uint16_t>(low | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
-}
-
 int dos_random(int n) { return static_cast<int>(std::int64_t{dos_rand()} * n / (DOS_RAND_MAX + 1)); }
 void dos_randomize() { dos_srand(static_cast<std::uint16_t>(machine().tick_count())); }
 
@@ -63,15 +57,6 @@ void nosound() { machine().bios().not_emulated("dos: the PC speaker (sound)", "t
 void gotoxy(int x, int y) { machine().move_cursor(y - 1, x - 1); }
 int wherex() { return machine().console().cursor_column() + 1; }
 int wherey() { return machine().console().cursor_row() + 1; }
-
-int cprintf(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    const int length = dos_vprintf(format, args);
-    va_end(args);
-    return length;
-}
 
 int cputs(const char* text)
 {

@@ -25,6 +25,12 @@ class FarHeap {
 public:
     // A refused release is counted in log.
     FarHeap(std::uint16_t first_segment, std::uint16_t end_segment, MachineLog& log);
+    // Every block free again.
+    void reset()
+    {
+        used_.clear();
+        bad_releases_ = 0;
+    }
 
     // Null when bytes is 0, above 64 KB, or when no free run is large enough.
     far_ptr<void> allocate(std::uint32_t bytes);

@@ -27,7 +27,7 @@ InterruptVectors::InterruptVectors() : power_on_(not_emulated_handlers(std::make
     power_on_[BiosTimeVector] = bios_time_service;
     power_on_[BiosUserTickVector] = bios_user_tick;
     power_on_[DosFunctionVector] = dos_function_service;
-    table_ = power_on_;
+    reset();
 }
 
 void vector_not_emulated(std::uint8_t vector)

@@ -34,6 +34,7 @@ struct Cpu {
 class InterruptVectors {
 public:
     InterruptVectors();
+    void reset() { table_ = power_on_; }
 
     InterruptHandler get(std::uint8_t vector) const { return table_[vector]; }
     // A null handler puts the power-on one back, as no real vector may point nowhere.

@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "vga/vga_timing.h"
@@ -27,13 +28,30 @@ Machine::Machine(const MachineConfig& config)
       heap_(config.heap_first_segment, HeapEndSegment, log_),
       next_sync_ns_(vga_sync_start_of_frame(0))
 {
-    for (const AddressRange& range : AddressMap)
-        map_range(range);
-    pit_.reset(clock_->now());
-    start_ticks_ = bios_ticks_for_time_of_day(config.time_of_day_ns);
-    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    power_on();
     if (config.stop_at_ns)
         schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });
+}
+
+void Machine::power_on()
+{
+    cpu_ = Cpu{};
+    handler_depth_ = 0;
+    ram_.zero();
+    vga_.reset();
+    console_.reset();
+    pit_.reset(clock_->now());
+    pic_.reset();
+    keyboard_.reset();
+    keyboard_controller_.reset();
+    vectors_.reset();
+    heap_.reset();
+    c_random_.reset();
+    bios_timer_.reset(config_.time_of_day_ns);
+    spins_.reset();
+    for (const AddressRange& range : AddressMap)
+        map_range(range);
+    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
 }
 
 Machine::~Machine()
@@ -108,6 +126,11 @@ void Machine::run_handler(std::uint8_t vector, bool hardware)
             }
         }
     } frame{*this, cpu_, hardware};
+    if (handler_depth_ >= MaxInterruptNesting) {
+        ++handler_depth_;  // the frame's end takes it back
+        stop_interrupt_loop(vector);
+    }
+    handler_vectors_[static_cast<std::size_t>(handler_depth_)] = vector;
     ++handler_depth_;
     cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
     // The handler reaches the PC through the free functions: let them reach this one.
@@ -115,6 +138,31 @@ void Machine::run_handler(std::uint8_t vector, bool hardware)
     if (bound.machine != this)
         binding.emplace(*this);
     vectors_.get(vector)();
+}
+
+void Machine::stop_interrupt_loop(std::uint8_t vector)
+{
+    // The loop is what lies between the innermost earlier level of the same vector and now.
+    int start = MaxInterruptNesting - 1;
+    while (start > 0 && handler_vectors_[static_cast<std::size_t>(start)] != vector)
+        --start;
+    if (handler_vectors_[static_cast<std::size_t>(start)] != vector)
+        start = MaxInterruptNesting - 1;  // no loop of one vector: the innermost level stands for it
+    char name[8];
+    std::string loop;
+    for (int level = start; level < MaxInterruptNesting; ++level) {
+        std::snprintf(name, sizeof name, "%02Xh", handler_vectors_[static_cast<std::size_t>(level)]);
+        loop += (loop.empty() ? "INT " : " -> INT ") + std::string(name);
+    }
+    std::snprintf(name, sizeof name, "%02Xh", vector);
+    loop += " -> INT " + std::string(name);
+    const std::string what = handler_vectors_[static_cast<std::size_t>(start)] == vector
+                                 ? "raises its own vector again without end (" + loop + ")"
+                                 : "nests interrupt handlers without end (... " + loop + ")";
+    host_fault_ = std::make_exception_ptr(ProgramFault("the program stopped: an interrupt handler " + what + ", " +
+                                                       std::to_string(MaxInterruptNesting) +
+                                                       " deep, past what a real PC's stack holds"));
+    throw MachineStopped(StopReason::host_fault);
 }
 
 void Machine::take_interrupts()
@@ -152,54 +200,7 @@ bool Machine::timer_hooked() const
            !vectors_.is_power_on(BiosUserTickVector);
 }
 
-void Machine::follow_timer_hooks()
-{
-    const bool hooked = timer_hooked();
-    if (hooked == timer_dispatch_)
-        return;
-    const auto interrupts = static_cast<std::int64_t>(pit_.interrupts_at(now()));
-    if (hooked) {
-        timer_runs_ = static_cast<std::uint64_t>(interrupts + timer_runs_adjust_);
-        timer_last_ns_ = now();
-    } else {
-        timer_runs_adjust_ = static_cast<std::int64_t>(timer_runs_) - interrupts;
-    }
-    timer_dispatch_ = hooked;
-}
-
-std::uint64_t Machine::bios_timer_runs() const
-{
-    if (timer_dispatch_)
-        return timer_runs_;
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(pit_.interrupts_at(now())) + timer_runs_adjust_);
-}
-
-void Machine::count_bios_tick()
-{
-    if (timer_dispatch_)
-        ++timer_runs_;
-    else
-        ++timer_runs_adjust_;
-}
-
-Nanoseconds Machine::next_timer_interrupt() const
-{
-    return timer_dispatch_ ? pit_.next_interrupt_after(timer_last_ns_) : std::numeric_limits<Nanoseconds>::max();
-}
-
-std::uint32_t Machine::tick_count() const
-{
-    return static_cast<std::uint32_t>((start_ticks_ + bios_timer_runs()) % BiosTicksPerDay);
-}
-
-bool Machine::midnight_passed() const { return (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay > midnights_read_; }
-
-std::uint32_t Machine::read_tick_count_and_midnight(bool& passed)
-{
-    passed = midnight_passed();
-    midnights_read_ = (start_ticks_ + bios_timer_runs()) / BiosTicksPerDay;
-    return tick_count();
-}
+void Machine::follow_timer_hooks() { bios_timer_.follow_hooks(timer_hooked(), now()); }
 
 std::uint32_t Machine::poll_tick_count()
 {
@@ -305,7 +306,7 @@ void Machine::delay_ms(std::uint32_t ms)
 
 void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 {
-    scheduled_.push(Scheduled{time_ns, schedule_order_++, std::move(action)});
+    scheduler_.schedule(time_ns, std::move(action));
 }
 
 void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
@@ -329,55 +330,19 @@ void Machine::remove_frame_listener(FrameListener* listener)
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void Machine::post_key(KeyStroke key)
-{
-    std::lock_guard lock(inbox_mutex_);
-    inbox_keys_.push_back(key);
-    inbox_waiting_ = true;
-}
-
 void Machine::request_stop()
 {
-    stop_requested_ = true;
+    inbox_.request_stop();
     clock_->interrupt();
-}
-
-void Machine::set_speed(double speed)
-{
-    if (real_clock_ != nullptr)
-        real_clock_->set_speed(speed);
-}
-
-double Machine::speed() const { return real_clock_ != nullptr ? real_clock_->speed() : 1.0; }
-
-void Machine::set_paused(bool paused)
-{
-    if (real_clock_ != nullptr)
-        real_clock_->set_paused(paused);
-}
-
-bool Machine::paused() const { return real_clock_ != nullptr && real_clock_->paused(); }
-
-void Machine::step_frame()
-{
-    // To the start of the next vertical sync, where the frame is handed to the front end.
-    if (real_clock_ != nullptr)
-        real_clock_->run_to(vga_sync_start_of_frame(vga_frames_synced_by(real_clock_->now())));
 }
 
 void Machine::take_inbox_now()
 {
     if (host_fault_)
         throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
-    if (stop_requested_)
+    if (inbox_.stop_requested())
         throw MachineStopped(StopReason::requested);
-    if (!inbox_waiting_)
-        return;
-    std::lock_guard lock(inbox_mutex_);
-    for (const KeyStroke& key : inbox_keys_)
-        press_key(key);
-    inbox_keys_.clear();
-    inbox_waiting_ = false;
+    inbox_.take_keys([this](const KeyStroke& key) { press_key(key); });
 }
 
 template <typename Work>
@@ -410,10 +375,8 @@ void Machine::wait_until(Nanoseconds time_ns)
         take_inbox();
         take_interrupts();
         const Nanoseconds next_sync = next_sync_ns_;
-        const Nanoseconds next_timer = next_timer_interrupt();
-        Nanoseconds next_event = std::min(next_sync, next_timer);
-        if (!scheduled_.empty())
-            next_event = std::min(next_event, scheduled_.top().time_ns);
+        const Nanoseconds next_timer = bios_timer_.next_interrupt();
+        const Nanoseconds next_event = std::min({next_sync, next_timer, scheduler_.next_time()});
         if (next_event > time_ns)
             break;
         clock_->wait_until(next_event);
@@ -425,12 +388,10 @@ void Machine::wait_until(Nanoseconds time_ns)
         if (next_event == next_sync) {
             run_frame_sync();
         } else if (next_event == next_timer) {
-            timer_last_ns_ = next_timer;
+            bios_timer_.interrupt_raised(next_timer);
             pic_.raise(TimerIrq);
         } else {
-            Scheduled due = scheduled_.top();
-            scheduled_.pop();
-            run_host_work(due.action);
+            run_host_work(scheduler_.take_next());
         }
     }
     clock_->wait_until(time_ns);

@@ -1,7 +1,10 @@
 #pragma once
 // The emulated PC: memory with its address map, the VGA, the BIOS, the timer, the keyboard and
 // the DOS console, on one clock, wired together. The address map is address_map.h's table; the
-// I/O map is the table of Machine::port_route (machine_ports.cpp).
+// I/O map is the table of Machine::port_route (machine_ports.cpp). Each device keeps its own
+// state and its power-on values (its reset); the BIOS keeps its tick count (bios_timer.h), the
+// scheduler the front end's timed work (scheduler.h), the inbox what other threads hand over
+// (host_inbox.h), and the real-time controls the pace of a run on the host's clock.
 //
 // Time moves on in waits. A wait processes what falls due in it, in time order: the vertical sync
 // of each frame (the CRTC start address is latched and frame listeners see the picture), events
@@ -15,38 +18,40 @@
 // the frame syncs and scheduled events), port access, software interrupt and key test. While the
 // BIOS's own timer handler and user tick are in place the tick count is worked out from the clock
 // when read, and no timer interrupt needs to run; once a program hooks INT 08h or 1Ch, every
-// timer interrupt runs at its moment, and the tick count counts the runs of the BIOS's handler,
-// as on the PC (a handler that does not chain to it stops the count). Reads of the ports the
+// timer interrupt runs at its moment (bios_timer.h says how the count follows). Reads of the ports the
 // interrupt-driven programs poll (20h, 21h, 60h, 61h, 64h) cost a microsecond of virtual time,
 // as an ISA read does, so a loop that spins on them while a handler counts still moves on.
 
-#include <atomic>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <queue>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "machine/address_map.h"
 #include "bios/bios.h"
 #include "bios/bios_handlers.h"
-#include "dos/c_random.h"
-#include "machine/clock.h"
-#include "dos/console.h"
-#include "dos/far_heap.h"
-#include "machine/interrupt_vectors.h"
+#include "bios/bios_timer.h"
 #include "bios/keyboard.h"
 #include "chips/keyboard_controller.h"
-#include "machine/memory.h"
 #include "chips/pic.h"
 #include "chips/pit.h"
+#include "dos/c_random.h"
+#include "dos/console.h"
+#include "dos/far_heap.h"
+#include "machine/address_map.h"
+#include "machine/clock.h"
+#include "machine/host_inbox.h"
+#include "machine/interrupt_vectors.h"
+#include "machine/memory.h"
+#include "machine/real_time_controls.h"
+#include "machine/scheduler.h"
 #include "machine/spin_watch.h"
-#include "vga/vga.h"
 #include "machine/zeroed_allocator.h"
+#include "vga/vga.h"
 
 namespace pc {
 
@@ -62,6 +67,11 @@ constexpr Nanoseconds KeyHoldNs = ns_from_ms(100);
 // Hardware handlers that may run inside one another (a handler that enables interrupts and then
 // waits); a deeper request waits for one to return.
 constexpr int MaxHandlerDepth = 8;
+// Handlers of any kind inside one another, software interrupts included. Each level costs a
+// DOS program at least the 6 bytes of INT and the registers its handler saves, so a few KB of
+// stack are gone long before this: a handler that raises its own vector again and again (INT 08h
+// calling INT 08h) is stopped here as a real PC's stack overflow would end the program.
+constexpr int MaxInterruptNesting = 128;
 
 struct MachineConfig {
     bool real_time = false;
@@ -92,6 +102,13 @@ public:
 private:
     StopReason reason_;
     int exit_code_;
+};
+
+// A fault of the emulated program that no run survives (a handler that raises its own vector
+// without end): kept as the machine's host_fault, which ends the run with this message.
+class ProgramFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Machine;
@@ -159,22 +176,25 @@ public:
     // What the emulated PC's own handlers and services reach (bios_handlers.h).
     Cpu& cpu() { return cpu_; }
     void call_vector(std::uint8_t number);  // INT number from inside a handler or service
-    void count_bios_tick();
-    std::uint32_t read_tick_count_and_midnight(bool& midnight_passed);  // clears the flag
+    void count_bios_tick() { bios_timer_.count_run(); }
+    // Clears the flag.
+    std::uint32_t read_tick_count_and_midnight(bool& midnight_passed)
+    {
+        return bios_timer_.read_tick_count_and_midnight(now(), midnight_passed);
+    }
     KeyStroke wait_for_keystroke();
     KeyboardController& keyboard_controller() { return keyboard_controller_; }
     Bios& bios() { return bios_; }
 
     // From any thread: the window's keys and its close.
-    void post_key(KeyStroke key);
+    void post_key(KeyStroke key) { inbox_.post_key(key); }
     void request_stop();
-    // From any thread, on real time (nothing on virtual time): the speed of the emulated clock
-    // against the host's, a pause, and while paused a step to the next frame's vertical sync.
-    void set_speed(double speed);
-    double speed() const;
-    void set_paused(bool paused);
-    bool paused() const;
-    void step_frame();
+    // From any thread, on real time (nothing on virtual time): real_time_controls.h.
+    void set_speed(double speed) { controls_.set_speed(speed); }
+    double speed() const { return controls_.speed(); }
+    void set_paused(bool paused) { controls_.set_paused(paused); }
+    bool paused() const { return controls_.paused(); }
+    void step_frame() { controls_.step_frame(); }
     // When the program last read a key (none: never).
     std::optional<Nanoseconds> last_key_read_ns() const { return last_key_read_ns_; }
 
@@ -192,24 +212,14 @@ public:
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
     const Pic& pic() const { return pic_; }
-    std::uint32_t tick_count() const override;
-    bool midnight_passed() const override;
+    std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
+    bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
     Picture scan_out() const { return vga_.scan_out(); }
-    void scan_out_rgb32(Picture& picture) const { vga_.scan_out_rgb32(picture); }
     void start_port_log() { port_log_.clear(), logging_ports_ = true; }
     const std::vector<PortAccess>& port_log() const { return port_log_; }
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
 
 private:
-    struct Scheduled {
-        Nanoseconds time_ns;
-        std::uint64_t order;
-        std::function<void()> action;
-        bool operator>(const Scheduled& other) const
-        {
-            return time_ns != other.time_ns ? time_ns > other.time_ns : order > other.order;
-        }
-    };
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
     // (none: reads give FFh, writes are dropped).
     struct PortRoute {
@@ -227,6 +237,8 @@ private:
     // first (a waiting interrupt runs), and the microsecond of an ISA read.
     std::uint8_t read_interrupt_port(std::uint8_t (*read)(Machine&));
     void write_interrupt_controller(std::uint8_t value, bool data);
+    // Every device to its power-on values, the address map built, the BIOS's start-up mode set.
+    void power_on();
     void map_range(const AddressRange& range);
 
     std::uint32_t poll_tick_count() override;
@@ -236,8 +248,7 @@ private:
     // asked at every call into the machine, so the usual answer is inline.
     void take_inbox()
     {
-        if (host_fault_ || stop_requested_.load(std::memory_order_relaxed) ||
-            inbox_waiting_.load(std::memory_order_relaxed)) [[unlikely]]
+        if (host_fault_ || inbox_.anything_waiting()) [[unlikely]]
             take_inbox_now();
     }
     void take_inbox_now();
@@ -245,11 +256,11 @@ private:
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
     void take_interrupts();
     void run_handler(std::uint8_t vector, bool hardware);
+    // Ends the run when vector would nest handlers past MaxInterruptNesting, naming the loop.
+    [[noreturn]] void stop_interrupt_loop(std::uint8_t vector);
     // Whether every timer interrupt must run: a program hooked INT 08h or the user tick.
     bool timer_hooked() const;
     void follow_timer_hooks();
-    std::uint64_t bios_timer_runs() const;
-    Nanoseconds next_timer_interrupt() const;
     void run_frame_sync();
     // Runs a front end's work in a wait; a fault of it is recorded and stops the run.
     template <typename Work>
@@ -274,17 +285,10 @@ private:
     InterruptVectors vectors_;
     Cpu cpu_;
     int handler_depth_ = 0;
+    std::array<std::uint8_t, MaxInterruptNesting> handler_vectors_{};  // the vector of each level
     FarHeap heap_;
     CRandom c_random_;
-    std::uint32_t start_ticks_ = 0;
-    // The runs of the BIOS's timer handler: while no program hooks the timer, the PIT's interrupts
-    // since power-on plus an adjustment (runs called by the program, interrupts while hooked);
-    // while hooked, counted one by one, the last interrupt having run at timer_last_ns_.
-    bool timer_dispatch_ = false;
-    std::int64_t timer_runs_adjust_ = 0;
-    std::uint64_t timer_runs_ = 0;
-    Nanoseconds timer_last_ns_ = 0;
-    std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
+    BiosTimer bios_timer_{pit_};
     SpinWatch spins_{memory_};
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::optional<Nanoseconds> last_key_read_ns_;
@@ -292,16 +296,13 @@ private:
     std::int64_t frames_ = 0;
     Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
-    std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> scheduled_;
-    std::uint64_t schedule_order_ = 0;
+    Scheduler scheduler_;
     int scheduled_keys_ = 0;
     bool logging_ports_ = false;
     std::vector<PortAccess> port_log_;
 
-    std::mutex inbox_mutex_;
-    std::vector<KeyStroke> inbox_keys_;
-    std::atomic<bool> inbox_waiting_{false};
-    std::atomic<bool> stop_requested_{false};
+    HostInbox inbox_;
+    RealTimeControls controls_{real_clock_};
     std::exception_ptr host_fault_;
 };
 

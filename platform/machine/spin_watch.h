@@ -30,6 +30,18 @@ public:
     static constexpr int KeySpinsBeforeWaiting = 8;
 
     explicit SpinWatch(MemoryBus& memory) : memory_(memory) {}
+    // Nothing seen yet.
+    void reset()
+    {
+        calls_ = 0;
+        tick_ = Watch{0x01};
+        status_ = Watch{0x02};
+        key_ = Watch{0x04};
+        tick_repeated_ = tick_saw_change_ = false;
+        tick_last_ = 0;
+        status_last_ = 0;
+        key_spins_ = 0;
+    }
     SpinWatch(const SpinWatch&) = delete;
     SpinWatch& operator=(const SpinWatch&) = delete;
 

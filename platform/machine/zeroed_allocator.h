@@ -9,6 +9,7 @@
 // emulated address space; stores a few bytes apart modulo 4 KB make the CPU's string moves between
 // them many times slower (false 4 KB aliasing).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -70,6 +71,16 @@ public:
     std::uint8_t* end() { return data() + size(); }
     std::uint8_t& operator[](std::size_t index) { return data()[index]; }
     std::uint8_t operator[](std::size_t index) const { return data()[index]; }
+    // Zeros again, at the same addresses: on Linux the pages go back to the kernel and cost
+    // nothing until used, as fresh ones.
+    void zero()
+    {
+#ifdef __linux__
+        if (!cells_.empty() && ::madvise(cells_.data(), cells_.size() * sizeof(Cell), MADV_DONTNEED) == 0)
+            return;
+#endif
+        std::fill(begin(), end(), std::uint8_t{0});
+    }
 
 private:
     std::vector<Cell, ZeroedAllocator<Cell>> cells_;

@@ -5,9 +5,18 @@
 //     for pixel, and a screenshot is an indexed PNG of that moment;
 //   - ESC, typed on the page, ends the demo: the closing lines show, and the canvas is the native
 //     build's final text screen;
-//   - ?program= plays an example.
+//   - ?program= plays an example;
+//   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
+//     on the time line the same, and keys typed on the page are typed again by a seek;
+//   - a phone's viewport fits, shows keys to touch, and its Esc ends the demo; Tab leaves the
+//     picture; the end offers a restart that plays again; bad links say what is wrong;
+//   - the server hands out the compressed copies, smaller, and ranges; what the demo's page loads,
+//     as the browser counts it, is at most 200 KB.
 //
-//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR
+//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [PROGRAM_SITE_DIR]
+//
+// PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh), the fire example,
+// which must play on its own page.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -21,7 +30,7 @@ const {serve} = require('../../host/web/serve.js');
 const Chromium = '/usr/bin/chromium';
 const Bound = 60000;  // generous bounds for a loaded 2-core machine
 
-const [site, nativeBuild, scratch] = process.argv.slice(2);
+const [site, nativeBuild, scratch, programSite] = process.argv.slice(2);
 
 let chromium;
 try {
@@ -112,6 +121,12 @@ async function main() {
   const ended = path.join(scratch, 'native-end.png');
   execFileSync(orbilo, ['--headless', '--snapshot', `7s=${at7}`, '--run-for', '7.1s'], {stdio: 'ignore'});
   execFileSync(orbilo, ['--headless', '--keys', 'esc@7.5s', '--png', ended], {stdio: 'ignore'});
+  const moments = {};
+  for (const second of [10, 40, 60]) {
+    moments[second] = path.join(scratch, `native-${second}s.png`);
+    execFileSync(orbilo, ['--headless', '--snapshot', `${second}s=${moments[second]}`, '--run-for', `${second + 0.1}s`],
+                 {stdio: 'ignore'});
+  }
 
   const server = await serve(site);
   const root = `http://127.0.0.1:${server.address().port}/`;
@@ -188,9 +203,192 @@ async function main() {
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     check(true, '?program=sprites_layers plays the example');
 
+    await serving(root, site);
+    await loadedBytes(browser, root);
+    await linksAndSeeks(page, root, moments);
+    await endsAndRestarts(page, root);
+    await badLinks(page, root);
+    await phone(browser, root);
+    if (programSite)
+      await programOnItsPage(browser, programSite);
+
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
   } finally {
     await browser.close();
+    server.close();
+  }
+}
+
+const stateIs = (state) => `body[data-state="${state}"]`;
+const pageState = (page) => page.evaluate(() => ({state: document.body.dataset.state,
+                                                 at: Number(document.body.dataset.emulatedTime),
+                                                 seekMs: document.body.dataset.seekMs}));
+
+// Seeks by the time line, as a user drags it and lets go.
+async function seekOnTimeline(page, seconds) {
+  await page.evaluate((seconds) => {
+    const timeline = document.getElementById('timeline');
+    timeline.value = String(seconds);
+    timeline.dispatchEvent(new Event('input'));
+    timeline.dispatchEvent(new Event('change'));
+  }, seconds);
+}
+
+// The server as any client sees it: each file in the encoding asked for, with its headers.
+async function serving(root, site) {
+  const cases = [
+    {file: 'orbilo.wasm', accept: 'br, gzip', encoding: 'br', type: 'application/wasm'},
+    {file: 'orbilo.wasm', accept: 'gzip', encoding: 'gzip', type: 'application/wasm'},
+    {file: 'orbilo.wasm', accept: 'identity', encoding: null, type: 'application/wasm'},
+    {file: 'orbilo.js', accept: 'gzip, deflate, br;q=0', encoding: 'gzip', type: 'text/javascript'},
+    {file: '', accept: 'br', encoding: 'br', type: 'text/html'},
+  ];
+  for (const c of cases) {
+    const response = await fetch(root + c.file, {headers: {'Accept-Encoding': c.accept}});
+    const body = Buffer.from(await response.arrayBuffer());  // Node's fetch decodes it
+    const raw = fs.readFileSync(path.join(site, c.file || 'index.html'));
+    const length = Number(response.headers.get('content-length'));
+    check(response.status === 200 && response.headers.get('content-encoding') === c.encoding &&
+          response.headers.get('content-type').startsWith(c.type) && body.equals(raw) &&
+          (c.encoding ? length < raw.length : length === raw.length) &&
+          /accept-encoding/i.test(response.headers.get('vary') || ''),
+          `/${c.file} asked as ${c.accept}: ${c.encoding || 'as it is'}, ${length} of ${raw.length} bytes`);
+  }
+  const raw = fs.readFileSync(path.join(site, 'orbilo.wasm'));
+  for (const [range, start, end] of [['bytes=0-0', 0, 0], ['bytes=100-199', 100, 199], ['bytes=-16', raw.length - 16, raw.length - 1]]) {
+    const response = await fetch(`${root}orbilo.wasm`, {headers: {Range: range, 'Accept-Encoding': 'br'}});
+    const body = Buffer.from(await response.arrayBuffer());
+    check(response.status === 206 && body.equals(raw.subarray(start, end + 1)) &&
+          response.headers.get('content-range') === `bytes ${start}-${end}/${raw.length}`,
+          `a range request (${range}) gets those bytes of the file`);
+  }
+  for (const file of ['../CMakeLists.txt', 'orbilo.wasm.br', 'missing.js', '%2e%2e/%2e%2e/README.md'])
+    check((await fetch(root + file)).status === 404, `/${file} is not served`);
+}
+
+// What the demo's page loads, compressed, as the browser counts it.
+async function loadedBytes(browser, root) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`${root}?virtual&pause-at=1s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const loaded = await page.evaluate(() => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
+    .reduce((sum, entry) => sum + entry.transferSize, 0));
+  check(loaded > 0 && loaded <= 200 * 1024, `the demo's page loads ${Math.round(loaded / 1024)} KB, at most 200 KB`);
+  await context.close();
+}
+
+async function linksAndSeeks(page, root, moments) {
+  // A link to 40 s, held there to compare: the same picture as the native run's at 40 s.
+  await page.goto(`${root}?t=40s&pause-at=40s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  let now = await pageState(page);
+  check(now.at === 40, `?t=40s opens the demo at 40 s (${now.at} s, the seek took ${now.seekMs} ms)`);
+  await sameAsPng(page, moments[40], '?t=40s');
+
+  // The hash form, and the link the page copies names the moment it is at.
+  await page.goto(`${root}?virtual&pause-at=60s#t=60s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  await sameAsPng(page, moments[60], '#t=60s');
+  await page.click('#copy-link');
+  const link = await page.evaluate(() => document.body.dataset.link);
+  check(/[?&]t=60s/.test(link), `"Copy link to this moment" gives a link to 60 s (${link})`);
+
+  // Back to 10 s while paused: paused at 10 s, showing what the run showed there.
+  await seekOnTimeline(page, 10);
+  await page.waitForFunction(() => document.body.dataset.state === 'paused' &&
+                             Number(document.body.dataset.emulatedTime) === 10, null, {timeout: Bound});
+  now = await pageState(page);
+  await sameAsPng(page, moments[10], `a seek from 60 s back to 10 s (${now.seekMs} ms)`);
+
+  // ESC typed at 20 s ends the demo; a seek back to 19 s replays the run with that key, which
+  // ends it at the very same moment.
+  await page.goto(`${root}?virtual&pause-at=20s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  await page.focus('#stage');
+  await page.keyboard.press('Escape');
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  const endedAt = (await pageState(page)).at;
+  await seekOnTimeline(page, 19);
+  await page.waitForFunction((endedAt) => document.body.dataset.state === 'ended' &&
+                             Number(document.body.dataset.emulatedTime) === endedAt, endedAt, {timeout: Bound});
+  check(true, `a seek back replays the key typed at 20 s: the run ends again at ${endedAt} s`);
+  await page.click('#copy-link');
+  const typedLink = await page.evaluate(() => document.body.dataset.link);
+  check(/[?&]typed=41@20000000000(&|$)/.test(typedLink), `the link keeps the key typed at 20 s (${typedLink})`);
+}
+
+async function endsAndRestarts(page, root) {
+  await page.goto(`${root}?virtual&pause-at=3s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const stage = async () => page.evaluate(() => JSON.stringify(document.getElementById('stage').getBoundingClientRect()));
+  const before = await stage();
+  check(await page.evaluate(() => document.activeElement.id) === 'stage', 'the picture has the keyboard from the start');
+  await page.keyboard.press('Escape');
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  check(await stage() === before, 'the closing text moves nothing on the page');
+
+  await page.focus('#stage');
+  await page.keyboard.press('Tab');
+  check(await page.evaluate(() => document.activeElement.id) !== 'stage', 'Tab leaves the picture');
+
+  await page.click('#restart');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended' && document.body.dataset.runs === '2' &&
+                             document.getElementById('console').textContent.includes('Power to the'), null,
+                             {timeout: Bound});
+  check(true, 'Restart after the end plays the demo again, to its end');
+}
+
+async function badLinks(page, root) {
+  const cases = [
+    {what: 'a time that is not one', query: '?t=soon', says: "'t=soon' is not a time", plays: true},
+    {what: 'a program that is not there', query: '?program=nothing', says: "no program 'nothing'", plays: false},
+    {what: 'keys the machine does not take', query: '?keys=esc@never', says: 'cannot do', plays: false},
+  ];
+  for (const c of cases) {
+    await page.goto(`${root}${c.query}&virtual`);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, null, {timeout: Bound});
+    const text = await page.evaluate(() => document.getElementById('message').textContent + document.body.textContent);
+    check(text.includes(c.says) && !text.includes('--help') && !text.includes('Aborted('),
+          `${c.what}: the page says so plainly ("${c.says}")`);
+    if (c.plays)
+      await page.waitForSelector(`${stateIs('running')}, ${stateIs('ended')}`, {timeout: Bound});
+  }
+}
+
+async function phone(browser, root) {
+  for (const viewport of [{width: 375, height: 667}, {width: 667, height: 375}, {width: 320, height: 568}]) {
+    const context = await browser.newContext({viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 2});
+    const page = await context.newPage();
+    await page.goto(`${root}?virtual&pause-at=2s`);
+    await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+    const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+    check(fits, `${viewport.width} x ${viewport.height}: the page fits the width without zooming out`);
+    await page.tap('#touch-keys button[data-code="Escape"]');
+    await page.tap('#pause');
+    await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+    check(true, `${viewport.width} x ${viewport.height}: the on-screen Esc, touched, ends the demo`);
+    await context.close();
+  }
+}
+
+async function programOnItsPage(browser, programSite) {
+  const server = await serve(programSite);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/?virtual&pause-at=3s`);
+    await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+    await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
+    const title = await page.evaluate(() => [document.title, document.getElementById('title').textContent]);
+    check(title[0] === 'Fire' && title[1] === 'Fire', `a ported program plays on its own page, by its name (${title})`);
+    await page.keyboard.press('Escape');
+    await page.click('#pause');
+    await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+    check(true, 'its page has the same controls: ESC on its keyboard ends it');
+    await page.close();
+  } finally {
     server.close();
   }
 }
