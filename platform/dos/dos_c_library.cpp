@@ -94,7 +94,7 @@ std::string format_dos(const char* format, std::va_list args)
             break;
         case 's':
             if (far_pointer) {
-                const std::string text = far_text(va_arg(args, far_ptr<char>));
+                const std::string text = far_text(far_ptr<char>::from_bits(va_arg(args, unsigned)));
                 append_formatted(out, (spec + 's').c_str(), text.c_str());
             } else {
                 const char* text = va_arg(args, const char*);
@@ -103,7 +103,7 @@ std::string format_dos(const char* format, std::va_list args)
             break;
         case 'p':
             if (far_pointer) {
-                const far_ptr<void> p = va_arg(args, far_ptr<void>);
+                const far_ptr<void> p = far_ptr<void>::from_bits(va_arg(args, unsigned));
                 char text[16];
                 std::snprintf(text, sizeof text, "%04X:%04X", p.segment(), p.offset());
                 out += text;

@@ -284,6 +284,9 @@ public:
             const clang::Expr* bare = argument->IgnoreImpCasts();
             if (is_far_element(bare->getType()) && !bare->getType()->isPointerType()) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
+            } else if (pointer_kind(bare->getType()) != PointerKind::near) {
+                // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
+                wrap(bare, "(", ").bits()");
             }
         }
         return true;

@@ -3,7 +3,7 @@
 // translation spells the program's int as int16_t and its long as int32_t, so the functions here
 // take and give those widths, and printf's conversions read the arguments as the DOS compilers
 // passed them: %d, %u, %x an int (16 bits, widened), %ld, %lu, %lx a long of 32 bits, %Fs and %Fp
-// a far pointer. What the program prints (printf, puts, putchar, and fprintf to stdout or
+// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts, putchar, and fprintf to stdout or
 // stderr, both the PC's screen under DOS) goes to the emulated console, whose text reaches the
 // host's standard output as cprintf's does.
 //
