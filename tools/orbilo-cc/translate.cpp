@@ -127,20 +127,27 @@ struct Edit {
 const clang::VarDecl* object_of(const clang::Expr* expression)
 {
     const clang::Expr* bare = expression->IgnoreParenImpCasts();
-    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf)
+    bool addressed = false;
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
         bare = unary->getSubExpr()->IgnoreParenImpCasts();
-    while (true) {
-        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
-            bare = subscript->getBase()->IgnoreParenImpCasts();
-        else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare);
-                 binary && binary->isAdditiveOp() && binary->getLHS()->getType()->isPointerType())
-            bare = binary->getLHS()->IgnoreParenImpCasts();
-        else
-            break;
+        addressed = true;
     }
+    while (true) {
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare)) {
+            bare = subscript->getBase()->IgnoreParenImpCasts();
+            addressed = false;
+        } else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare);
+                   binary && binary->isAdditiveOp() && binary->getLHS()->getType()->isPointerType()) {
+            bare = binary->getLHS()->IgnoreParenImpCasts();
+            addressed = false;
+        } else {
+            break;
+        }
+    }
+    // A pointer variable's value is its target's address, not its own.
     if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare))
         if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(reference->getDecl());
-            variable && !llvm::isa<clang::ParmVarDecl>(variable))
+            variable && !llvm::isa<clang::ParmVarDecl>(variable) && (addressed || variable->getType()->isArrayType()))
             return variable;
     return nullptr;
 }
@@ -302,11 +309,31 @@ public:
 
     // The pointer's own far tag, wherever it is written, must be inside a declaration or a type
     // the translation spells again.
-    bool VisitMacroQualifiedTypeLoc(clang::MacroQualifiedTypeLoc type)
+    bool VisitPointerTypeLoc(clang::PointerTypeLoc pointer)
     {
-        const SourceLocation at = sources_.getSpellingLoc(type.getExpansionLoc());
+        clang::TypeLoc pointee = pointer.getPointeeLoc();
+        while (auto paren = pointee.getAs<clang::ParenTypeLoc>())
+            pointee = paren.getInnerLoc();
+        const auto macro = pointee.getAs<clang::MacroQualifiedTypeLoc>();
+        if (!macro || pointer.getTypePtr()->getPointeeType()->isFunctionType())
+            return true;
+        const SourceLocation at = sources_.getSpellingLoc(macro.getExpansionLoc());
         if (sources_.getFileID(at) == main_)
             tagged_words_.insert(sources_.getFileOffset(at));
+        return true;
+    }
+
+    // An enum object is an int of the DOS compilers, and C lets it take part in arithmetic.
+    bool VisitElaboratedTypeLoc(clang::ElaboratedTypeLoc type)
+    {
+        const clang::ElaboratedType* elaborated = type.getTypePtr();
+        if (!elaborated->getNamedType()->isEnumeralType() || elaborated->getOwnedTagDecl() != nullptr)
+            return true;
+        Edit edit;
+        if (span(type.getSourceRange(), edit, true)) {
+            edit.text = "int16_t";
+            token_edits_.push_back(edit);
+        }
         return true;
     }
 
@@ -446,6 +473,10 @@ public:
         } else if (!far_to && far_from && to->isIntegerType()) {
             replace_range(written, "(" + spell(to, "").text + ")(");
             insert_after(source, ").bits()");
+        } else if (to->isPointerType() && !far_to && !to->isFunctionPointerType() && from->isIntegerType() &&
+                   !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+            error(cast->getBeginLoc(), "an integer made a near pointer: near pointers reach the program's own data only "
+                                       "(make it a far pointer)");
         } else if (to->isIntegerType() && near_data_pointer(from)) {
             // (unsigned)message: a small model program's offset in DS, which the kept object has.
             if (const clang::VarDecl* variable = object_of(source); variable && kept_.count(variable)) {
@@ -500,19 +531,39 @@ public:
     // turn of the machine each time round, as the DOS program's loop let the interrupts in.
     bool VisitWhileStmt(clang::WhileStmt* loop)
     {
-        wait_turn(loop->getCond(), loop->getBody());
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
     bool VisitDoStmt(clang::DoStmt* loop)
     {
-        wait_turn(loop->getCond(), loop->getBody());
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
     bool VisitForStmt(clang::ForStmt* loop)
     {
-        if (loop->getInc() == nullptr && loop->getInit() == nullptr)
-            wait_turn(loop->getCond(), loop->getBody());
+        if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
+            return true;
+        count_rounds(loop->getCond(), loop->getBody());
         return true;
+    }
+
+    // Every other loop counts its rounds (dos_library::loop_turn), in its condition, or at the
+    // start of its block when it has none.
+    void count_rounds(const clang::Expr* condition, const clang::Stmt* body)
+    {
+        Edit edit;
+        if (condition != nullptr && sources_.getFileID(sources_.getExpansionLoc(condition->getBeginLoc())) == main_) {
+            if (span(condition->getSourceRange(), edit, true)) {
+                expression_edits_.push_back({edit.begin, edit.begin, "(dos_library::loop_turn(), ("});
+                closing_edits_.push_back({edit.end, edit.end, "))"});
+            }
+            return;
+        }
+        if (const auto* block = llvm::dyn_cast_or_null<clang::CompoundStmt>(body))
+            if (span(block->getLBracLoc(), edit, true))
+                closing_edits_.push_back({edit.end, edit.end, " dos_library::loop_turn();"});
     }
 
     bool VisitFunctionDecl(clang::FunctionDecl* function)
@@ -532,7 +583,23 @@ public:
         }
         if (!function->hasWrittenPrototype())
             rewrite_old_style(function);
+        falls_off_the_end(function);
         return true;
+    }
+
+    // A C function of a value type may end without a return when its callers ignore the value
+    // (K&R's `plot(x, y)`, an implicit int); in C++ that end is undefined, and the compiler
+    // assumes it never comes. It returns 0 (null, zeros) there instead.
+    void falls_off_the_end(const clang::FunctionDecl* function)
+    {
+        if (!function->doesThisDeclarationHaveABody() || function->getReturnType()->isVoidType())
+            return;
+        const auto* body = llvm::dyn_cast<clang::CompoundStmt>(function->getBody());
+        if (body == nullptr || (!body->body_empty() && llvm::isa<clang::ReturnStmt>(body->body_back())))
+            return;
+        Edit edit;
+        if (span(body->getRBracLoc(), edit, true))
+            expression_edits_.push_back({edit.begin, edit.begin, "return {}; "});
     }
 
     bool VisitParmVarDecl(clang::ParmVarDecl* parameter)
@@ -548,8 +615,26 @@ public:
         return true;
     }
 
+    // C89's implicit int whose type has no place in the source at all (`static count;`): the
+    // int goes where the declaration starts.
+    void implicit_int(const clang::DeclaratorDecl* decl)
+    {
+        const clang::TypeSourceInfo* info = decl->getTypeSourceInfo();
+        if (info == nullptr || !in_main(decl->getLocation()))
+            return;
+        clang::TypeLoc base = info->getTypeLoc();
+        for (clang::TypeLoc next = base.getNextTypeLoc(); next; next = next.getNextTypeLoc())
+            base = next;
+        const auto builtin = base.getAs<clang::BuiltinTypeLoc>();
+        if (!builtin || builtin.getBuiltinLoc().isValid() || !builtin.getTypePtr()->isIntegerType())
+            return;
+        const unsigned at = begin_offset(decl);
+        token_edits_.push_back({at, at, "int16_t "});
+    }
+
     bool VisitVarDecl(clang::VarDecl* variable)
     {
+        implicit_int(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         group_declaration(variable, variable->getType());
@@ -938,20 +1023,24 @@ private:
         }
     }
 
-    void wait_turn(const clang::Expr* condition, const clang::Stmt* body)
+    bool wait_turn(const clang::Expr* condition, const clang::Stmt* body)
     {
         if (condition == nullptr || body == nullptr || !only_reads_variables(condition))
-            return;
+            return false;
         Edit edit;
         if (llvm::isa<clang::NullStmt>(body)) {
             if (span(body->getSourceRange(), edit)) {
                 edit.text = "dos_library::machine_turn();";
                 regions_.push_back(edit);
+                return true;
             }
         } else if (const auto* block = llvm::dyn_cast<clang::CompoundStmt>(body); block && block->body_empty()) {
-            if (span(block->getLBracLoc(), edit))
+            if (span(block->getLBracLoc(), edit)) {
                 closing_edits_.push_back({edit.end, edit.end, " dos_library::machine_turn(); "});
+                return true;
+            }
         }
+        return false;
     }
 
     static bool only_reads_variables(const clang::Stmt* statement)
@@ -1217,7 +1306,8 @@ private:
             return;
 
         auto apply = [&](std::vector<Edit>& edits, bool skip_covered, bool after) {
-            std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+            // Stable: at one place, the order given says which text comes nearer the code.
+            std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
                 return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
             });
             edits.erase(std::unique(edits.begin(), edits.end(),
@@ -1254,10 +1344,13 @@ private:
                 }
         }
         tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [](const Edit& e) { return e.begin == ~0u; }), tokens.end());
-        apply(tokens, true, true);
-        // Qualifications and openings before everything else at the same place, closings after.
+        apply(tokens, false, true);
+        // The traversal meets an outer expression before its parts: an opening inserted later goes
+        // before one inserted earlier at the same place, and a closing after, so both lists are
+        // applied innermost first.
         std::reverse(expression_edits_.begin(), expression_edits_.end());
         apply(expression_edits_, false, false);
+        std::reverse(closing_edits_.begin(), closing_edits_.end());
         apply(closing_edits_, false, true);
         std::vector<Edit> regions = regions_;
         std::sort(regions.begin(), regions.end(), [](const Edit& a, const Edit& b) {

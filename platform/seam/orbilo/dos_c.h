@@ -380,6 +380,17 @@ far_ptr<char> far_string(const char* literal);
 // A turn of the machine, taken by a loop that only waits for a handler to change a variable:
 // the interrupts due come in, and the clock moves on by a millisecond.
 inline void machine_turn() { ::delay(1); }
+// Every loop of the program counts its rounds here; each 16384th takes a turn. A loop of the
+// program's own arithmetic costs time on a real PC, and lets the interrupts in; on the emulated
+// PC, whose clock moves only at the program's calls into it, a loop that polls only its own
+// variables (a flag under _disable/_enable, say) would otherwise never see its handler run.
+inline std::uint32_t loop_rounds = 0;
+inline int loop_turn()
+{
+    if ((++loop_rounds & 0x3FFF) == 0)
+        machine_turn();
+    return 0;
+}
 
 // ---- math, ctype, time
 using std::atan;
