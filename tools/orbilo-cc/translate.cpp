@@ -584,6 +584,11 @@ public:
         if (!function->hasWrittenPrototype())
             rewrite_old_style(function);
         falls_off_the_end(function);
+        if (function->getNumParams() > 0)
+            for (const auto* mark : function->specific_attrs<clang::AnnotateAttr>())
+                if (mark->getAnnotation() == "orbilo_interrupt")
+                    error(function->getLocation(), "an interrupt handler with register parameters: the registers are "
+                                                   "the emulated CPU's (declare it with no parameters)");
         return true;
     }
 
@@ -600,6 +605,13 @@ public:
         Edit edit;
         if (span(body->getRBracLoc(), edit, true))
             expression_edits_.push_back({edit.begin, edit.begin, "return {}; "});
+    }
+
+    bool VisitAsmStmt(clang::AsmStmt* statement)
+    {
+        error(statement->getAsmLoc(), "inline assembly: the program's code runs as host code (inportb, outportb, "
+                                        "disable, enable and int86 do the usual jobs)");
+        return true;
     }
 
     bool VisitParmVarDecl(clang::ParmVarDecl* parameter)
