@@ -140,7 +140,95 @@ std::string format_dos(const char* format, std::va_list args)
 
 bool is_console(FILE* stream) { return stream == stdout || stream == stderr; }
 
+// The program's data segment: its static objects from offset 0 up (with their contents, written
+// as the program starts), its stack from the top down. One program runs in a process, and its
+// layout is as fixed as a DOS executable's.
+struct DataSegmentLayout {
+    struct Placed {
+        std::uint16_t offset;
+        std::vector<unsigned char> contents;
+    };
+    std::vector<Placed> statics;
+    std::uint32_t static_top = 0;
+    std::uint32_t stack_bottom = 0x10000;
+    bool loaded = false;
+};
+
+DataSegmentLayout& layout()
+{
+    static DataSegmentLayout the_layout;
+    return the_layout;
+}
+
+[[noreturn]] void data_segment_full(std::uint32_t bytes)
+{
+    std::fprintf(stderr, "dos_c: the program's data segment has no room for %u more bytes (64 KB in all)\n",
+                 static_cast<unsigned>(bytes));
+    std::exit(1);
+}
+
+void write_contents(std::uint16_t offset, const std::vector<unsigned char>& contents)
+{
+    _fmemcpy(far_ptr<void>(DataSegment, offset), contents.data(), static_cast<std::uint32_t>(contents.size()));
+}
+
 }  // namespace
+
+namespace data_segment {
+
+std::uint16_t place_static(const void* contents, std::uint32_t bytes)
+{
+    DataSegmentLayout& data = layout();
+    // Word-aligned, as the DOS compilers placed data.
+    const std::uint32_t offset = (data.static_top + 1) & ~1u;
+    if (offset + bytes > data.stack_bottom)
+        data_segment_full(bytes);
+    data.static_top = offset + bytes;
+    const auto* from = static_cast<const unsigned char*>(contents);
+    data.statics.push_back({static_cast<std::uint16_t>(offset), std::vector<unsigned char>(from, from + bytes)});
+    if (data.loaded)
+        write_contents(static_cast<std::uint16_t>(offset), data.statics.back().contents);
+    return static_cast<std::uint16_t>(offset);
+}
+
+std::uint16_t push_local(std::uint32_t bytes)
+{
+    DataSegmentLayout& data = layout();
+    const std::uint32_t offset = (data.stack_bottom - bytes) & ~1u;
+    if (bytes > data.stack_bottom || offset < data.static_top)
+        data_segment_full(bytes);
+    data.stack_bottom = offset;
+    return static_cast<std::uint16_t>(offset);
+}
+
+void pop_local(std::uint16_t offset, std::uint32_t bytes)
+{
+    DataSegmentLayout& data = layout();
+    // Locals end in the reverse order of their starts, so the top of the stack moves back up.
+    data.stack_bottom = (std::uint32_t{offset} + bytes + 1) & ~1u;
+}
+
+void load()
+{
+    DataSegmentLayout& data = layout();
+    for (const DataSegmentLayout::Placed& placed : data.statics)
+        write_contents(placed.offset, placed.contents);
+    data.loaded = true;
+}
+
+}  // namespace data_segment
+
+far_ptr<char> far_string(const char* literal)
+{
+    static std::vector<std::pair<const char*, std::uint16_t>> placed;
+    for (const auto& [text, offset] : placed)
+        if (text == literal)
+            return far_ptr<char>(DataSegment, offset);
+    const std::uint16_t offset =
+        data_segment::place_static(literal, static_cast<std::uint32_t>(std::strlen(literal) + 1));
+    placed.emplace_back(literal, offset);
+    return far_ptr<char>(DataSegment, offset);
+}
 
 int vprintf(const char* format, std::va_list args)
 {

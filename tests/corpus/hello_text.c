@@ -5,7 +5,7 @@
  * count is read as a far unsigned long at 0040:006C.  printf reports what
  * it saw, on the same screen.
  *
- * Check: the console text holds "cells 12" and "ticks ok", the picture at
+ * Check: the console text holds "cells 12", "coloured 12" and "ticks ok", the picture at
  * the end is the 720x400 text screen with the yellow-on-blue cells, and
  * the exit status is 7 (main's return value).
  */
@@ -35,6 +35,17 @@ int attr;
     return n;
 }
 
+/* The count of cells that hold attr, over the whole screen. */
+int count_cells(attr)
+int attr;
+{
+    int i, n = 0;
+    for (i = 0; i < 80 * 25; i++)
+        if ((screen[i] >> 8) == attr)
+            n++;
+    return n;
+}
+
 int main(void)
 {
     unsigned long start, now;
@@ -55,5 +66,6 @@ int main(void)
     else
         printf("ticks wrong: %lu %lu\n", start, now);
     printf("cell %04X\n", screen[ROW * 80 + COL]);
+    printf("coloured %d\n", count_cells(ATTR));
     return 7;
 }

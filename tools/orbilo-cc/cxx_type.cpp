@@ -115,7 +115,7 @@ public:
             if (kind != PointerKind::near && !pointee->isFunctionType()) {
                 const std::string element = declaration(pointee.getLocalUnqualifiedType(), "");
                 if (!element_reachable(pointee))
-                    error = "a far pointer to " + pointee.getUnqualifiedType().getAsString() +
+                    error = "a far pointer to " + pointee.getCanonicalType().getUnqualifiedType().getAsString() +
                             " (far pointers reach integers, far pointers and void)";
                 const std::string name = kind == PointerKind::huge ? "pc::huge_ptr<" : "pc::far_ptr<";
                 return name + element + ">" + (quals.empty() ? "" : " " + quals) + join(declarator);

@@ -28,7 +28,7 @@ std::string start_up(const MainForm& main, const std::string& program_name)
     std::string text = "\n// Start-up: the program on the emulated PC, with the front end's options.\n";
     text += "namespace {\n";
     text += "int orbilo_start(int argc, char** argv)\n{\n";
-    text += "    (void)argc;\n    (void)argv;\n";
+    text += "    (void)argc;\n    (void)argv;\n    dos_library::data_segment::load();\n";
     if (main.returns_value)
         text += "    return " + call + " & 0xFF;\n";
     else

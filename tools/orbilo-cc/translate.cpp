@@ -123,12 +123,105 @@ struct Edit {
     std::string text;
 };
 
+// The variable whose address an expression is: `table`, `&count`, `&table[3]`, `table + 4`.
+const clang::VarDecl* object_of(const clang::Expr* expression)
+{
+    const clang::Expr* bare = expression->IgnoreParenImpCasts();
+    bool addressed = false;
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
+        bare = unary->getSubExpr()->IgnoreParenImpCasts();
+        addressed = true;
+    }
+    while (true) {
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare)) {
+            bare = subscript->getBase()->IgnoreParenImpCasts();
+            addressed = false;
+        } else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare);
+                   binary && binary->isAdditiveOp() && binary->getLHS()->getType()->isPointerType()) {
+            bare = binary->getLHS()->IgnoreParenImpCasts();
+            addressed = false;
+        } else {
+            break;
+        }
+    }
+    // A pointer variable's value is its target's address, not its own.
+    if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare))
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(reference->getDecl());
+            variable && !llvm::isa<clang::ParmVarDecl>(variable) && (addressed || variable->getType()->isArrayType()))
+            return variable;
+    return nullptr;
+}
+
+bool near_data_pointer(clang::QualType type)
+{
+    return (type->isPointerType() && pointer_kind(type) == PointerKind::near && !type->isFunctionPointerType()) ||
+           type->isArrayType();
+}
+
+// The program's objects whose address it makes far, or takes as an offset in DS: the
+// translation keeps them in the program's data segment in emulated memory.
+class FindKept : public clang::RecursiveASTVisitor<FindKept> {
+public:
+    FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept) : sources_(sources), kept_(kept) {}
+
+    bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
+    {
+        const clang::QualType to = cast->getTypeAsWritten();
+        const clang::QualType from = cast->getSubExpr()->IgnoreParenImpCasts()->getType();
+        if ((pointer_kind(to) != PointerKind::near && near_data_pointer(from)) ||
+            (to->isIntegerType() && near_data_pointer(from)))
+            keep(cast->getSubExpr());
+        return true;
+    }
+    bool VisitBinaryOperator(clang::BinaryOperator* operation)
+    {
+        if (operation->getOpcode() == clang::BO_Assign)
+            made_far(operation->getRHS(), operation->getLHS()->getType());
+        return true;
+    }
+    bool VisitVarDecl(clang::VarDecl* variable)
+    {
+        if (variable->getInit() != nullptr)
+            made_far(variable->getInit(), variable->getType());
+        return true;
+    }
+    bool VisitCallExpr(clang::CallExpr* call)
+    {
+        const clang::FunctionDecl* callee = call->getDirectCallee();
+        if (callee == nullptr)
+            return true;
+        // The library's far parameters take the program's own data as it is (the C++ library
+        // has the near forms), but for FP_SEG and FP_OFF, which give its address.
+        const bool library = sources_.isInSystemHeader(sources_.getSpellingLoc(callee->getLocation()));
+        if (library && callee->getName() != "FP_SEG" && callee->getName() != "FP_OFF")
+            return true;
+        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+            made_far(call->getArg(i), callee->getParamDecl(i)->getType());
+        return true;
+    }
+
+private:
+    void made_far(const clang::Expr* source, clang::QualType to)
+    {
+        if (pointer_kind(to) != PointerKind::near && near_data_pointer(source->IgnoreParenImpCasts()->getType()))
+            keep(source);
+    }
+    void keep(const clang::Expr* source)
+    {
+        if (const clang::VarDecl* variable = object_of(source))
+            kept_.insert(variable);
+    }
+
+    const clang::SourceManager& sources_;
+    std::set<const clang::VarDecl*>& kept_;
+};
+
 class Translator : public clang::RecursiveASTVisitor<Translator> {
 public:
     Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
-               Translation& result)
+               Translation& result, const std::set<std::string>& library)
         : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
-          result_(result)
+          result_(result), library_(library)
     {
         main_ = sources_.getMainFileID();
         text_ = sources_.getBufferData(main_);
@@ -139,7 +232,10 @@ public:
         for (const auto& [at, name] : record_.foreign_includes)
             error(at, "#include \"" + name + "\": a header of the program's own is not translated; put its "
                       "declarations in a source of the program");
+        FindKept find(sources_, kept_);
+        find.TraverseDecl(context_.getTranslationUnitDecl());
         TraverseDecl(context_.getTranslationUnitDecl());
+        check_kept_uses();
         plan_implicit_ints();
         plan_preprocessor();
         plan_words();
@@ -151,7 +247,15 @@ public:
     // Declarations of the library (the parser's DOS headers) are reached as dos_library's.
     bool from_library(const clang::Decl* decl) const
     {
-        return decl != nullptr && sources_.isInSystemHeader(sources_.getSpellingLoc(decl->getLocation()));
+        if (decl == nullptr)
+            return false;
+        if (sources_.isInSystemHeader(sources_.getSpellingLoc(decl->getLocation())))
+            return true;
+        // Called without its header: declared implicitly, and defined nowhere in the program.
+        if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl))
+            return function->getMostRecentDecl()->isImplicit() && function->getDefinition() == nullptr &&
+                   library_.count(function->getName().str()) > 0;
+        return false;
     }
 
     bool shouldVisitImplicitCode() const { return false; }
@@ -205,11 +309,31 @@ public:
 
     // The pointer's own far tag, wherever it is written, must be inside a declaration or a type
     // the translation spells again.
-    bool VisitMacroQualifiedTypeLoc(clang::MacroQualifiedTypeLoc type)
+    bool VisitPointerTypeLoc(clang::PointerTypeLoc pointer)
     {
-        const SourceLocation at = sources_.getSpellingLoc(type.getExpansionLoc());
+        clang::TypeLoc pointee = pointer.getPointeeLoc();
+        while (auto paren = pointee.getAs<clang::ParenTypeLoc>())
+            pointee = paren.getInnerLoc();
+        const auto macro = pointee.getAs<clang::MacroQualifiedTypeLoc>();
+        if (!macro || pointer.getTypePtr()->getPointeeType()->isFunctionType())
+            return true;
+        const SourceLocation at = sources_.getSpellingLoc(macro.getExpansionLoc());
         if (sources_.getFileID(at) == main_)
             tagged_words_.insert(sources_.getFileOffset(at));
+        return true;
+    }
+
+    // An enum object is an int of the DOS compilers, and C lets it take part in arithmetic.
+    bool VisitElaboratedTypeLoc(clang::ElaboratedTypeLoc type)
+    {
+        const clang::ElaboratedType* elaborated = type.getTypePtr();
+        if (!elaborated->getNamedType()->isEnumeralType() || elaborated->getOwnedTagDecl() != nullptr)
+            return true;
+        Edit edit;
+        if (span(type.getSourceRange(), edit, true)) {
+            edit.text = "int16_t";
+            token_edits_.push_back(edit);
+        }
         return true;
     }
 
@@ -249,6 +373,8 @@ public:
     bool VisitDeclRefExpr(clang::DeclRefExpr* reference)
     {
         const clang::ValueDecl* decl = reference->getDecl();
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && kept_.count(variable))
+            VisitDeclRefExprKept(reference);
         if (from_library(decl) && (llvm::isa<clang::FunctionDecl>(decl) || llvm::isa<clang::VarDecl>(decl))) {
             const SourceLocation at = sources_.getSpellingLoc(reference->getLocation());
             if (sources_.getFileID(at) == main_) {
@@ -282,7 +408,10 @@ public:
             }
             // A far element passed through ... is its value, as the C compiler loaded it.
             const clang::Expr* bare = argument->IgnoreImpCasts();
-            if (is_far_element(bare->getType()) && !bare->getType()->isPointerType()) {
+            const clang::VarDecl* object = object_of(bare);
+            const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
+                                    !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
+            if ((is_far_element(bare->getType()) || kept_value) && !bare->getType()->isPointerType()) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
                 // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
@@ -338,11 +467,26 @@ public:
         if (far_to && from->isIntegerType()) {
             replace_range(written, spell(to, "").text + "::from_bits(");
             insert_after(source, ")");
-        } else if (far_to && from->isPointerType() && !far_from && !from->isFunctionPointerType()) {
+        } else if (far_to && near_data_pointer(from)) {
+            replace_range(written, "(" + spell(to, "").text + ")");
             near_made_far(source, cast->getBeginLoc());
         } else if (!far_to && far_from && to->isIntegerType()) {
             replace_range(written, "(" + spell(to, "").text + ")(");
             insert_after(source, ").bits()");
+        } else if (to->isPointerType() && !far_to && !to->isFunctionPointerType() && from->isIntegerType() &&
+                   !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+            error(cast->getBeginLoc(), "an integer made a near pointer: near pointers reach the program's own data only "
+                                       "(make it a far pointer)");
+        } else if (to->isIntegerType() && near_data_pointer(from)) {
+            // (unsigned)message: a small model program's offset in DS, which the kept object has.
+            if (const clang::VarDecl* variable = object_of(source); variable && kept_.count(variable)) {
+                far_address(source);
+                replace_range(written, "(" + spell(to, "").text + ")(");
+                insert_after(source, ").offset()");
+            } else {
+                error(cast->getBeginLoc(), "a near pointer made an integer: only the program's own objects have an "
+                                           "offset in DS here");
+            }
         } else if (!far_to && far_from && to->isPointerType()) {
             error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
         } else if (mentions_far(to)) {
@@ -387,19 +531,39 @@ public:
     // turn of the machine each time round, as the DOS program's loop let the interrupts in.
     bool VisitWhileStmt(clang::WhileStmt* loop)
     {
-        wait_turn(loop->getCond(), loop->getBody());
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
     bool VisitDoStmt(clang::DoStmt* loop)
     {
-        wait_turn(loop->getCond(), loop->getBody());
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
     bool VisitForStmt(clang::ForStmt* loop)
     {
-        if (loop->getInc() == nullptr && loop->getInit() == nullptr)
-            wait_turn(loop->getCond(), loop->getBody());
+        if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
+            return true;
+        count_rounds(loop->getCond(), loop->getBody());
         return true;
+    }
+
+    // Every other loop counts its rounds (dos_library::loop_turn), in its condition, or at the
+    // start of its block when it has none.
+    void count_rounds(const clang::Expr* condition, const clang::Stmt* body)
+    {
+        Edit edit;
+        if (condition != nullptr && sources_.getFileID(sources_.getExpansionLoc(condition->getBeginLoc())) == main_) {
+            if (span(condition->getSourceRange(), edit, true)) {
+                expression_edits_.push_back({edit.begin, edit.begin, "(dos_library::loop_turn(), ("});
+                closing_edits_.push_back({edit.end, edit.end, "))"});
+            }
+            return;
+        }
+        if (const auto* block = llvm::dyn_cast_or_null<clang::CompoundStmt>(body))
+            if (span(block->getLBracLoc(), edit, true))
+                closing_edits_.push_back({edit.end, edit.end, " dos_library::loop_turn();"});
     }
 
     bool VisitFunctionDecl(clang::FunctionDecl* function)
@@ -419,6 +583,34 @@ public:
         }
         if (!function->hasWrittenPrototype())
             rewrite_old_style(function);
+        falls_off_the_end(function);
+        if (function->getNumParams() > 0)
+            for (const auto* mark : function->specific_attrs<clang::AnnotateAttr>())
+                if (mark->getAnnotation() == "orbilo_interrupt")
+                    error(function->getLocation(), "an interrupt handler with register parameters: the registers are "
+                                                   "the emulated CPU's (declare it with no parameters)");
+        return true;
+    }
+
+    // A C function of a value type may end without a return when its callers ignore the value
+    // (K&R's `plot(x, y)`, an implicit int); in C++ that end is undefined, and the compiler
+    // assumes it never comes. It returns 0 (null, zeros) there instead.
+    void falls_off_the_end(const clang::FunctionDecl* function)
+    {
+        if (!function->doesThisDeclarationHaveABody() || function->getReturnType()->isVoidType())
+            return;
+        const auto* body = llvm::dyn_cast<clang::CompoundStmt>(function->getBody());
+        if (body == nullptr || (!body->body_empty() && llvm::isa<clang::ReturnStmt>(body->body_back())))
+            return;
+        Edit edit;
+        if (span(body->getRBracLoc(), edit, true))
+            expression_edits_.push_back({edit.begin, edit.begin, "return {}; "});
+    }
+
+    bool VisitAsmStmt(clang::AsmStmt* statement)
+    {
+        error(statement->getAsmLoc(), "inline assembly: the program's code runs as host code (inportb, outportb, "
+                                        "disable, enable and int86 do the usual jobs)");
         return true;
     }
 
@@ -435,8 +627,26 @@ public:
         return true;
     }
 
+    // C89's implicit int whose type has no place in the source at all (`static count;`): the
+    // int goes where the declaration starts.
+    void implicit_int(const clang::DeclaratorDecl* decl)
+    {
+        const clang::TypeSourceInfo* info = decl->getTypeSourceInfo();
+        if (info == nullptr || !in_main(decl->getLocation()))
+            return;
+        clang::TypeLoc base = info->getTypeLoc();
+        for (clang::TypeLoc next = base.getNextTypeLoc(); next; next = next.getNextTypeLoc())
+            base = next;
+        const auto builtin = base.getAs<clang::BuiltinTypeLoc>();
+        if (!builtin || builtin.getBuiltinLoc().isValid() || !builtin.getTypePtr()->isIntegerType())
+            return;
+        const unsigned at = begin_offset(decl);
+        token_edits_.push_back({at, at, "int16_t "});
+    }
+
     bool VisitVarDecl(clang::VarDecl* variable)
     {
+        implicit_int(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         group_declaration(variable, variable->getType());
@@ -589,7 +799,8 @@ private:
         const unsigned begin = begin_offset(decl);
         auto& group = declaration_groups_[begin];
         group.push_back(decl);
-        if (mentions_far(type))
+        const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl);
+        if (mentions_far(type) || (variable != nullptr && kept_.count(variable)))
             far_groups_.insert(begin);
         else
             rename_if_keyword(decl);
@@ -643,6 +854,13 @@ private:
                     break;
                 }
                 const std::string name = decl->getIdentifier() ? cxx_name(decl->getName().str()) : "";
+                const auto* kept = llvm::dyn_cast<clang::VarDecl>(decl);
+                if (kept != nullptr && kept_.count(kept)) {
+                    if (!text.empty())
+                        text += "; ";
+                    text += kept_declaration(kept, rewriter);
+                    continue;
+                }
                 const TypeSpelling spelled = spell(strip_object_tag(type_of(decl)), name);
                 if (!spelled.error.empty()) {
                     error(decl->getLocation(), spelled.error + " cannot be translated");
@@ -661,6 +879,36 @@ private:
             }
             rewriter.ReplaceText(range_of(whole), text);
         }
+    }
+
+    // `unsigned char palette[768] = {...};` kept in the data segment, or on the program's stack
+    // there for a local: dos_library::far_object<unsigned char [768]> palette(where, {...}).
+    std::string kept_declaration(const clang::VarDecl* variable, clang::Rewriter& rewriter)
+    {
+        const clang::QualType type = strip_object_tag(variable->getType());
+        clang::QualType element = type;
+        while (element->isArrayType())
+            element = llvm::cast<clang::ArrayType>(element->getUnqualifiedDesugaredType())->getElementType();
+        if (!element->isIntegerType() || element->isEnumeralType()) {
+            error(variable->getLocation(), variable->getName().str() + " is made far, and a " + element.getAsString() +
+                                               " cannot be kept in far memory (integers and arrays of them can)");
+            return {};
+        }
+        const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
+        std::string text = (variable->getStorageClass() == clang::SC_Static ? "static " : "") +
+                           std::string("dos_library::far_object<") + spelled.text + "> " +
+                           cxx_name(variable->getName().str()) + "(dos_library::storage::" +
+                           (variable->hasGlobalStorage() ? "data_segment" : "stack");
+        if (variable->getStorageClass() == clang::SC_Extern) {
+            error(variable->getLocation(), "an extern object made far");
+            return {};
+        }
+        if (variable->getInit() != nullptr) {
+            Edit init;
+            if (span(variable->getInit()->getSourceRange(), init))
+                text += ", " + rewriter.getRewrittenText(range_of(init));
+        }
+        return text + ")";
     }
 
     const clang::TagDecl* embedded_tag(const clang::NamedDecl* decl) const
@@ -787,20 +1035,24 @@ private:
         }
     }
 
-    void wait_turn(const clang::Expr* condition, const clang::Stmt* body)
+    bool wait_turn(const clang::Expr* condition, const clang::Stmt* body)
     {
         if (condition == nullptr || body == nullptr || !only_reads_variables(condition))
-            return;
+            return false;
         Edit edit;
         if (llvm::isa<clang::NullStmt>(body)) {
             if (span(body->getSourceRange(), edit)) {
                 edit.text = "dos_library::machine_turn();";
                 regions_.push_back(edit);
+                return true;
             }
         } else if (const auto* block = llvm::dyn_cast<clang::CompoundStmt>(body); block && block->body_empty()) {
-            if (span(block->getLBracLoc(), edit))
+            if (span(block->getLBracLoc(), edit)) {
                 closing_edits_.push_back({edit.end, edit.end, " dos_library::machine_turn(); "});
+                return true;
+            }
         }
+        return false;
     }
 
     static bool only_reads_variables(const clang::Stmt* statement)
@@ -845,8 +1097,90 @@ private:
             wrap(bare, "dos_library::far_string(", ")");
             return;
         }
-        error(at, "the address of a near object made far: such an object must be kept where a far pointer "
-                  "reaches it (declare it as a far block from farmalloc)");
+        if (const clang::VarDecl* variable = object_of(bare); variable && kept_.count(variable)) {
+            far_address(bare);
+            return;
+        }
+        error(at, "the address of a near object made far that the translation cannot keep in far memory "
+                  "(a parameter, or a pointer's own target)");
+    }
+
+    // The kept object's name, where its address is taken, becomes its far address:
+    // `table` and `&count` become table.far() and count.far(); `&table[3]` and `table + 4` then
+    // read as before, on far pointers.
+    void far_address(const clang::Expr* expression)
+    {
+        const clang::Expr* bare = expression->IgnoreParenImpCasts();
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
+            const clang::Expr* operand = unary->getSubExpr()->IgnoreParenImpCasts();
+            if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(operand)) {
+                replace(unary, reference->getDecl()->getName().str() + ".far()");
+                handled_.insert(reference);
+                return;
+            }
+            bare = operand;
+        }
+        while (true) {
+            if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
+                bare = subscript->getBase()->IgnoreParenImpCasts();
+            else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare); binary && binary->isAdditiveOp())
+                bare = binary->getLHS()->IgnoreParenImpCasts();
+            else
+                break;
+        }
+        if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare)) {
+            handled_.insert(reference);
+            // Indexing the kept object gives its elements in far memory; only a bare name that
+            // decays to a pointer needs its far address spelled.
+            if (reference->getType()->isArrayType() && !subscripted(reference))
+                replace(reference, reference->getDecl()->getName().str() + ".far()");
+        }
+    }
+
+    bool subscripted(const clang::Expr* reference)
+    {
+        const clang::Expr* at = reference;
+        for (int depth = 0; depth < 4; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* subscript = parents[0].get<clang::ArraySubscriptExpr>())
+                return subscript->getBase()->IgnoreParenImpCasts() == reference;
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            const auto* paren = parents[0].get<clang::ParenExpr>();
+            if (cast == nullptr && paren == nullptr)
+                return false;
+            at = cast != nullptr ? static_cast<const clang::Expr*>(cast) : paren;
+        }
+        return false;
+    }
+
+    bool VisitDeclRefExprKept(const clang::DeclRefExpr* reference) { return kept_uses_.push_back(reference), true; }
+
+    // Every other use of a kept object must be one that works on far memory: an element, its
+    // value (a scalar), sizeof; a near pointer to it would reach nothing.
+    void check_kept_uses()
+    {
+        for (const clang::DeclRefExpr* reference : kept_uses_) {
+            if (handled_.count(reference))
+                continue;
+            const auto* variable = llvm::cast<clang::VarDecl>(reference->getDecl());
+            if (subscripted(reference))
+                continue;
+            const auto parents = context_.getParents(*reference);
+            if (parents.empty())
+                continue;
+            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>()) {
+                replace(size, "sizeof(" + spell(variable->getType(), "").text + ")");
+                continue;
+            }
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            if (!variable->getType()->isArrayType() && (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+                continue;
+            error(reference->getLocation(), "a near use of " + variable->getName().str() +
+                                                ", which the program also makes far and which is therefore kept in far "
+                                                "memory (use it through a far pointer)");
+        }
     }
 
     // ---- the preprocessor's and the lexer's parts
@@ -984,7 +1318,8 @@ private:
             return;
 
         auto apply = [&](std::vector<Edit>& edits, bool skip_covered, bool after) {
-            std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+            // Stable: at one place, the order given says which text comes nearer the code.
+            std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
                 return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
             });
             edits.erase(std::unique(edits.begin(), edits.end(),
@@ -1001,7 +1336,7 @@ private:
                 if (edit.begin == edit.end)
                     rewriter.InsertText(range.getBegin(), edit.text, after);
                 else
-                    rewriter.ReplaceText(range, edit.text);
+                    rewriter.ReplaceText(range.getBegin(), edit.end - edit.begin, edit.text);
             }
         };
         // Tokens first (they lie inside what is replaced later), then what surrounds expressions.
@@ -1021,18 +1356,22 @@ private:
                 }
         }
         tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [](const Edit& e) { return e.begin == ~0u; }), tokens.end());
-        apply(tokens, true, true);
-        // Qualifications and openings before everything else at the same place, closings after.
+        apply(tokens, false, true);
+        // The traversal meets an outer expression before its parts: an opening inserted later goes
+        // before one inserted earlier at the same place, and a closing after, so both lists are
+        // applied innermost first.
         std::reverse(expression_edits_.begin(), expression_edits_.end());
         apply(expression_edits_, false, false);
+        std::reverse(closing_edits_.begin(), closing_edits_.end());
         apply(closing_edits_, false, true);
         std::vector<Edit> regions = regions_;
         std::sort(regions.begin(), regions.end(), [](const Edit& a, const Edit& b) {
             return a.end - a.begin < b.end - b.begin;
         });
+        // By the original length: what was inserted just after a region (a closing) stays.
         for (const Edit& edit : regions)
             if (!skipped(edit.begin))
-                rewriter.ReplaceText(range_of(edit), edit.text);
+                rewriter.ReplaceText(range_of(edit).getBegin(), edit.end - edit.begin, edit.text);
         plan_far_groups(rewriter);
         apply(prototypes_, false, false);
         for (const Edit& blank : blanks_)
@@ -1049,6 +1388,7 @@ private:
     PreprocessorRecord& record_;
     CollectDiagnostics& diagnostics_;
     Translation& result_;
+    const std::set<std::string>& library_;
     clang::FileID main_;
     llvm::StringRef text_;
     const clang::Decl* top_level_ = nullptr;
@@ -1066,19 +1406,73 @@ private:
     std::set<unsigned> tagged_words_;
     std::vector<unsigned> far_tokens_;
     std::set<const clang::FunctionDecl*> declared_;
+    std::set<const clang::VarDecl*> kept_;
+    std::set<const clang::DeclRefExpr*> handled_;
+    std::vector<const clang::DeclRefExpr*> kept_uses_;
 };
+
+// The functions of the DOS compilers' library, as the parser's headers declare them: a program
+// may call one without its header, as C89 let it (the linker found it all the same).
+class CollectLibraryNames : public clang::ASTConsumer {
+public:
+    explicit CollectLibraryNames(std::set<std::string>& names) : names_(names) {}
+    bool HandleTopLevelDecl(clang::DeclGroupRef group) override
+    {
+        for (const clang::Decl* decl : group)
+            if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl))
+                names_.insert(function->getName().str());
+        return true;
+    }
+
+private:
+    std::set<std::string>& names_;
+};
+
+class CollectLibraryAction : public clang::ASTFrontendAction {
+public:
+    explicit CollectLibraryAction(std::set<std::string>& names) : names_(names) {}
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&, llvm::StringRef) override
+    {
+        return std::make_unique<CollectLibraryNames>(names_);
+    }
+
+private:
+    std::set<std::string>& names_;
+};
+
+const std::set<std::string>& library_names(const std::string& parse_headers)
+{
+    static std::map<std::string, std::set<std::string>> cache;
+    auto found = cache.find(parse_headers);
+    if (found != cache.end())
+        return found->second;
+    std::set<std::string>& names = cache[parse_headers];
+    std::string code;
+    for (const char* header : {"stdio.h", "stdlib.h", "string.h", "mem.h", "alloc.h", "malloc.h", "conio.h", "dos.h",
+                               "math.h", "ctype.h", "time.h", "process.h", "bios.h"}) {
+        std::ifstream probe(parse_headers + "/" + header);
+        if (probe)
+            code += std::string("#include <") + header + ">\n";
+    }
+    clang::tooling::runToolOnCodeWithArgs(std::make_unique<CollectLibraryAction>(names), code,
+                                          {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+                                           "-Wno-everything", "-isystem", parse_headers},
+                                          "library.c", "orbilo-cc");
+    return names;
+}
 
 class TranslateConsumer : public clang::ASTConsumer {
 public:
-    TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result)
-        : record_(record), diagnostics_(diagnostics), result_(result)
+    TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
+                      const std::set<std::string>& library)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library)
     {}
 
     void HandleTranslationUnit(clang::ASTContext& context) override
     {
         if (!diagnostics_.errors.empty())
             return;
-        Translator translator(context, record_, diagnostics_, result_);
+        Translator translator(context, record_, diagnostics_, result_, library_);
         translator.run();
     }
 
@@ -1086,6 +1480,7 @@ private:
     PreprocessorRecord& record_;
     CollectDiagnostics& diagnostics_;
     Translation& result_;
+    const std::set<std::string>& library_;
 };
 
 class TranslateAction : public clang::ASTFrontendAction {
@@ -1099,7 +1494,7 @@ public:
         compiler.getDiagnostics().setClient(&diagnostics_, false);
         compiler.getPreprocessor().addPPCallbacks(
             std::make_unique<RecordPreprocessor>(compiler.getSourceManager(), record_, parse_headers_));
-        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_);
+        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_));
     }
 
 private:

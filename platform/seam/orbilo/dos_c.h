@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <strings.h>
 
@@ -253,9 +254,143 @@ uint16_t FP_OFF(huge_ptr<T> p)
     return p.offset();
 }
 
+// ---- the program's data segment
+// An object of the program whose address it makes far (a palette handed to INT 10h at ES:DX, a
+// $-terminated string for INT 21h function 09h at DS:DX, a buffer cast to a far pointer) is kept
+// in the program's own data segment in emulated memory, at the segment segread gives for DS and
+// SS: a static object from the bottom up, laid out as the program starts; a local one on the
+// program's stack there, from the top down, for as long as its block runs. So the far address,
+// or the offset in DS, means what it meant under DOS.
+constexpr std::uint16_t DataSegment = 0x1000;  // DS = SS of a small model program, as segread gives them
+enum class storage { data_segment, stack };
+namespace data_segment {
+// An offset for bytes, a static object's (with its first contents, written when the program
+// starts, or at once once it has) or a local's; the program ends with a message when the 64 KB
+// are full.
+std::uint16_t place_static(const void* contents, std::uint32_t bytes);
+std::uint16_t push_local(std::uint32_t bytes);
+void pop_local(std::uint16_t offset, std::uint32_t bytes);
+// Writes every static object's contents; the start-up calls it before main.
+void load();
+}  // namespace data_segment
+
+template <typename T>
+struct far_element {
+    using type = T;
+    static constexpr std::uint32_t count = 1;
+};
+template <typename T, std::size_t N>
+struct far_element<T[N]> {
+    using type = typename far_element<T>::type;
+    static constexpr std::uint32_t count = static_cast<std::uint32_t>(N) * far_element<T>::count;
+};
+
+template <typename T>
+class far_object {
+public:
+    using element = typename far_element<T>::type;
+    static constexpr std::uint32_t bytes = far_element<T>::count * pc::dos_size_of<element>();
+
+    explicit far_object(storage where) : far_object(where, nullptr) {}
+    far_object(storage where, const T& contents) : far_object(where, static_cast<const void*>(&contents)) {}
+    far_object(const far_object&) = delete;
+    far_object& operator=(const far_object&) = delete;
+    ~far_object()
+    {
+        if (where_ == storage::stack)
+            data_segment::pop_local(offset_, bytes);
+    }
+
+    far_ptr<element> far() const { return far_ptr<element>(DataSegment, offset_); }
+
+    // Indexing as the array was indexed: an element, or for an array of arrays, a row.
+    template <typename N>
+    auto operator[](N i) const
+    {
+        if constexpr (std::is_array_v<std::remove_extent_t<T>>) {
+            constexpr std::uint32_t row = far_element<std::remove_extent_t<T>>::count;
+            return far() + static_cast<std::int32_t>(i) * static_cast<std::int32_t>(row);
+        } else {
+            return far()[i];
+        }
+    }
+    // A scalar reads and writes as itself.
+    operator element() const requires(!std::is_array_v<T>) { return *far(); }
+    far_object& operator=(element value) requires(!std::is_array_v<T>)
+    {
+        *far() = value;
+        return *this;
+    }
+    template <typename V>
+    far_object& operator+=(V v) requires(!std::is_array_v<T>)
+    {
+        *far() += v;
+        return *this;
+    }
+    template <typename V>
+    far_object& operator-=(V v) requires(!std::is_array_v<T>)
+    {
+        *far() -= v;
+        return *this;
+    }
+    element operator++(int) requires(!std::is_array_v<T>) { return (*far())++; }
+    element operator--(int) requires(!std::is_array_v<T>) { return (*far())--; }
+    far_object& operator++() requires(!std::is_array_v<T>)
+    {
+        ++*far();
+        return *this;
+    }
+    far_object& operator--() requires(!std::is_array_v<T>)
+    {
+        --*far();
+        return *this;
+    }
+
+private:
+    far_object(storage where, const void* contents) : where_(where)
+    {
+        if (where == storage::data_segment) {
+            // The contents as the DOS compiler laid them out: each element at its DOS width.
+            unsigned char laid_out[bytes > 0 ? bytes : 1] = {};
+            if (contents != nullptr) {
+                const auto* values = static_cast<const element*>(contents);
+                for (std::uint32_t i = 0; i < far_element<T>::count; ++i)
+                    for (unsigned b = 0; b < pc::dos_size_of<element>(); ++b)
+                        laid_out[i * pc::dos_size_of<element>() + b] =
+                            static_cast<unsigned char>(static_cast<std::uint64_t>(values[i]) >> (8 * b));
+            }
+            offset_ = data_segment::place_static(laid_out, bytes);
+        } else {
+            offset_ = data_segment::push_local(bytes);
+            if (contents != nullptr) {
+                const auto* values = static_cast<const element*>(contents);
+                for (std::uint32_t i = 0; i < far_element<T>::count; ++i)
+                    far()[i] = values[i];
+            }
+        }
+    }
+
+    storage where_;
+    std::uint16_t offset_ = 0;
+};
+
+// A string literal made far: placed in the data segment once, as the compiler placed it.
+far_ptr<char> far_string(const char* literal);
+
 // A turn of the machine, taken by a loop that only waits for a handler to change a variable:
 // the interrupts due come in, and the clock moves on by a millisecond.
 inline void machine_turn() { ::delay(1); }
+// Every loop of the program counts its rounds here; each 16384th takes a turn. A loop of the
+// program's own arithmetic costs time on a real PC, and lets the interrupts in; on the emulated
+// PC, whose clock moves only at the program's calls into it, a loop that polls only its own
+// variables (a flag under _disable/_enable, say) would otherwise never see its handler run.
+inline std::uint32_t loop_rounds = 0;
+inline int loop_turn()
+{
+    if ((++loop_rounds & 0x3FFF) == 0)
+        machine_turn();
+    return 0;
+}
 
 // ---- math, ctype, time
 using std::atan;
