@@ -1,6 +1,6 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "files/host_error.h"
@@ -17,18 +17,18 @@ namespace {
                     " (a PNG sequence needs one frame number such as %05d, for example frames/f%05d.png)");
 }
 
-// The folder of the numbered files, made when it is missing and its own folder is there
-// (frames/ for frames/f%05d.png), as a recording of numbered files is a folder's worth. A missing
-// folder further up is left to fail as a typing error may. Returns the folder it made, or "".
-std::string make_missing_folder(const std::string& first_name)
+// A missing folder for the numbered files is said before the run, in words that name it: a
+// recording of numbered files wants a folder of its own, and it is not made behind the user's
+// back (a mistyped path would become a tree of files somewhere).
+void check_folder(const std::string& first_name)
 {
     const std::size_t slash = first_name.rfind('/');
     if (slash == std::string::npos || slash == 0)
-        return {};
+        return;
     const std::string folder = first_name.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0777) != 0)
-        return {};  // there already, or not to be made: opening the first file says which
-    return folder;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT)
+        throw HostError("record: cannot write " + first_name + ": there is no folder " + folder + " (make it first)");
 }
 
 }  // namespace
@@ -101,28 +101,10 @@ bool PngSequenceWriter::names_a_frame(const std::string& pattern, const std::str
 
 // Each frame's file is opened before its picture comes, the first one here, so that a folder
 // that cannot be written fails before the run.
-PngSequenceWriter::PngSequenceWriter(std::string pattern)
-    : pattern_(std::move(pattern)), made_folder_(make_missing_folder(name_for(pattern_, 0)))
+PngSequenceWriter::PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern))
 {
-    try {
-        next_file_ = std::make_unique<OutputFile>(name_for(pattern_, 0), "record");
-    } catch (...) {
-        remove_made_folder();
-        throw;
-    }
-}
-
-// A folder made for a recording that wrote nothing goes again (rmdir takes only an empty one).
-PngSequenceWriter::~PngSequenceWriter()
-{
-    next_file_.reset();
-    remove_made_folder();
-}
-
-void PngSequenceWriter::remove_made_folder()
-{
-    if (!made_folder_.empty())
-        ::rmdir(made_folder_.c_str());
+    check_folder(name_for(pattern_, 0));
+    next_file_ = std::make_unique<OutputFile>(name_for(pattern_, 0), "record");
 }
 
 void PngSequenceWriter::write(const pc::Picture& picture, std::int64_t repeats)

@@ -57,7 +57,6 @@ private:
 class PngSequenceWriter final : public VideoWriter {
 public:
     explicit PngSequenceWriter(std::string pattern);
-    ~PngSequenceWriter() override;
     void write(const pc::Picture& picture, std::int64_t repeats) override;
     void finish() override;
 
@@ -67,10 +66,7 @@ public:
     static bool names_a_frame(const std::string& pattern, const std::string& name);
 
 private:
-    void remove_made_folder();
-
     std::string pattern_;
-    std::string made_folder_;  // the folder this made for the files, if it did
     std::int64_t next_ = 0;
     std::unique_ptr<OutputFile> next_file_;
 };

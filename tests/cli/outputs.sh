@@ -143,11 +143,11 @@ run_case "a snapshot on a later numbered frame" "mkdir f" 2 "^orbilo: --snapshot
 run_case "a name the pattern never makes" "" 0 '' "h00000.png:f h0001.png:f" \
     -- --record 'h%05d.png' --snapshot 0.01s=h0001.png --to 0.02s
 
-# --- numbered files into a folder not there yet: it is made; one further down is not
-run_case "numbered files into a new folder" "" 0 '' "frames:d" -- --record 'frames/f%05d.png' --to 0.02s
-[[ -f $work/case-$case_number/frames/f00000.png ]] || fail "numbered files into a new folder: no frames/f00000.png"
-run_case "numbered files two folders down" "" 1 "^orbilo: record: cannot write a/b/f00000.png: No such file or directory$" "" \
-    -- --record 'a/b/f%05d.png' --to 0.02s
+# --- numbered files into a folder that is not there: said before the run, nothing made
+run_case "numbered files into a missing folder" "" 1 \
+    "^orbilo: record: cannot write frames/f00000.png: there is no folder frames \(make it first\)$" "" \
+    -- --record 'frames/f%05d.png' --to 0.02s
+[[ ! -s $work/case-$case_number/out.txt ]] || fail "numbered files into a missing folder: the program ran"
 
 # --- an output named twice: a usage error, not one of the two dropped
 for option in --png --frame-hashes --record; do
