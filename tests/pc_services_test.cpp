@@ -253,6 +253,23 @@ TEST_F(PcServices, Mode13hTextIsDrawnInTheColourOfBl)
     EXPECT_EQ(regs.x.ax, 0x2813);
 }
 
+TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
+{
+    set_mode(0x12);
+    const std::vector<std::uint8_t> text_before = ram_bytes(0xB8000, 4000);
+    REGS regs;
+    regs.h.ah = 0x0E, regs.h.al = 'A', regs.h.bl = 0x0F;
+    int86(0x10, &regs, &regs);
+    cputs("text");
+    EXPECT_EQ(first_ram_change(text_before, 0xB8000), -1);
+    regs.h.ah = 0x0F;
+    int86(0x10, &regs, &regs);
+    EXPECT_EQ(regs.x.ax, 0x5012);  // 80 columns
+    EXPECT_EQ(ram(0x484), 29);     // 30 rows
+    EXPECT_EQ(ram(0x485), 16);
+    ASSERT_EQ(machine.log().notices().size(), 1u);
+}
+
 struct ClockTest : MachineTest {
     ClockTest() : MachineTest(config()) {}
     static pc::MachineConfig config()
