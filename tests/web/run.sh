@@ -34,6 +34,9 @@ for wasm in "$site"/*.wasm; do
   result $? "$name: module and script take $size bytes, over 600 KB"
 done
 
+node tests/web/page_time_test.mjs
+result $? "the page reads or writes times and links wrongly"
+
 tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"
 result $? "the module under Node does not make the native build's frames"
 
