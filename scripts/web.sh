@@ -26,15 +26,30 @@ fi
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
 # The one program a site of its own was last built for (host/web/web_site.sh) is left out.
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORBILO_WEB_PROGRAM= >/dev/null
+# giflib's C sources for the GIF module (Debian's source package); without them no GIF module.
+giflib_source=
+if scripts/giflib_source.sh build-web/giflib-source; then
+  giflib_source=$PWD/build-web/giflib-source/giflib
+else
+  echo "web: without giflib's sources the site gets no GIF module" >&2
+fi
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORBILO_WEB_PROGRAM= \
+  -DORBILO_GIFLIB_SOURCE="$giflib_source" >/dev/null
 cmake --build build-web -j "$(nproc)"
 
 site=build-web/site
 # What a program's page loads: its module and script, and the page's own files.
-page_files=("$site"/index.html "$site"/page*.js "$site"/page.css)
+# (page_gif.js is loaded only for a GIF, with the GIF module.)
+page_files=("$site"/index.html "$site"/page.css)
+for f in "$site"/page*.js; do [[ $f == */page_gif.js ]] || page_files+=("$f"); done
 size_of() { local total=0 f; for f in "$@"; do total=$(( total + $(stat -c %s "$f") )); done; echo $(( total / 1024 )); }
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
+  if [[ $name == *_gif ]]; then
+    printf 'web: %-22s %4d KB, loaded only for a GIF (%d KB as brotli)\n' "$name" \
+      "$(size_of "$wasm" "$site/$name.js")" "$(size_of "$wasm.br" "$site/$name.js.br")"
+    continue
+  fi
   files=("$wasm" "$site/$name.js" "${page_files[@]}")
   printf 'web: %-22s %4d KB (%d KB as brotli, %d KB as gzip)\n' "$name" "$(size_of "${files[@]}")" \
     "$(size_of "${files[@]/%/.br}")" "$(size_of "${files[@]/%/.gz}")"

@@ -51,7 +51,8 @@ GifWriter::GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale)
     gif_ = EGifOpen(this, collect_bytes, &error);
     if (gif_ == nullptr)
         throw HostError(std::string("record: cannot start the GIF: ") + GifErrorString(error));
-    encoder_ = std::thread([this] { run_encoder(); });
+    if (EncodesOnThread)
+        encoder_ = std::thread([this] { run_encoder(); });
 }
 
 GifWriter::~GifWriter()
@@ -254,6 +255,11 @@ void GifWriter::put_pending()
 {
     pending_.delay_cs = centiseconds_at(pending_.first_output_frame + pending_.output_frames) -
                         centiseconds_at(pending_.first_output_frame);
+    if (!EncodesOnThread) {
+        encode(pending_);
+        pending_ = Pending{};
+        return;
+    }
     std::unique_lock lock(mutex_);
     // A few frames may wait; more would only hold memory while the thread catches up.
     changed_frames_.wait(lock, [this] { return queue_.size() < 4 || failure_; });

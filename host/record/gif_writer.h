@@ -16,7 +16,9 @@
 // the nearest hundredth. The animation loops.
 //
 // The frames are compressed and written on a thread of their own, while the emulation goes on;
-// a failure there (a full disk) is thrown by the next write() or by finish().
+// a failure there (a full disk) is thrown by the next write() or by finish(). The WebAssembly
+// build has no threads: there each frame is compressed by the write() that completes it, into
+// the same bytes.
 
 #include <array>
 #include <bitset>
@@ -40,6 +42,12 @@ namespace host {
 constexpr FrameRate GifMostFrameRate{50, 1};
 constexpr int GifBaseWidth = 320;
 constexpr int GifBaseHeight = 240;
+
+#ifdef __EMSCRIPTEN__
+constexpr bool EncodesOnThread = false;
+#else
+constexpr bool EncodesOnThread = true;
+#endif
 
 class GifWriter final : public VideoWriter {
 public:

@@ -120,6 +120,44 @@ function offerFile(bytes, name) {
   say(`saved ${name}`);
 }
 
+// The run so far as a GIF, rendered in the background by the program's GIF module: from the start
+// to the moment shown (the whole run once it has ended), with the page's options. Keys typed on
+// the page are not in it (the GIF module takes the machine's options alone).
+let gifUnderWay = false;
+async function downloadGif() {
+  if (!info || !info.gif || gifUnderWay || !baseArguments)
+    return;
+  gifUnderWay = true;
+  const button = $('gif');
+  const progress = $('gif-progress');
+  button.disabled = true;
+  progress.value = 0;
+  progress.hidden = false;
+  document.body.dataset.gifProgressShown = 'yes';
+  const args = state === 'ended' || emulated <= 0 ? [...baseArguments] : [...baseArguments, '--to', `${emulated}s`];
+  const shown = (share) => {
+    progress.value = share;
+    document.body.dataset.gifProgress = String(share);
+    say(`GIF: ${share} %`);
+  };
+  document.body.dataset.gifArguments = JSON.stringify(args);
+  shown(0);
+  try {
+    const {renderGif} = await import('./page_gif.js');
+    const bytes = await renderGif(program, args, shown);
+    offerFile(bytes, `${program}.gif`);
+    if (typed.length > 0)
+      say(`saved ${program}.gif (without the keys typed on the page)`);
+  } catch (error) {
+    say(`GIF: ${error.message}`);
+  } finally {
+    gifUnderWay = false;
+    button.disabled = false;
+    progress.hidden = true;
+  }
+}
+$('gif').hidden = !(info && info.gif);
+
 // The page's query as the emulated machine's options.
 function programArguments() {
   const args = [];
@@ -191,6 +229,7 @@ const actions = {
   back: () => seekTo(emulated - 5),
   forward: () => seekTo(emulated + 5),
   screenshot: () => player && player.module && player.module._orbilo_page_screenshot(),
+  gif: () => downloadGif(),
   fullscreen: () => {
     if (document.fullscreenElement)
       document.exitFullscreen();
@@ -253,6 +292,7 @@ $('message').addEventListener('click', (event) => {
     $('message').hidden = true;
 });
 $('screenshot').addEventListener('click', actions.screenshot);
+$('gif').addEventListener('click', actions.gif);
 $('fullscreen').addEventListener('click', actions.fullscreen);
 $('copy-link').addEventListener('click', actions.copyLink);
 timeline.addEventListener('input', () => { dragging = true; updateTimeline(); });

@@ -6,14 +6,13 @@
 #include "files/host_error.h"
 #include "files/output_file.h"
 #include "record/recording.h"
+#include "web_video.h"
 
 namespace host {
 
 void check_front_end_options(const RunOptions& options)
 {
-    if (!options.record_path.empty())
-        throw HostError("--record: video is recorded by the native build (build/orbilo); this build writes "
-                        "--frame-hashes, --png and --snapshot files");
+    check_web_video_options(options);  // which --record files this module writes (open_video_web*.cpp)
     check_recording_options(options);  // --from and --to, with --frame-hashes
     check_distinct_outputs(named_outputs(options));
 }

@@ -2,22 +2,24 @@
 # site (index.html and the page's scripts) that lists them all.
 #
 #   orbilo_add_web_program(NAME SOURCES file... LIBRARIES lib... [TITLE text] [LENGTH seconds]
-#                          [KEYS code...] [EXCLUDE_FROM_ALL])
+#                          [KEYS code...] [GIF] [EXCLUDE_FROM_ALL])
 #   orbilo_add_web_site(TARGET DIR PROGRAMS name... [EXCLUDE_FROM_ALL])
 #
 # NAME.js and NAME.wasm go into the site; TITLE names the program on the page, LENGTH (the
 # emulated seconds of its natural run, where it has one) gives the time line its span, KEYS (the
 # browser's key codes, as KeyY or F1) are the keys it reads beyond the usual ones, which a touch
-# screen shows beside Esc, Enter, Space and the arrows. The site
+# screen shows beside Esc, Enter, Space and the arrows; GIF: the site has its GIF module
+# (NAME_gif.js), which the page's GIF button runs in a worker (gif_worker.js). The site
 # (built by TARGET) gets the page's files, page_programs.js (its programs, the first played by
 # default), and a gzip and a brotli copy of each file (web_compress.js), which static hosts and
 # the local server hand to browsers that take them.
 
 set(orbilo_web_dir ${CMAKE_CURRENT_LIST_DIR})
-set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js)
+set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js
+    page_gif.js gif_worker.js)
 
 function(orbilo_add_web_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")
+  cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL;GIF" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")
   if(NOT web_SOURCES)
     message(FATAL_ERROR "orbilo_add_web_program(${name}): no SOURCES")
   endif()
@@ -25,7 +27,7 @@ function(orbilo_add_web_program name)
   if(web_EXCLUDE_FROM_ALL)
     set(exclude EXCLUDE_FROM_ALL)
   endif()
-  add_executable(web_${name} ${exclude} ${web_SOURCES})
+  add_executable(web_${name} ${exclude} ${web_SOURCES} $<TARGET_OBJECTS:orbilo_web_no_video>)
   target_link_libraries(web_${name} PRIVATE ${web_LIBRARIES} orbilo_host_web)
   target_link_options(web_${name} PRIVATE ${web_link_options})
   set_target_properties(web_${name} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js"
@@ -41,6 +43,9 @@ function(orbilo_add_web_program name)
     list(JOIN web_KEYS "', '" keys)
     set(keys "'${keys}'")
     string(APPEND entry ", keys: [${keys}]")
+  endif()
+  if(web_GIF)
+    string(APPEND entry ", gif: true")
   endif()
   string(APPEND entry "}")
   set_property(GLOBAL PROPERTY orbilo_web_entry_${name} "${entry}")

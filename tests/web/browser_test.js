@@ -5,6 +5,8 @@
 //     for pixel, and a screenshot is an indexed PNG of that moment;
 //   - ESC, typed on the page, ends the demo: the closing lines show, and the canvas is the native
 //     build's final text screen;
+//   - the GIF button renders the run so far in the background with its progress shown, and offers
+//     the native build's --record GIF of that stretch, byte for byte;
 //   - ?program= plays an example;
 //   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
 //     on the time line the same, and keys typed on the page are typed again by a seek;
@@ -188,6 +190,8 @@ async function main() {
     const taken = await pngPicture(page, shot);
     check(differing(native.rgb, taken.rgb) === 0, 'the screenshot has the native picture of that moment');
 
+    await gifDownload(page, orbilo);
+
     await page.click('#screen');
     await page.keyboard.press('Escape');
     await page.click('#pause');
@@ -218,6 +222,31 @@ async function main() {
     await browser.close();
     server.close();
   }
+}
+
+// The GIF button renders the run so far (paused at 7 s) in the background, shows its progress and
+// offers the file: the native build's --record GIF of the same stretch, byte for byte.
+async function gifDownload(page, orbilo) {
+  await page.evaluate(() => {
+    window.gifShares = [];
+    new MutationObserver(() => window.gifShares.push(Number(document.body.dataset.gifProgress)))
+      .observe(document.body, {attributes: true, attributeFilter: ['data-gif-progress']});
+  });
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: Bound}), page.click('#gif')]);
+  const file = path.join(scratch, 'page.gif');
+  await download.saveAs(file);
+  const {shares, args, shown, state} = await page.evaluate(() => ({
+    shares: window.gifShares, args: document.body.dataset.gifArguments, state: document.body.dataset.state,
+    shown: document.body.dataset.gifProgressShown}));
+  check(download.suggestedFilename() === 'orbilo.gif', `the GIF is named after the program (${download.suggestedFilename()})`);
+  check(shown === 'yes' && shares.length >= 2 && shares[0] === 0 && shares[shares.length - 1] === 100 &&
+        shares.every((share, i) => i === 0 || share >= shares[i - 1]),
+        `the page shows the GIF's progress, 0 to 100 (${shares.join(', ')})`);
+  check(state === 'paused', `the run on the page stays as it was while the GIF is made (${state})`);
+  const nativeGif = path.join(scratch, 'native-page.gif');
+  execFileSync(orbilo, [...JSON.parse(args), '--record', nativeGif], {stdio: 'ignore'});
+  check(fs.readFileSync(file).equals(fs.readFileSync(nativeGif)),
+        `the page's GIF (${JSON.parse(args).join(' ')}) is the native --record GIF, byte for byte`);
 }
 
 const stateIs = (state) => `body[data-state="${state}"]`;

@@ -40,6 +40,9 @@ result $? "the page reads or writes times and links wrongly"
 tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"
 result $? "the module under Node does not make the native build's frames"
 
+tests/web/gif_test.sh "$native" "$site" "$scratch"
+result $? "the GIF module under Node does not write the native build's GIF"
+
 # Ported DOS programs on sites of their own: an example through the page's script, and a DOS C
 # program of the corpus as the compiler driver's --web builds it.
 programs=()

@@ -1,0 +1,27 @@
+// The GIF module's choice of front end: always the headless run on virtual time, as the native
+// --record makes it. It has no canvas (the page plays with the program's own module), which
+// keeps the module within a module's size.
+
+#include "start/front_end.h"
+#include "files/host_error.h"
+#include "files/output_file.h"
+#include "record/recording.h"
+#include "web_video.h"
+
+namespace host {
+
+void check_front_end_options(const RunOptions& options)
+{
+    check_web_video_options(options);
+    check_recording_options(options);  // --from and --to, with --frame-hashes
+    check_distinct_outputs(named_outputs(options));
+}
+
+std::vector<KeyHelp> front_end_keys() { return {}; }
+
+int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+{
+    return play_headless(options, program, main);
+}
+
+}  // namespace host
