@@ -6,7 +6,7 @@
 
 namespace host {
 
-std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate)
+std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate, AudioOutput**)
 {
     throw HostError("--record: video is recorded by the native build (build/orbilo)");
 }

@@ -28,6 +28,8 @@ orbilo=$build/orbilo
 # In a sanitizer build: the display's own libraries keep some memory to the end (full stacks
 # are needed to tell them apart).
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+# The runs hear through SDL's dummy device, which every host has; test 13 takes it away.
+export SDL_AUDIODRIVER=dummy
 texts_1="Power to the Gorurnment???"
 texts_2="Extra Greetings to the people who made the HSC songs!!!"
 bound=120  # seconds: generous for any one event
@@ -324,5 +326,12 @@ for how in server windowkill; do
     fail "a lost X connection ($how) said: $(cat err14.txt)"
   [[ -z $(ls -A "$work/lost") ]] || fail "a lost X connection ($how) left: $(ls -A "$work/lost")"
 done
+
+# 15. With no audio device the run goes on silent, and says so in one line.
+SDL_AUDIODRIVER=no-such-driver start out15.txt err15.txt "$build/modez_pages" --keys esc@1s
+finish "modez_pages with no audio device did not end at ESC"
+((status == 0)) || fail "with no audio device the run ended with status $status; stderr: $(cat err15.txt)"
+[[ $(grep -c . err15.txt) -eq 1 ]] && grep -q "no sound: no audio device" err15.txt ||
+  fail "with no audio device the run did not say so in one line: $(cat err15.txt)"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"
