@@ -167,6 +167,41 @@ TEST(SoundRecording, AVideosSoundTrackStartsTheToneWithItsFrame)
     }
 }
 
+// The PC's speaker knows nothing of video modes, keys or programs: a tone left on plays through a
+// mode set and past the program's end, as long as the machine runs (here the recording's hold).
+TEST(SoundRecording, AToneLeftOnPlaysUntilTheMachineEnds)
+{
+    ScratchDir scratch("orbilo-sound");
+    host::RunOptions options;
+    options.record_path = scratch.file("left.wav");
+    {
+        host::Recording recording(options, false);
+        pc::Machine machine(host::headless_machine_config(options));
+        pc::MachineBinding binding(machine);
+        recording.attach(machine);
+        machine.add_frame_listener(&recording);
+        sound(500);
+        delay(200);
+        REGS regs;
+        regs.x.ax = 0x0013;
+        int86(0x10, &regs, &regs);
+        delay(100);  // and the program returns without nosound
+        machine.wait_until(machine.now() + host::EndHoldNs);
+        machine.remove_frame_listener(&recording);
+        recording.finish();
+        recording.detach();
+    }
+    const std::vector<std::uint8_t> wav = file_bytes(options.record_path);
+    std::vector<std::int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, 2 * samples.size());
+    ASSERT_GT(samples.size(), 60'000u);
+    // Every stretch of 0.1 s to the end has the tone's 50 periods.
+    for (std::size_t from = 2'400; from + 4'800 <= samples.size(); from += 4'800) {
+        SCOPED_TRACE(from);
+        EXPECT_NEAR(static_cast<double>(rising_crossings(samples, from, from + 4'800).size()), 50.0, 1.0);
+    }
+}
+
 TEST(SoundRecording, TheSameRunGivesTheSameSound)
 {
     EXPECT_EQ(record_a_tone(0).hash_lines, record_a_tone(0).hash_lines);
