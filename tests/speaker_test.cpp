@@ -13,6 +13,8 @@
 #include "audio_checks.h"
 #include "machine_fixture.h"
 #include "orbilo/dos.h"
+#include "record/audio_output.h"
+#include "record/sha256.h"
 
 namespace {
 
@@ -319,6 +321,29 @@ TEST_F(Speaker, TheSamplesDoNotDependOnHowOftenTheyAreTaken)
     seldom.render_to_end(machine.now(), machine.now(), b);
     EXPECT_EQ(a, b);
     EXPECT_EQ(static_cast<std::int64_t>(a.size()), often.samples_before(machine.now()));
+}
+
+// The samples are integer work on emulated time and a table built from basic arithmetic, so
+// they are the same on every host and in the page: a change of this hash is a change of sound.
+TEST_F(Speaker, TheSoundOfAFixedRunIsPinned)
+{
+    pc::SpeakerAudio audio(machine.speaker(), machine.now());
+    std::vector<std::int16_t> samples;
+    for (const unsigned hz : {440u, 3000u, 19'000u, 30'000u}) {
+        sound(hz);
+        delay(40);
+        audio.render(machine.now(), samples);
+    }
+    for (int i = 0; i < 100; ++i) {
+        outp(0x61, static_cast<std::uint8_t>(i % 2 != 0 ? 0x02 : 0x00));
+        machine.wait_until(machine.now() + 37'000 + 1'000 * (i % 5));
+    }
+    nosound();
+    delay(20);
+    audio.render_to_end(machine.now(), machine.now(), samples);
+    std::vector<std::uint8_t> bytes(2 * samples.size());
+    host::append_little_endian(samples.data(), samples.size(), bytes.data());
+    EXPECT_EQ(host::sha256_hex(bytes.data(), bytes.size()), "6bdafa58e8645c08702e86edaaeb275c23828daa778ed117a6bccf9ed7284f40");
 }
 
 TEST_F(Speaker, ASpeakerLeftOnFallsSilentAndSilenceIsZeros)

@@ -334,4 +334,16 @@ finish "modez_pages with no audio device did not end at ESC"
 [[ $(grep -c . err15.txt) -eq 1 ]] && grep -q "no sound: no audio device" err15.txt ||
   fail "with no audio device the run did not say so in one line: $(cat err15.txt)"
 
+# 16. A program's sound in the window (SDL's dummy device takes it): F12+M turns it off and says
+# so in the title, and the program plays on to its end with nothing on standard error.
+start out16.txt err16.txt "$build/tests/corpus/corpus_siren" --keys esc@6s
+wait_for "$bound" has_window "$run" || fail "no window appeared for the siren; stderr: $(cat err16.txt)"
+wid=$(window_of "$run")
+type_keys "$wid" F12+m
+wait_for "$bound" title_has "$wid" "sound off" || fail "F12+M did not turn the sound off: '$(title_of "$wid")'"
+finish "the siren did not end at ESC"
+((status == 0)) || fail "the siren in the window ended with status $status; stderr: $(cat err16.txt)"
+grep -q "^siren: [0-9]* steps$" out16.txt || fail "the siren did not play to its end: $(cat out16.txt)"
+[[ ! -s err16.txt ]] || fail "the siren in the window printed: $(cat err16.txt)"
+
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"
