@@ -17,7 +17,9 @@
 #   - closing the window ends a program that loops without a call to the PC (no process left
 #     spinning), and leaves no unfinished picture;
 #   - a lost X connection (the server gone, or this client killed by xdotool windowkill) ends the
-#     run in one line of our own, status 1, and leaves no hidden temporary file.
+#     run in one line of our own, status 1, and leaves no hidden temporary file;
+#   - a program's sound plays (SDL's dummy device) and F12+M turns it off; with no audio device
+#     the run goes on silent and says so in one line.
 # Every wait is for an event (a window, a title, a line of output, the end of a process) with a
 # bound far above what it takes on an idle machine, so that the test holds on a loaded 2-core
 # machine and under the sanitizers; none is a fixed wait. Skipped (77) only when Xvfb cannot start.
