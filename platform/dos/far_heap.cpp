@@ -13,7 +13,16 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
 {
     if (bytes == 0 || bytes > FarHeapMaxBlock)
         return nullptr;
-    const std::uint32_t paragraphs = (bytes + ParagraphBytes - 1) / ParagraphBytes;
+    const far_ptr<void> block = allocate_paragraphs((bytes + ParagraphBytes - 1) / ParagraphBytes);
+    if (block != nullptr)
+        used_[block.segment()].bytes = bytes;
+    return block;
+}
+
+far_ptr<void> FarHeap::allocate_paragraphs(std::uint32_t paragraphs)
+{
+    if (paragraphs == 0)
+        return nullptr;
     std::uint32_t candidate = first_paragraph_;
     for (const auto& [start, used] : used_) {
         if (start - candidate >= paragraphs)
@@ -22,8 +31,23 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
     }
     if (end_paragraph_ < candidate || end_paragraph_ - candidate < paragraphs)
         return nullptr;
-    used_[candidate] = Block{paragraphs, bytes};
+    used_[candidate] = Block{paragraphs, paragraphs * ParagraphBytes};
     return far_ptr<void>(static_cast<std::uint16_t>(candidate), 0);
+}
+
+FarHeap::Resize FarHeap::resize(std::uint16_t segment, std::uint32_t paragraphs, std::uint32_t& largest)
+{
+    const auto found = used_.find(segment);
+    if (found == used_.end())
+        return Resize::not_a_block;
+    const auto next = std::next(found);
+    const std::uint32_t room = (next == used_.end() ? end_paragraph_ : next->first) - segment;
+    if (paragraphs > room || paragraphs == 0) {
+        largest = room;
+        return paragraphs == 0 ? Resize::not_a_block : Resize::no_room;
+    }
+    found->second = Block{paragraphs, paragraphs * ParagraphBytes};
+    return Resize::done;
 }
 
 bool FarHeap::release(far_ptr<void> block)
@@ -56,14 +80,18 @@ std::uint32_t FarHeap::bytes_free() const
 
 std::uint32_t FarHeap::largest_free_block() const
 {
+    return std::min(largest_free_paragraphs() * ParagraphBytes, FarHeapMaxBlock);
+}
+
+std::uint32_t FarHeap::largest_free_paragraphs() const
+{
     std::uint32_t largest = 0;
     std::uint32_t candidate = first_paragraph_;
     for (const auto& [start, used] : used_) {
         largest = std::max(largest, start - candidate);
         candidate = start + used.paragraphs;
     }
-    largest = std::max(largest, end_paragraph_ - candidate);
-    return std::min(largest * ParagraphBytes, FarHeapMaxBlock);
+    return std::max(largest, end_paragraph_ - candidate);
 }
 
 std::uint32_t FarHeap::block_bytes(far_ptr<void> block) const

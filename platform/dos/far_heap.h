@@ -35,9 +35,16 @@ public:
     // Null when bytes is 0, above 64 KB, or when no free run is large enough.
     far_ptr<void> allocate(std::uint32_t bytes);
     bool release(far_ptr<void> block);
+    // DOS's own calls (INT 21h 48h and 4Ah), in paragraphs, to the end of conventional memory:
+    // a block of any size, and a block made smaller or larger where it lies.
+    far_ptr<void> allocate_paragraphs(std::uint32_t paragraphs);
+    enum class Resize : std::uint8_t { done, no_room, not_a_block };
+    // On no_room, largest is the most the block could have.
+    Resize resize(std::uint16_t segment, std::uint32_t paragraphs, std::uint32_t& largest);
 
     std::uint32_t bytes_free() const;
-    std::uint32_t largest_free_block() const;
+    std::uint32_t largest_free_block() const;  // bytes, up to 64 KB
+    std::uint32_t largest_free_paragraphs() const;
     std::uint32_t bad_releases() const { return bad_releases_; }
     std::size_t blocks_in_use() const { return used_.size(); }
     std::uint32_t block_bytes(far_ptr<void> block) const;  // 0 if not a live block
