@@ -19,6 +19,7 @@ export class PageSound {
     this.muted = false;
     this.held = false;
     this.next = 0;
+    this.played = 0;  // samples handed to Web Audio, for the page's tests (body's data-sound-samples)
   }
 
   // From a user's gesture: the audio may start.
@@ -85,5 +86,7 @@ export class PageSound {
     source.connect(this.gain);
     source.start(this.next);
     this.next += samples.length / context.sampleRate;
+    this.played += samples.length;
+    document.body.dataset.soundSamples = String(this.played);
   }
 }
