@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace pc {
 
@@ -60,14 +61,37 @@ bool FarHeap::release(far_ptr<void> block)
         // that is still in use. Here the heap's books are out of the program's reach: the call
         // is refused, and said so, since it is always a fault of the caller.
         ++bad_releases_;
-        char said[96];
-        std::snprintf(said, sizeof said, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
-                      block.segment(), block.offset());
-        log_.note(said);
+        note_bad_release(block);
         return false;
     }
     used_.erase(found);
     return true;
+}
+
+// One notice a kind of wild free, with the first address of that kind: a program that frees
+// wildly in a loop gets one line and a count for it, not a line a call.
+void FarHeap::note_bad_release(far_ptr<void> block)
+{
+    const std::uint32_t linear = block.segment() * ParagraphBytes + block.offset();
+    BadRelease kind = BadRelease::outside_heap;
+    if (linear >= first_paragraph_ * ParagraphBytes && linear < end_paragraph_ * ParagraphBytes) {
+        kind = BadRelease::not_in_use;
+        auto after = used_.upper_bound(linear / ParagraphBytes);
+        if (after != used_.begin() && linear < (std::prev(after)->first + std::prev(after)->second.paragraphs) * ParagraphBytes)
+            kind = BadRelease::inside_block;
+    }
+    static constexpr const char* Kinds[] = {
+        "a block that is not in use (freed twice, or never handed out)",
+        "a pointer into a block in use that is not the pointer farmalloc gave",
+        "a pointer outside the far heap",
+    };
+    const auto index = static_cast<std::size_t>(kind);
+    if (!first_bad_[index])
+        first_bad_[index] = block;
+    char said[160];
+    std::snprintf(said, sizeof said, "farfree: %s, the first %04X:%04X; nothing was freed", Kinds[index],
+                  first_bad_[index]->segment(), first_bad_[index]->offset());
+    log_.note(said);
 }
 
 std::uint32_t FarHeap::bytes_free() const
