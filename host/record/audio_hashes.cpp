@@ -34,7 +34,7 @@ void AudioHashFile::write(const std::int16_t* samples, std::size_t count)
         if (2 * end > pending_.size())
             break;
         write_line(frames_.front(), end);
-        frames_.pop_front();
+        frames_.erase(frames_.begin());
     }
 }
 
@@ -59,7 +59,7 @@ void AudioHashFile::finish()
         const std::size_t end = frames_.size() >= 2 ? static_cast<std::size_t>(frames_[1].first_sample - pending_first_)
                                                     : pending_.size() / 2;
         write_line(frames_.front(), std::min(end, pending_.size() / 2));
-        frames_.pop_front();
+        frames_.erase(frames_.begin());
     }
     sink_->write(reinterpret_cast<const std::uint8_t*>(lines_.data()), lines_.size());
     lines_.clear();

@@ -11,7 +11,6 @@
 // 16-bit little-endian values. A line is written once its samples are final, a frame later.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +28,7 @@ public:
     void frame(std::int64_t frame, pc::Nanoseconds time_ns, std::int64_t first_sample);
     void write(const std::int16_t* samples, std::size_t count) override;
     // The last frame takes the samples that came after it.
-    void finish();
+    void finish() override;
 
 private:
     struct Frame {
@@ -40,7 +39,7 @@ private:
     void write_line(const Frame& frame, std::size_t count);
 
     std::unique_ptr<ByteSink> sink_;
-    std::deque<Frame> frames_;  // the frames whose samples are not all here yet
+    std::vector<Frame> frames_;  // the frames whose samples are not all here yet (a frame or two)
     std::vector<std::uint8_t> pending_;  // the samples from the oldest of them on, as bytes
     std::int64_t pending_first_ = 0;     // the sample pending_ begins with
     std::string lines_;

@@ -11,6 +11,8 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     virtual void write(const std::int16_t* samples, std::size_t count) = 0;
+    // Completes an output that is a file of its own; until then nothing looks complete.
+    virtual void finish() {}
 };
 
 // The samples as the files carry them: 16-bit little-endian, whatever the host.

@@ -7,6 +7,7 @@
 #include "gif_writer.h"
 #include "files/host_error.h"
 #include "recording.h"
+#include "wav_writer.h"
 
 namespace host {
 
@@ -45,5 +46,7 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
     }
     return nullptr;
 }
+
+std::unique_ptr<AudioOutput> open_wav(const std::string& path) { return std::make_unique<WavWriter>(path); }
 
 }  // namespace host

@@ -109,7 +109,7 @@ Recording::Recording(const RunOptions& options, bool show_progress)
     if (!options.audio_hashes_path.empty())
         audio_hashes_ = std::make_unique<AudioHashFile>(std::make_unique<FileSink>(options.audio_hashes_path, "audio-hashes"));
     if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::wav)
-        wav_ = std::make_unique<WavWriter>(options.record_path);
+        wav_ = open_wav(options.record_path);
     else if (!options.record_path.empty())
         video_ = open_video(options, rate_, &sound_track_);
 }

@@ -19,7 +19,6 @@
 #include "options/options.h"
 #include "progress.h"
 #include "video_writer.h"
-#include "wav_writer.h"
 
 namespace host {
 
@@ -36,6 +35,8 @@ FrameRate recording_rate(const RunOptions& options);
 // records no video, has its own that refuses). A format with a sound track sets sound to where
 // its samples go, which lives as long as the writer.
 std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate, AudioOutput** sound);
+// The writer of a --record FILE.wav (open_video.cpp; the WebAssembly build's refuses).
+std::unique_ptr<AudioOutput> open_wav(const std::string& path);
 
 // After the program returns, the recorder goes on for this long, so that the screen the program
 // leaves (the closing text of a DOS program) is seen, as it stayed on a PC until the prompt came.
@@ -83,7 +84,7 @@ private:
     // The sound, from the first recorded frame on.
     pc::Machine* machine_ = nullptr;
     AudioOutput* sound_track_ = nullptr;  // the video's, when it has one
-    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<AudioOutput> wav_;
     std::unique_ptr<AudioHashFile> audio_hashes_;
     std::unique_ptr<pc::SpeakerAudio> audio_;
     std::vector<std::int16_t> samples_;

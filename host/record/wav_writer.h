@@ -16,7 +16,7 @@ class WavWriter final : public AudioOutput {
 public:
     explicit WavWriter(const std::string& path);
     void write(const std::int16_t* samples, std::size_t count) override;
-    void finish();
+    void finish() override;
 
     // The 44 bytes of the header for data_bytes of samples.
     static std::vector<std::uint8_t> header(std::uint32_t data_bytes);

@@ -11,4 +11,9 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate, AudioOutpu
     throw HostError("--record: video is recorded by the native build (build/orbilo)");
 }
 
+std::unique_ptr<AudioOutput> open_wav(const std::string&)
+{
+    throw HostError("--record: sound files are recorded by the native build (build/orbilo)");
+}
+
 }  // namespace host

@@ -76,7 +76,8 @@ node "$run_node" "$site/orbilo.js" --keys esc@0s --snapshot 100s="$scratch/late.
 expect_failure "a snapshot never taken, after a PNG the host compressed" $?
 node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - >&- 2>/dev/null
 expect_failure "frame hashes onto a closed standard output" $?
-node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - 2>/dev/null | head -c 1 >/dev/null
+# Longer than a pipe holds, so that the writer meets the closed end whatever the timing.
+node "$run_node" "$site/orbilo.js" --run-for 30s --frame-hashes - 2>/dev/null | head -c 1 >/dev/null
 expect_failure "frame hashes into a pipe closed early" "${PIPESTATUS[0]}"
 if mknod "$scratch/full" c 1 7 2>/dev/null; then
   node "$run_node" "$site/orbilo.js" --keys esc@0s --png - >"$scratch/full" 2>/dev/null
