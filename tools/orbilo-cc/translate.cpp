@@ -323,6 +323,19 @@ public:
         return true;
     }
 
+    // The same through a typedef of an enum (`typedef enum { A, B } mode; mode m;`).
+    bool VisitTypedefTypeLoc(clang::TypedefTypeLoc type)
+    {
+        if (!type.getTypePtr()->isEnumeralType())
+            return true;
+        Edit edit;
+        if (span(type.getSourceRange(), edit, true)) {
+            edit.text = "int16_t";
+            token_edits_.push_back(edit);
+        }
+        return true;
+    }
+
     // An enum object is an int of the DOS compilers, and C lets it take part in arithmetic.
     bool VisitElaboratedTypeLoc(clang::ElaboratedTypeLoc type)
     {
@@ -520,6 +533,8 @@ public:
 
     bool TraverseFunctionDecl(clang::FunctionDecl* function)
     {
+        if (function->hasBody() && has_jumps(function->getBody()))
+            jumps_.insert(function);
         const clang::FunctionDecl* outer = current_function_;
         current_function_ = function;
         const bool ok = clang::RecursiveASTVisitor<Translator>::TraverseFunctionDecl(function);
@@ -644,9 +659,33 @@ public:
         token_edits_.push_back({at, at, "int16_t "});
     }
 
+    // C lets a goto or a case label jump past a declaration's initialisation, C++ does not: in a
+    // function that has either, `int x = 5;` becomes `int x; x = 5;` (same effect where it runs).
+    void split_initialisation(const clang::VarDecl* variable)
+    {
+        if (current_function_ == nullptr || !jumps_.count(current_function_) || !variable->hasLocalStorage() ||
+            variable->getInit() == nullptr || variable->getType()->isArrayType() ||
+            variable->getType()->isRecordType() || variable->getType().isConstQualified() ||
+            llvm::isa<clang::ParmVarDecl>(variable) || kept_.count(variable))
+            return;
+        if (variable->getInitStyle() != clang::VarDecl::CInit || llvm::isa<clang::InitListExpr>(variable->getInit()))
+            return;
+        Edit name;
+        Edit init;
+        if (!span(variable->getLocation(), name, true) || !span(variable->getInit()->getSourceRange(), init, true))
+            return;
+        const std::string between = text_.substr(name.end, init.begin - name.end).str();
+        const std::size_t equals = between.find('=');
+        if (equals == std::string::npos || between.find_first_not_of(" \t=") != std::string::npos)
+            return;
+        const unsigned at = name.end + static_cast<unsigned>(equals);
+        expression_edits_.push_back({at, at, "; " + cxx_name(variable->getName().str()) + " "});
+    }
+
     bool VisitVarDecl(clang::VarDecl* variable)
     {
         implicit_int(variable);
+        split_initialisation(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         group_declaration(variable, variable->getType());
@@ -1055,6 +1094,16 @@ private:
         return false;
     }
 
+    static bool has_jumps(const clang::Stmt* statement)
+    {
+        if (llvm::isa<clang::GotoStmt>(statement) || llvm::isa<clang::SwitchStmt>(statement))
+            return true;
+        for (const clang::Stmt* child : statement->children())
+            if (child != nullptr && has_jumps(child))
+                return true;
+        return false;
+    }
+
     static bool only_reads_variables(const clang::Stmt* statement)
     {
         if (llvm::isa<clang::CallExpr>(statement) || llvm::isa<clang::StmtExpr>(statement))
@@ -1407,6 +1456,7 @@ private:
     std::vector<unsigned> far_tokens_;
     std::set<const clang::FunctionDecl*> declared_;
     std::set<const clang::VarDecl*> kept_;
+    std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
 };
