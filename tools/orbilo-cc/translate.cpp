@@ -1,6 +1,7 @@
 #include "translate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -413,10 +414,31 @@ public:
                 proto = pointer->getPointeeType()->getAs<clang::FunctionProtoType>();
         if (proto == nullptr)
             return true;
+        // printf's family: what each argument after the format is for, from a literal format.
+        std::vector<char> conversions;
+        bool literal_format = false;
+        const int format_index = callee != nullptr && from_library(callee) ? printf_format_index(callee->getName()) : -1;
+        if (format_index >= 0 && static_cast<unsigned>(format_index) < call->getNumArgs())
+            if (const auto* format = llvm::dyn_cast<clang::StringLiteral>(call->getArg(format_index)->IgnoreParenImpCasts())) {
+                literal_format = true;
+                conversions = printf_conversions(format->getString().str());
+            }
         for (unsigned i = 0; i < call->getNumArgs(); ++i) {
             const clang::Expr* argument = call->getArg(i);
             if (i < proto->getNumParams()) {
                 check_near_to_far(argument, proto->getParamType(i));
+                continue;
+            }
+            if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+                const std::size_t slot = i - proto->getNumParams();
+                if (!literal_format) {
+                    error(argument->getBeginLoc(), "a far pointer passed to " + callee->getName().str() +
+                                                       " with a format that is not a literal");
+                } else if (slot < conversions.size() && conversions[slot] == 's') {
+                    wrap(argument->IgnoreImpCasts(), "dos_library::far_text_argument(", ")");
+                } else {
+                    wrap(argument->IgnoreImpCasts(), "(", ").bits()");
+                }
                 continue;
             }
             // A far element passed through ... is its value, as the C compiler loaded it.
@@ -432,6 +454,36 @@ public:
             }
         }
         return true;
+    }
+
+    static int printf_format_index(llvm::StringRef name)
+    {
+        if (name == "printf" || name == "cprintf")
+            return 0;
+        if (name == "sprintf" || name == "fprintf")
+            return 1;
+        return -1;
+    }
+
+    // The conversion letter each argument after a printf format feeds ('*' for a width).
+    static std::vector<char> printf_conversions(const std::string& format)
+    {
+        std::vector<char> conversions;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (format[i] != '%')
+                continue;
+            ++i;
+            if (i < format.size() && format[i] == '%')
+                continue;
+            while (i < format.size() && std::strchr("-+ #0123456789.*hlLFN", format[i]) != nullptr) {
+                if (format[i] == '*')
+                    conversions.push_back('*');
+                ++i;
+            }
+            if (i < format.size())
+                conversions.push_back(format[i]);
+        }
+        return conversions;
     }
 
     bool VisitImplicitCastExpr(clang::ImplicitCastExpr* cast)
