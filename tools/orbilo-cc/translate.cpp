@@ -426,7 +426,13 @@ public:
         for (unsigned i = 0; i < call->getNumArgs(); ++i) {
             const clang::Expr* argument = call->getArg(i);
             if (i < proto->getNumParams()) {
-                check_near_to_far(argument, proto->getParamType(i));
+                // The library's far parameters take the program's own data as it is: the C++
+                // library has their near forms. FP_SEG and FP_OFF give its address, which
+                // only an object kept in far memory has.
+                const bool library = callee != nullptr && from_library(callee) && callee->getName() != "FP_SEG" &&
+                                     callee->getName() != "FP_OFF";
+                if (!library)
+                    check_near_to_far(argument, proto->getParamType(i));
                 continue;
             }
             if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
