@@ -119,9 +119,19 @@ private:
 
 // One change to the text, at offsets of the main file.
 struct Edit {
+    Edit() = default;
+    Edit(unsigned at, unsigned to, std::string with, unsigned other = 0, std::string other_text = {})
+        : begin(at), end(to), text(std::move(with)), other_end(other), partner(std::move(other_text))
+    {}
+
     unsigned begin = 0;
     unsigned end = 0;  // begin == end: an insertion
     std::string text;
+    // For an insertion around an expression, the other end of that expression: two nested
+    // expressions that start (or end) at one place get both their texts, while one expression
+    // of a macro's definition, met at each of its uses, gets its text once.
+    unsigned other_end = 0;
+    std::string partner;  // and the text at that other end
 };
 
 // The variable whose address an expression is: `table`, `&count`, `&table[3]`, `table + 4`.
@@ -324,9 +334,18 @@ public:
         return true;
     }
 
-    // The same through a typedef of an enum (`typedef enum { A, B } mode; mode m;`).
+    // The same through a typedef of an enum (`typedef enum { A, B } mode; mode m;`). A typedef
+    // of the library's (time_t, size_t) is dos_library's: the host's C library has its own.
     bool VisitTypedefTypeLoc(clang::TypedefTypeLoc type)
     {
+        if (from_library(type.getTypedefNameDecl())) {
+            const SourceLocation at = sources_.getSpellingLoc(type.getNameLoc());
+            if (sources_.getFileID(at) == main_) {
+                const unsigned offset = sources_.getFileOffset(at);
+                token_edits_.push_back({offset, offset, "dos_library::"});
+            }
+            return true;
+        }
         if (!type.getTypePtr()->isEnumeralType())
             return true;
         Edit edit;
@@ -499,6 +518,11 @@ public:
         if (sources_.getFileID(sources_.getExpansionLoc(cast->getBeginLoc())) != main_)
             return true;
         switch (cast->getCastKind()) {
+        case clang::CK_IntegralCast:
+            if (sixteen_bits(to, context_) && to->isUnsignedIntegerType() && sixteen_bits(source->getType(), context_) &&
+                source->getType()->isSignedIntegerType() && !source->isIntegerConstantExpr(context_))
+                wrap_sixteen(source, to);
+            break;
         case clang::CK_NullToPointer:
             if (pointer_kind(to) != PointerKind::near)
                 replace(source, "nullptr");
@@ -575,8 +599,56 @@ public:
         return true;
     }
 
+    // An int of the DOS compilers is 16 bits; C++ computes on promoted 32-bit values. An
+    // arithmetic result of int or unsigned type is taken back to 16 bits where it is made, so a
+    // comparison, a division or a shift right sees the value the 8086 computed (32767 + 1 is
+    // -32768, 0xFFFF + 1 is 0). So is a signed int converted to unsigned (-1 < 1u is false).
+    static bool sixteen_bits(clang::QualType type, const clang::ASTContext& context)
+    {
+        return type->isIntegerType() && !type->isCharType() && !type->isBooleanType() &&
+               context.getTypeSize(type) == 16;
+    }
+
+    void wrap_sixteen(const clang::Expr* expression, clang::QualType type)
+    {
+        Edit edit;
+        // Only where the source shows the operation itself (not inside a macro's definition,
+        // whose uses may differ in type).
+        const clang::CharSourceRange chars = clang::Lexer::makeFileCharRange(
+            clang::CharSourceRange::getTokenRange(expression->getSourceRange()), sources_, context_.getLangOpts());
+        if (chars.isInvalid() || sources_.getFileID(chars.getBegin()) != main_)
+            return;
+        const char* spelling = type->isUnsignedIntegerType() ? "(uint16_t)(" : "(int16_t)(";
+        wrap(expression, spelling, ")");
+    }
+
+    bool VisitUnaryOperator(clang::UnaryOperator* operation)
+    {
+        if ((operation->getOpcode() == clang::UO_Minus || operation->getOpcode() == clang::UO_Not) &&
+            sixteen_bits(operation->getType(), context_) && !operation->getSubExpr()->isIntegerConstantExpr(context_))
+            wrap_sixteen(operation, operation->getType());
+        return true;
+    }
+
     bool VisitBinaryOperator(clang::BinaryOperator* operation)
     {
+        switch (operation->getOpcode()) {
+        case clang::BO_Add:
+        case clang::BO_Sub:
+        case clang::BO_Mul:
+        case clang::BO_Div:
+        case clang::BO_Rem:
+        case clang::BO_Shl:
+        case clang::BO_Shr:
+        case clang::BO_And:
+        case clang::BO_Or:
+        case clang::BO_Xor:
+            if (sixteen_bits(operation->getType(), context_) && !operation->getType()->isPointerType())
+                wrap_sixteen(operation, operation->getType());
+            break;
+        default:
+            break;
+        }
         if (operation->isAssignmentOp() && operation->getOpcode() == clang::BO_Assign)
             check_near_to_far(operation->getRHS(), operation->getLHS()->getType());
         return true;
@@ -859,8 +931,8 @@ private:
     {
         Edit edit;
         if (span(expression->getSourceRange(), edit)) {
-            expression_edits_.push_back({edit.begin, edit.begin, before});
-            closing_edits_.push_back({edit.end, edit.end, after});
+            expression_edits_.push_back({edit.begin, edit.begin, before, edit.end, after});
+            closing_edits_.push_back({edit.end, edit.end, after, edit.begin, before});
         }
     }
     void insert_after(const clang::Expr* expression, const std::string& text)
@@ -1431,7 +1503,8 @@ private:
             });
             edits.erase(std::unique(edits.begin(), edits.end(),
                                     [](const Edit& a, const Edit& b) {
-                                        return a.begin == b.begin && a.end == b.end && a.text == b.text;
+                                        return a.begin == b.begin && a.end == b.end && a.text == b.text &&
+                                               a.other_end == b.other_end && a.partner == b.partner;
                                     }),
                         edits.end());
             for (const Edit& edit : edits) {
