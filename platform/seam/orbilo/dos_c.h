@@ -3,7 +3,8 @@
 // translation spells the program's int as int16_t and its long as int32_t, so the functions here
 // take and give those widths, and printf's conversions read the arguments as the DOS compilers
 // passed them: %d, %u, %x an int (16 bits, widened), %ld, %lu, %lx a long of 32 bits, %Fs and %Fp
-// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts, putchar, and fprintf to stdout or
+// a far pointer (which the translation passes as its 32 bits, segment high, for %Fp, and as its
+// text for %s and %Fs). What the program prints (printf, puts, putchar, and fprintf to stdout or
 // stderr, both the PC's screen under DOS) goes to the emulated console, whose text reaches the
 // host's standard output as cprintf's does.
 //
@@ -184,7 +185,16 @@ int16_t _fstrcmp(far_ptr<char> first, const char* second);
 far_ptr<char> _fstrchr(far_ptr<char> text, int c);
 
 // ---- the PC: ports, interrupts, far pointers, the console's keys
-using ::cprintf;
+// cprintf with the DOS compilers' argument sizes, as printf.
+int cprintf(const char* format, ...);
+// A far string handed to printf's %s or %Fs: its text, copied out of emulated memory for the
+// length of the call (the last few such copies are kept).
+const char* far_text_argument(far_ptr<char> text);
+template <typename T>
+const char* far_text_argument(far_ptr<T> text)
+{
+    return far_text_argument(far_ptr<char>(text));
+}
 using ::cputs;
 using ::clrscr;
 using ::delay;
