@@ -10,7 +10,7 @@ import os, re, subprocess, sys, tempfile
 
 build, source_dir = sys.argv[1], sys.argv[2]
 translator = os.path.abspath(os.path.join(build, "tools", "orbilo-cc", "orbilo-cc"))
-prefix = "#include <dos.h>\n#include <stdio.h>\n#include <alloc.h>\n#include <string.h>\n#include <time.h>\n"
+prefix = "#include <dos.h>\n#include <stdio.h>\n#include <alloc.h>\n#include <string.h>\n#include <time.h>\n#include <limits.h>\n"
 line_of_case = prefix.count("\n") + 1
 squash = lambda text: re.sub(r"\s+", "", text)
 failures = 0

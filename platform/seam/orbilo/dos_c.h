@@ -432,7 +432,28 @@ clock_t clock();
 
 }  // namespace dos_library
 
-// The DOS C library's constants where the host's differ: rand's range and clock()'s unit.
+// The DOS C library's constants where the host's differ: the integer limits of a 16-bit int and
+// a 32-bit long, rand's range and clock()'s unit. (A program's text names them; the C++ it
+// becomes must mean the DOS values.)
+#include <climits>
+#undef SHRT_MIN
+#define SHRT_MIN (-32767 - 1)
+#undef SHRT_MAX
+#define SHRT_MAX 32767
+#undef USHRT_MAX
+#define USHRT_MAX 0xFFFFu
+#undef INT_MIN
+#define INT_MIN (-32767 - 1)
+#undef INT_MAX
+#define INT_MAX 32767
+#undef UINT_MAX
+#define UINT_MAX 0xFFFFu
+#undef LONG_MIN
+#define LONG_MIN (-2147483647 - 1)
+#undef LONG_MAX
+#define LONG_MAX 2147483647
+#undef ULONG_MAX
+#define ULONG_MAX 0xFFFFFFFFu
 #undef RAND_MAX
 #define RAND_MAX 0x7FFF
 #undef CLOCKS_PER_SEC
