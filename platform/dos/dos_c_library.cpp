@@ -380,6 +380,12 @@ void abort()
 
 int atexit(void (*)(void)) { return 0; }
 
+void divide_error()
+{
+    machine().write_console("Divide error\r\n");
+    exit(255);
+}
+
 char* itoa(int16_t value, char* buffer, int radix)
 {
     if (radix == 10)

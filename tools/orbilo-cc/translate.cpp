@@ -649,6 +649,12 @@ public:
         default:
             break;
         }
+        // An integer division by zero ends the program as DOS's divide error did.
+        const clang::BinaryOperatorKind kind = operation->getOpcode();
+        if ((kind == clang::BO_Div || kind == clang::BO_Rem || kind == clang::BO_DivAssign || kind == clang::BO_RemAssign) &&
+            operation->getRHS()->getType()->isIntegerType() && operation->getLHS()->getType()->isIntegerType() &&
+            !operation->getRHS()->isIntegerConstantExpr(context_))
+            wrap(operation->getRHS(), "dos_library::divisor(", ")");
         if (operation->isAssignmentOp() && operation->getOpcode() == clang::BO_Assign)
             check_near_to_far(operation->getRHS(), operation->getLHS()->getType());
         return true;

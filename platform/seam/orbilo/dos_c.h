@@ -387,6 +387,17 @@ private:
 // A string literal made far: placed in the data segment once, as the compiler placed it.
 far_ptr<char> far_string(const char* literal);
 
+// An integer divisor: zero ends the program as the 8086's divide error did under DOS, with its
+// message on the screen (and exit status 255), instead of the host's signal.
+[[noreturn]] void divide_error();
+template <typename T>
+T divisor(T value)
+{
+    if (value == 0)
+        divide_error();
+    return value;
+}
+
 // A turn of the machine, taken by a loop that only waits for a handler to change a variable:
 // the interrupts due come in, and the clock moves on by a millisecond.
 inline void machine_turn() { ::delay(1); }
