@@ -14,7 +14,7 @@ void check_web_video_options(const RunOptions& options)
                         "module; this build writes --frame-hashes, --png and --snapshot files");
 }
 
-std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate)
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate, AudioOutput**)
 {
     check_web_video_options(options);
     throw HostError("--record: this module records no video");

@@ -16,7 +16,7 @@ void check_web_video_options(const RunOptions& options)
                         "build (build/orbilo)");
 }
 
-std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate)
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate, AudioOutput**)
 {
     check_web_video_options(options);
     return std::make_unique<GifWriter>(std::make_unique<FileSink>(options.record_path, "record"), rate,
