@@ -116,7 +116,8 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
-         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
+         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10, a character "
+         "or 0xSSAA (any keystroke as the BIOS gives it: scan code and ASCII in hex, 0x2d00 for Alt+X)",
          [](RunOptions& o, std::string_view v) {
              for (const ScriptedKey& key : parse_key_script(v))
                  o.keys.push_back(key);
@@ -305,7 +306,8 @@ namespace {
 constexpr std::size_t HelpWidth = 80;
 constexpr std::size_t HelpIndent = 24;
 
-// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+}  // namespace
+
 bool option_takes_value(std::string_view name)
 {
     for (const OptionSpec& option : option_table())
@@ -313,6 +315,8 @@ bool option_takes_value(std::string_view name)
             return !option.argument.empty();
     return false;
 }
+
+namespace {
 
 // The words of text, filled into lines of HelpWidth columns; every line after the first starts
 // at indent, and the first goes on from column.

@@ -105,6 +105,8 @@ RunOptions parse_options(int argc, char** argv);
 // a recorder (--png, --record, --scale...).
 enum class OptionUse : std::uint8_t { machine, window, window_or_recorder };
 OptionUse option_use(std::string_view name);
+// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+bool option_takes_value(std::string_view name);
 // The options given that only a window uses (--fullscreen, --filter, --stats, --side-view,
 // --speed, --start-at), by name, in the order given. --scale and --square-pixels shape
 // recordings too.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -72,6 +73,15 @@ bool key_from_name(std::string_view name, pc::KeyStroke& key)
         key = {static_cast<std::uint8_t>(name[0]), 0};
         return true;
     }
+    // A keystroke as the BIOS queues it, in hex: scan code, then ASCII (0x2d00 is Alt+X).
+    if (name.size() == 6 && (name.starts_with("0x") || name.starts_with("0X"))) {
+        unsigned code = 0;
+        const auto [end, error] = std::from_chars(name.data() + 2, name.data() + name.size(), code, 16);
+        if (error != std::errc() || end != name.data() + name.size())
+            return false;
+        key = {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8)};
+        return true;
+    }
     const std::string wanted = lower(name);
     for (const NamedKey& named : NamedKeys) {
         if (named.name == wanted) {
@@ -115,7 +125,7 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script)
         ScriptedKey scripted;
         if (!key_from_name(entry.substr(0, at), scripted.key))
             throw HostError("--keys: unknown key '" + std::string(entry.substr(0, at)) +
-                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or one character)");
+                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10, one character or 0xSSAA)");
         const std::string_view when = entry.substr(at + 1);
         if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
             const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
@@ -128,6 +138,23 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script)
         keys.push_back(scripted);
     }
     return keys;
+}
+
+std::string key_script_text(const std::vector<ScriptedKey>& keys)
+{
+    std::string text;
+    for (const ScriptedKey& scripted : keys) {
+        char entry[64];
+        const unsigned code = static_cast<unsigned>(scripted.key.scan) << 8 | scripted.key.ascii;
+        if (scripted.is_frame)
+            std::snprintf(entry, sizeof entry, "0x%04x@f%lld", code, static_cast<long long>(scripted.frame));
+        else
+            std::snprintf(entry, sizeof entry, "0x%04x@%lld.%09llds", code,
+                          static_cast<long long>(scripted.time_ns / 1'000'000'000),
+                          static_cast<long long>(scripted.time_ns % 1'000'000'000));
+        text += (text.empty() ? "" : ",") + std::string(entry);
+    }
+    return text;
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 #pragma once
 // Scripted keystrokes on virtual time: "esc@12.5s", "a@500ms", "space@f120" (at the vertical
 // sync of frame 120), several joined by commas. Key names: esc, enter, space, tab, backspace,
-// up, down, left, right, f1 to f10, or one printable character.
+// up, down, left, right, f1 to f10, one printable character, or 0xSSAA (any keystroke: its scan
+// code and ASCII in hex).
 
 #include <cstdint>
 #include <string>
@@ -28,7 +29,11 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option);
 // false. Written over strtod because the C++ library of the WebAssembly build has no
 // floating-point from_chars.
 bool parse_decimal(std::string_view text, double& value);
-// A key name to its keystroke; false when the name is unknown.
+// A key name to its keystroke; false when the name is unknown. 0xSSAA names any keystroke by its
+// scan code and ASCII, in hex.
 bool key_from_name(std::string_view name, pc::KeyStroke& key);
+// Keys as a script that parse_key_script reads back to the same keystrokes at the same times
+// (each as 0xSSAA, to the nanosecond or at its frame).
+std::string key_script_text(const std::vector<ScriptedKey>& keys);
 
 }  // namespace host

@@ -11,7 +11,7 @@ void ClockControls::toggle_pause()
     machine_.set_paused(pause);
     if (!pause) {
         for (const pc::KeyStroke& key : held_keys_)
-            machine_.post_key(key);
+            post(key);
         held_keys_.clear();
     }
 }
@@ -27,7 +27,28 @@ void ClockControls::type(pc::KeyStroke key)
     if (machine_.paused())
         held_keys_.push_back(key);
     else
-        machine_.post_key(key);
+        post(key);
+}
+
+void ClockControls::post(pc::KeyStroke key)
+{
+    // The machine takes the key at its next call from the program, a moment after this time.
+    typed_.push_back({.key = key, .time_ns = machine_.now()});
+    machine_.post_key(key);
+}
+
+std::vector<ScriptedKey> ClockControls::typed_before(pc::Nanoseconds time_ns) const
+{
+    std::vector<ScriptedKey> keys;
+    for (const ScriptedKey& typed : typed_)
+        if (typed.time_ns < time_ns)
+            keys.push_back(typed);
+    // Keys held back by a pause reach the program when it runs again: at the moment it stands at.
+    const pc::Nanoseconds now = machine_.now();
+    if (now < time_ns)
+        for (const pc::KeyStroke& key : held_keys_)
+            keys.push_back({.key = key, .time_ns = now});
+    return keys;
 }
 
 void ClockControls::notice(std::string text)

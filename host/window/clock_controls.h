@@ -1,6 +1,7 @@
 #pragma once
 // What the window's own keys do to the run: pause and step the emulated clock, change its speed,
-// and hold back the keys typed for the emulated keyboard while the clock stands still. The title
+// hold back the keys typed for the emulated keyboard while the clock stands still, and keep the
+// keys typed with their times, for a seek to replay them. The title
 // is made from the same state. No SDL here.
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "run/key_script.h"
 #include "window_title.h"
 
 namespace host {
@@ -23,6 +25,9 @@ public:
     void real_speed() { machine_.set_speed(1.0); }
     // A key for the emulated keyboard: at once, or once the pause ends.
     void type(pc::KeyStroke key);
+    // The keys typed for the program before an emulated moment, at the times they reached it,
+    // for a seek that replays the run up to there.
+    std::vector<ScriptedKey> typed_before(pc::Nanoseconds time_ns) const;
 
     // Shown in the title for a few seconds.
     void notice(std::string text);
@@ -34,9 +39,12 @@ public:
 private:
     static constexpr std::chrono::seconds NoticeShown{4};
 
+    void post(pc::KeyStroke key);
+
     pc::Machine& machine_;
     pc::Nanoseconds start_at_ns_;
     std::vector<pc::KeyStroke> held_keys_;
+    std::vector<ScriptedKey> typed_;
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
     std::string ended_;

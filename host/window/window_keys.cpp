@@ -19,6 +19,10 @@ constexpr WindowKey Keys[] = {
     {WindowControl::faster, SDL_SCANCODE_RIGHTBRACKET, true, true, "F12+]", "double the speed of the emulated clock"},
     {WindowControl::real_speed, SDL_SCANCODE_BACKSPACE, true, false, "F12+Backspace",
      "set the emulated clock back to real time"},
+    {WindowControl::seek_back, SDL_SCANCODE_LEFT, true, false, "F12+Left",
+     "seek 5 s back: the program runs again from its start, on virtual time, with the keys typed so far"},
+    {WindowControl::seek_forward, SDL_SCANCODE_RIGHT, true, false, "F12+Right", "seek 5 s on, the same way"},
+    {WindowControl::seek_start, SDL_SCANCODE_HOME, true, false, "F12+Home", "play again from the start"},
     {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
      "show beside the picture the palette and the mode Z page that is not shown"},
 };

@@ -1,5 +1,6 @@
 #include "window_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,8 @@ namespace {
 
 // A program that ends within this much emulated time of reading a key ended on that key.
 constexpr pc::Nanoseconds EndedOnAKeyNs = pc::ns_from_ms(1000);
+// How far the window's seek keys move in emulated time.
+constexpr pc::Nanoseconds SeekStepNs = pc::ns_from_ms(5000);
 // How long a closed window waits for the program to stop: a program stops at its next call to
 // the PC (a port, a wait, a key test, memory it draws in), far sooner than this.
 constexpr std::chrono::milliseconds StopGrace{3000};
@@ -122,6 +125,8 @@ int WindowSession::play(const ProgramMain& main)
                             "ended");
         }
     }
+    if (restart_)
+        return 0;  // nothing of this run is kept: the restart plays it again
     if (fault_)
         std::rethrow_exception(fault_);
     run_.check_faults(machine_);
@@ -229,6 +234,16 @@ void WindowSession::act(WindowControl control)
         exchange_.want_hidden_page(window_.side_view());
         redraw_ = true;
         return;
+    case WindowControl::seek_back:
+        seek(std::max<pc::Nanoseconds>(0, machine_.now() - SeekStepNs));
+        return;
+    case WindowControl::seek_forward:
+        if (!ended_)
+            seek(machine_.now() + SeekStepNs);
+        return;
+    case WindowControl::seek_start:
+        seek(0);
+        return;
     default:
         break;
     }
@@ -254,6 +269,26 @@ void WindowSession::act(WindowControl control)
     default:
         break;
     }
+}
+
+void WindowSession::seek(pc::Nanoseconds time_ns)
+{
+    RestartRequest restart;
+    restart.start_at_ns = time_ns;
+    restart.keys = options_.keys;  // the script's, before the moment and after
+    for (const ScriptedKey& typed : controls_.typed_before(time_ns))
+        restart.keys.push_back(typed);
+    // The window as it is now, not as it was asked for at the start.
+    restart.dropped = {"--speed", "--side-view"};
+    if (const double speed = machine_.speed(); speed != 1.0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", speed);
+        restart.added.insert(restart.added.end(), {"--speed", text});
+    }
+    if (window_.side_view())
+        restart.added.emplace_back("--side-view");
+    restart_ = std::move(restart);
+    quit_ = true;
 }
 
 void WindowSession::toggle_fullscreen()
