@@ -1,5 +1,5 @@
 // The window's seek starts the program again: the command line of the restart, and the keys it
-// carries through --keys.
+// carries through --typed-keys.
 
 #include <gtest/gtest.h>
 
@@ -33,23 +33,24 @@ TEST(Restart, CommandLineReplacesTheMomentTheKeysAndTheWindowsStateOnly)
     const std::vector<host::ScriptedKey> keys = {{.key = esc, .time_ns = 1'500'000'000}};
     const Case cases[] = {
         {"nothing given", {"prog"}, {"prog"}, {},
-         {"prog", "--start-at", "12.000000000s", "--keys", "0x011b@1.500000000s", "--"}},
-        {"given options dropped in both spellings, others kept in order",
-         {"prog", "--scale", "2", "--keys", "a@1s", "--start-at=3s", "--speed", "4", "--side-view", "--stats"},
+         {"prog", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s", "--"}},
+        {"given options dropped in both spellings, others and the script kept in order",
+         {"prog", "--scale", "2", "--keys", "a@1s", "--start-at=3s", "--speed", "4", "--side-view", "--stats",
+          "--typed-keys", "0x1e61@1s"},
          {"prog"},
          {"--speed", "2"},
-         {"prog", "--scale", "2", "--stats", "--start-at", "12.000000000s", "--keys", "0x011b@1.500000000s",
+         {"prog", "--scale", "2", "--keys", "a@1s", "--stats", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s",
           "--speed", "2", "--"}},
         {"the program's words after --, its options and a word like an option",
-         {"prog", "--keys=b@2s"}, {"prog", "--level", "3", "FILE", "--start-at"}, {},
-         {"prog", "--start-at", "12.000000000s", "--keys", "0x011b@1.500000000s", "--", "--level", "3", "FILE",
+         {"prog", "--typed-keys=0x3062@2s"}, {"prog", "--level", "3", "FILE", "--start-at"}, {},
+         {"prog", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s", "--", "--level", "3", "FILE",
           "--start-at"}},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
         host::RestartRequest request;
         request.start_at_ns = 12'000'000'000;
-        request.keys = keys;
+        request.typed_keys = keys;
         request.dropped = {"--speed", "--side-view"};
         request.added = c.added;
         EXPECT_EQ(host::restart_arguments(split_of(c.front_end, c.program), request), c.restart);

@@ -204,6 +204,14 @@ const std::vector<OptionSpec>& option_table()
          "host allows",
          [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
          OptionUse::window},
+        {"--typed-keys", "", "SCRIPT",
+         "window: keys typed in an earlier run of the window, written as for --keys, typed again at their times; "
+         "the window's seek passes on those typed before the moment it seeks to",
+         [](RunOptions& o, std::string_view v) {
+             for (const ScriptedKey& key : parse_key_script(v, "--typed-keys"))
+                 o.window.typed_keys.push_back(key);
+         },
+         OptionUse::window},
     };
     return table;
 }

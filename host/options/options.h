@@ -41,6 +41,7 @@ struct WindowOptions {
     bool side_view = false;  // start with the side view (F9) shown
     double speed = 1.0;      // of the emulated clock against the host's
     pc::Nanoseconds start_at_ns = 0;  // play from here; the time before it runs on virtual time
+    std::vector<ScriptedKey> typed_keys;  // typed in an earlier run, up to a seek (--typed-keys)
 };
 
 struct RunOptions {

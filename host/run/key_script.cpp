@@ -109,11 +109,11 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
     return static_cast<pc::Nanoseconds>(std::llround(value * scale));
 }
 
-std::vector<ScriptedKey> parse_key_script(std::string_view script)
+std::vector<ScriptedKey> parse_key_script(std::string_view script, std::string_view option)
 {
     std::vector<ScriptedKey> keys;
     if (script.empty() || script.back() == ',')
-        throw HostError("--keys: '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
+        throw HostError(std::string(option) + ": '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
     while (!script.empty()) {
         const std::size_t comma = script.find(',');
         const std::string_view entry = script.substr(0, comma);
@@ -121,19 +121,19 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script)
 
         const std::size_t at = entry.rfind('@');
         if (at == std::string_view::npos || at == 0 || at + 1 == entry.size())
-            throw HostError("--keys: '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
+            throw HostError(std::string(option) + ": '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
         ScriptedKey scripted;
         if (!key_from_name(entry.substr(0, at), scripted.key))
-            throw HostError("--keys: unknown key '" + std::string(entry.substr(0, at)) +
+            throw HostError(std::string(option) + ": unknown key '" + std::string(entry.substr(0, at)) +
                             "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10, one character or 0xSSAA)");
         const std::string_view when = entry.substr(at + 1);
         if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
             const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
             if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
-                throw HostError("--keys: '" + std::string(when) + "' is not a frame number");
+                throw HostError(std::string(option) + ": '" + std::string(when) + "' is not a frame number");
             scripted.is_frame = true;
         } else {
-            scripted.time_ns = parse_duration(when, "--keys");
+            scripted.time_ns = parse_duration(when, option);
         }
         keys.push_back(scripted);
     }

@@ -21,8 +21,8 @@ struct ScriptedKey {
     bool is_frame = false;
 };
 
-// Throws HostError ("--keys: ...") on a malformed script.
-std::vector<ScriptedKey> parse_key_script(std::string_view script);
+// Throws HostError ("--keys: ...", naming the option) on a malformed script.
+std::vector<ScriptedKey> parse_key_script(std::string_view script, std::string_view option = "--keys");
 // "12.5s", "250ms" or a bare number of seconds; throws HostError naming the option.
 pc::Nanoseconds parse_duration(std::string_view text, std::string_view option);
 // A decimal number as from_chars reads one ("12.5", "-3", "1e3", "nan"): the whole of text or

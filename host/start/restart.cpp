@@ -23,7 +23,7 @@ std::string seconds_text(pc::Nanoseconds ns)
 std::vector<std::string> restart_arguments(const SplitArguments& split, const RestartRequest& request)
 {
     const auto dropped = [&request](std::string_view name) {
-        if (name == "--start-at" || name == "--keys")
+        if (name == "--start-at" || name == "--typed-keys")
             return true;
         for (const std::string& option : request.dropped)
             if (option == name)
@@ -38,13 +38,13 @@ std::vector<std::string> restart_arguments(const SplitArguments& split, const Re
             words.emplace_back(word);
             continue;
         }
-        // The value of "--keys SCRIPT" is the next word; "--keys=SCRIPT" carries its own.
+        // The value of "--speed F" is the next word; "--speed=F" carries its own.
         if (name.size() == word.size() && option_takes_value(name))
             ++i;
     }
     words.insert(words.end(), {"--start-at", seconds_text(request.start_at_ns)});
-    if (!request.keys.empty())
-        words.insert(words.end(), {"--keys", key_script_text(request.keys)});
+    if (!request.typed_keys.empty())
+        words.insert(words.end(), {"--typed-keys", key_script_text(request.typed_keys)});
     words.insert(words.end(), request.added.begin(), request.added.end());
     words.emplace_back("--");
     for (std::size_t i = 1; i < split.program.size(); ++i)

@@ -18,7 +18,9 @@ namespace host {
 // closed); start_program catches it and starts the program again.
 struct RestartRequest {
     pc::Nanoseconds start_at_ns = 0;
-    std::vector<ScriptedKey> keys;  // every key of the run, scripted and typed, that the restart types
+    // The keys typed in the window before the moment, at their times. A --keys script stays as
+    // it was given, before the moment and after.
+    std::vector<ScriptedKey> typed_keys;
     // Options of the front end dropped from the words given ("--speed"), and the words added in
     // their place ("--speed", "2").
     std::vector<std::string> dropped;
@@ -26,8 +28,8 @@ struct RestartRequest {
 };
 
 // The command line of the restart: the program's name, the front end's words less --start-at,
-// --keys and the options dropped, then --start-at, --keys and the words added, then "--" and the
-// program's own words as they were.
+// --typed-keys and the options dropped, then --start-at, --typed-keys and the words added, then
+// "--" and the program's own words as they were.
 std::vector<std::string> restart_arguments(const SplitArguments& split, const RestartRequest& request);
 // Replaces the process with the restart; returns only when that fails, with the message (the
 // caller's status is 1).

@@ -8,6 +8,7 @@
 
 #include "files/signal_cleanup.h"
 #include "program_thread.h"
+#include "vga/vga_timing.h"
 #include "screenshot.h"
 #include "window_title.h"
 #include "x11_display.h"
@@ -275,9 +276,12 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
 {
     RestartRequest restart;
     restart.start_at_ns = time_ns;
-    restart.keys = options_.keys;  // the script's, before the moment and after
+    // Typed in the runs before this one, and in this one.
+    for (const ScriptedKey& typed : options_.window.typed_keys)
+        if (typed.is_frame ? pc::vga_sync_start_of_frame(typed.frame) < time_ns : typed.time_ns < time_ns)
+            restart.typed_keys.push_back(typed);
     for (const ScriptedKey& typed : controls_.typed_before(time_ns))
-        restart.keys.push_back(typed);
+        restart.typed_keys.push_back(typed);
     // The window as it is now, not as it was asked for at the start.
     restart.dropped = {"--speed", "--side-view"};
     if (const double speed = machine_.speed(); speed != 1.0) {
