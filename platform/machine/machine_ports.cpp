@@ -40,13 +40,32 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
          [](M& m, V v) { m.write_interrupt_controller(v, true); }, false},
         {PitCounter0Port, "PIT counter 0, reload value (low byte, then high)", nullptr,
          [](M& m, V v) { m.pit_.write_counter0(v, m.now()); }, true},
-        {PitControlPort, "PIT mode/command", nullptr, [](M& m, V v) { m.pit_.write_control(v, m.now()); }, false},
+        {PitCounter2Port, "PIT counter 2: the speaker's tone (count or latched count, in the control byte's order)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.speaker_.read_counter(n.now()); }); },
+         [](M& m, V v) { m.speaker_.write_counter(v, m.now()); }, false},
+        {PitControlPort, "PIT mode/command: counter 0's to the timer, counter 2's and read-back to the speaker",
+         nullptr,
+         [](M& m, V v) {
+             m.pit_.write_control(v, m.now());
+             m.speaker_.write_timer_control(v, m.now());
+         },
+         false},
         {KeyboardDataPort, "keyboard controller: scan code",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); },
          nullptr, false},
-        {SystemControlPort, "system control port B: key acknowledge, speaker gate (not modelled)",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_system_control(); }); },
-         [](M& m, V v) { m.keyboard_controller_.write_system_control(v); }, false},
+        {SystemControlPort, "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
+         [](M& m) {
+             return m.read_interrupt_port([](M& n) {
+                 constexpr std::uint8_t SpeakerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
+                 return static_cast<std::uint8_t>((n.keyboard_controller_.read_system_control() & ~SpeakerBits) |
+                                                  n.speaker_.port_b_bits(n.now()));
+             });
+         },
+         [](M& m, V v) {
+             m.keyboard_controller_.write_system_control(v);
+             m.speaker_.write_port_b(v, m.now());
+         },
+         false},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
          nullptr, false},
