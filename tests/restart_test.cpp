@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "start/restart.h"
+#include "window/restart.h"
 
 namespace {
 

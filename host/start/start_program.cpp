@@ -8,7 +8,6 @@
 
 #include "files/host_error.h"
 #include "start/front_end.h"
-#include "start/restart.h"
 
 namespace host {
 

@@ -5,12 +5,12 @@
 // scanned-out picture to the frame exchange; the window's session (window_session.h) shows it and
 // takes the keys: the window's own controls (window_keys.h) and, for the emulated keyboard, every
 // other key. A seek starts the program again in a fresh process, replaying the run on virtual
-// time up to the moment with the keys typed so far (start/restart.h). Keys typed while the clock stands still reach the emulated keyboard when it runs
+// time up to the moment with the keys typed so far (window/restart.h). Keys typed while the clock stands still reach the emulated keyboard when it runs
 // again, so nothing the program sees changes during a pause.
 
 #include "png/picture_files.h"
 #include "start/front_end.h"
-#include "start/restart.h"
+#include "window/restart.h"
 #include "window_session.h"
 
 namespace host {

@@ -283,7 +283,7 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
     for (const ScriptedKey& typed : controls_.typed_before(time_ns))
         restart.typed_keys.push_back(typed);
     // The window as it is now, not as it was asked for at the start.
-    restart.dropped = {"--speed", "--side-view"};
+    restart.dropped = {"--speed", "--side-view", "--fullscreen"};
     if (const double speed = machine_.speed(); speed != 1.0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.17g", speed);
@@ -291,6 +291,8 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
     }
     if (window_.side_view())
         restart.added.emplace_back("--side-view");
+    if ((SDL_GetWindowFlags(window_.sdl_window()) & SDL_WINDOW_FULLSCREEN) != 0)
+        restart.added.emplace_back("--fullscreen");
     restart_ = std::move(restart);
     quit_ = true;
 }

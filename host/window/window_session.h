@@ -15,7 +15,7 @@
 #include "options/options.h"
 #include "played_time.h"
 #include "run/run_skeleton.h"
-#include "start/restart.h"
+#include "window/restart.h"
 #include "clock_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"

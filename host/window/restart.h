@@ -11,28 +11,13 @@
 #include "machine/clock.h"
 #include "options/options.h"
 #include "run/key_script.h"
+#include "start/front_end.h"
 
 namespace host {
-
-// Thrown by a front end once its run is wound up (its outputs unwritten and removed, its window
-// closed); start_program catches it and starts the program again.
-struct RestartRequest {
-    pc::Nanoseconds start_at_ns = 0;
-    // The keys typed in the window before the moment, at their times. A --keys script stays as
-    // it was given, before the moment and after.
-    std::vector<ScriptedKey> typed_keys;
-    // Options of the front end dropped from the words given ("--speed"), and the words added in
-    // their place ("--speed", "2").
-    std::vector<std::string> dropped;
-    std::vector<std::string> added;
-};
 
 // The command line of the restart: the program's name, the front end's words less --start-at,
 // --typed-keys and the options dropped, then --start-at, --typed-keys and the words added, then
 // "--" and the program's own words as they were.
 std::vector<std::string> restart_arguments(const SplitArguments& split, const RestartRequest& request);
-// Replaces the process with the restart; returns only when that fails, with the message (the
-// caller's status is 1).
-std::string restart_program(const SplitArguments& split, const RestartRequest& request);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "start/restart.h"
+#include "restart.h"
 
 #include <unistd.h>
 
