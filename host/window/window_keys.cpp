@@ -24,7 +24,7 @@ constexpr WindowKey Keys[] = {
     {WindowControl::seek_forward, SDL_SCANCODE_RIGHT, true, false, "F12+Right", "seek 5 s on, the same way"},
     {WindowControl::seek_start, SDL_SCANCODE_HOME, true, false, "F12+Home", "play again from the start"},
     {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
-     "show beside the picture the palette and the mode Z page that is not shown"},
+     "show beside the picture the VGA's state, its DAC (point at a colour) and its planes or hidden page"},
 };
 
 }  // namespace

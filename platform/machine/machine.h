@@ -224,6 +224,13 @@ public:
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
 
 private:
+    // The VGA's frame timing follows its registers from the moment they change it.
+    void follow_vga_timing()
+    {
+        if (vga_.timing_changed())
+            retime_vga();
+    }
+    void retime_vga();
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
     // (none: reads give FFh, writes are dropped).
     struct PortRoute {
@@ -277,9 +284,9 @@ private:
     RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
-    Vga vga_{memory_};
-    Console console_{memory_, vga_};
     MachineLog log_;
+    Vga vga_{memory_, log_};
+    Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;

@@ -67,8 +67,12 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
          },
          false},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
-         nullptr, false},
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); }, nullptr,
+         false},
+        {AttributePort, "VGA attribute controller: index, then data, by the flip-flop (write); index (read)",
+         [](M& m) { return m.vga_.read_attribute_index(); }, [](M& m, V v) { m.vga_.write_attribute(v); }, true},
+        {AttributeReadPort, "VGA attribute controller data (read)", [](M& m) { return m.vga_.read_attribute_data(); },
+         nullptr, true},
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
          [](M& m, V v) { m.vga_.write_misc_output(v); }, true},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
@@ -93,8 +97,13 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
          [](M& m, V v) { m.vga_.select_crtc(v); }, true},
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
          [](M& m, V v) { m.vga_.write_crtc(v); }, true},
-        {InputStatus1Port, "VGA input status 1: retrace and display enable, from the frame timing",
-         [](M& m) { return m.poll_input_status(); }, nullptr, true},
+        {InputStatus1Port,
+         "VGA input status 1: retrace and display enable, from the frame timing; resets the attribute flip-flop",
+         [](M& m) {
+             m.vga_.reset_attribute_flip_flop();
+             return m.poll_input_status();
+         },
+         nullptr, true},
     };
     static constexpr std::array<std::uint8_t, PortIndexSize> index = port_index(map);
     if (port >= PortIndexSize || index[port] == 0)
@@ -143,6 +152,7 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value)
         vga_.note_register_write();
     }
     route->write(*this, value);
+    follow_vga_timing();
 }
 
 }  // namespace pc

@@ -3,6 +3,8 @@
 // the host's, a pause, and while paused a step to the next frame's vertical sync. On virtual time
 // (no real clock) they do nothing, and the run reads as unpaused at speed 1.
 
+#include <atomic>
+
 #include "machine/clock.h"
 
 namespace pc {
@@ -25,9 +27,12 @@ public:
     bool paused() const { return clock_ != nullptr && clock_->paused(); }
     // To the start of the next vertical sync, where the frame is handed to the front end.
     void step_frame();
+    // The machine says when that is, as the frames go and whenever the VGA is retimed.
+    void set_next_sync(Nanoseconds time_ns) { next_sync_ns_.store(time_ns, std::memory_order_relaxed); }
 
 private:
     RealClock* clock_;
+    std::atomic<Nanoseconds> next_sync_ns_{0};
 };
 
 }  // namespace pc
