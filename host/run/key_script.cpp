@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -138,23 +137,6 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script, std::string_v
         keys.push_back(scripted);
     }
     return keys;
-}
-
-std::string key_script_text(const std::vector<ScriptedKey>& keys)
-{
-    std::string text;
-    for (const ScriptedKey& scripted : keys) {
-        char entry[64];
-        const unsigned code = static_cast<unsigned>(scripted.key.scan) << 8 | scripted.key.ascii;
-        if (scripted.is_frame)
-            std::snprintf(entry, sizeof entry, "0x%04x@f%lld", code, static_cast<long long>(scripted.frame));
-        else
-            std::snprintf(entry, sizeof entry, "0x%04x@%lld.%09llds", code,
-                          static_cast<long long>(scripted.time_ns / 1'000'000'000),
-                          static_cast<long long>(scripted.time_ns % 1'000'000'000));
-        text += (text.empty() ? "" : ",") + std::string(entry);
-    }
-    return text;
 }
 
 }  // namespace host

@@ -32,8 +32,5 @@ bool parse_decimal(std::string_view text, double& value);
 // A key name to its keystroke; false when the name is unknown. 0xSSAA names any keystroke by its
 // scan code and ASCII, in hex.
 bool key_from_name(std::string_view name, pc::KeyStroke& key);
-// Keys as a script that parse_key_script reads back to the same keystrokes at the same times
-// (each as 0xSSAA, to the nanosecond or at its frame).
-std::string key_script_text(const std::vector<ScriptedKey>& keys);
 
 }  // namespace host

@@ -20,6 +20,23 @@ std::string seconds_text(pc::Nanoseconds ns)
 
 }  // namespace
 
+std::string key_script_text(const std::vector<ScriptedKey>& keys)
+{
+    std::string text;
+    for (const ScriptedKey& scripted : keys) {
+        char entry[64];
+        const unsigned code = static_cast<unsigned>(scripted.key.scan) << 8 | scripted.key.ascii;
+        if (scripted.is_frame)
+            std::snprintf(entry, sizeof entry, "0x%04x@f%lld", code, static_cast<long long>(scripted.frame));
+        else
+            std::snprintf(entry, sizeof entry, "0x%04x@%lld.%09llds", code,
+                          static_cast<long long>(scripted.time_ns / 1'000'000'000),
+                          static_cast<long long>(scripted.time_ns % 1'000'000'000));
+        text += (text.empty() ? "" : ",") + std::string(entry);
+    }
+    return text;
+}
+
 std::vector<std::string> restart_arguments(const SplitArguments& split, const RestartRequest& request)
 {
     const auto dropped = [&request](std::string_view name) {

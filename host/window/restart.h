@@ -15,6 +15,9 @@
 
 namespace host {
 
+// Keys as a script that parse_key_script reads back to the same keystrokes at the same times
+// (each as 0xSSAA, to the nanosecond or at its frame).
+std::string key_script_text(const std::vector<ScriptedKey>& keys);
 // The command line of the restart: the program's name, the front end's words less --start-at,
 // --typed-keys and the options dropped, then --start-at, --typed-keys and the words added, then
 // "--" and the program's own words as they were.
