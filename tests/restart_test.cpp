@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/host_error.h"
 #include "window/restart.h"
 
 namespace {
@@ -29,22 +30,27 @@ TEST(Restart, CommandLineReplacesTheMomentTheKeysAndTheWindowsStateOnly)
         std::vector<std::string> added;
         std::vector<std::string> restart;
     };
-    const pc::KeyStroke esc{27, 1};
-    const std::vector<host::ScriptedKey> keys = {{.key = esc, .time_ns = 1'500'000'000}};
+    const std::vector<host::TypedKeyEvent> keys = {{.usage = 0x29, .pressed = true, .time_ns = 1'500'000'000},
+                                                   {.usage = 0x29, .pressed = false, .time_ns = 1'600'000'000}};
     const Case cases[] = {
-        {"nothing given", {"prog"}, {"prog"}, {},
-         {"prog", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s", "--"}},
+        {"nothing given",
+         {"prog"},
+         {"prog"},
+         {},
+         {"prog", "--start-at", "12.000000000s", "--typed-keys", "+29@1.500000000s,-29@1.600000000s", "--"}},
         {"given options dropped in both spellings, others and the script kept in order",
          {"prog", "--scale", "2", "--keys", "a@1s", "--start-at=3s", "--speed", "4", "--side-view", "--stats",
-          "--typed-keys", "0x1e61@1s"},
+          "--typed-keys", "+04@1s"},
          {"prog"},
          {"--speed", "2"},
-         {"prog", "--scale", "2", "--keys", "a@1s", "--stats", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s",
-          "--speed", "2", "--"}},
+         {"prog", "--scale", "2", "--keys", "a@1s", "--stats", "--start-at", "12.000000000s", "--typed-keys",
+          "+29@1.500000000s,-29@1.600000000s", "--speed", "2", "--"}},
         {"the program's words after --, its options and a word like an option",
-         {"prog", "--typed-keys=0x3062@2s"}, {"prog", "--level", "3", "FILE", "--start-at"}, {},
-         {"prog", "--start-at", "12.000000000s", "--typed-keys", "0x011b@1.500000000s", "--", "--level", "3", "FILE",
-          "--start-at"}},
+         {"prog", "--typed-keys=+05@2s"},
+         {"prog", "--level", "3", "FILE", "--start-at"},
+         {},
+         {"prog", "--start-at", "12.000000000s", "--typed-keys", "+29@1.500000000s,-29@1.600000000s", "--", "--level",
+          "3", "FILE", "--start-at"}},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,28 +63,35 @@ TEST(Restart, CommandLineReplacesTheMomentTheKeysAndTheWindowsStateOnly)
     }
 }
 
-// Every keystroke, at its very nanosecond or frame, reads back as it was written.
-TEST(Restart, KeysReadBackAsTheyWereTyped)
+// Typed keys, to the very nanosecond, read back as the restart wrote them; anything else is a
+// bad option.
+TEST(Restart, TypedKeysReadBackAsTheyWereTyped)
 {
-    const std::vector<host::ScriptedKey> keys = {
-        {.key = {0, 0x2D}, .time_ns = 0},                       // Alt+X: no ASCII
-        {.key = {'a', 0x1E}, .time_ns = 69'999'999'999},        // to the nanosecond
-        {.key = {',', 0x33}, .time_ns = 5'000'000'001},         // the script's own separator
-        {.key = {'@', 0x03}, .frame = 900, .is_frame = true},   // at a frame
+    const std::vector<host::TypedKeyEvent> keys = {
+        {.usage = 0x04, .pressed = true, .time_ns = 0},
+        {.usage = 0xE2, .pressed = true, .time_ns = 69'999'999'999},  // Alt, to the nanosecond
+        {.usage = 0x04, .pressed = false, .time_ns = 70'000'000'001},
     };
-    const std::vector<host::ScriptedKey> read = host::parse_key_script(host::key_script_text(keys));
-    ASSERT_EQ(read.size(), keys.size());
+    const std::string text = host::typed_keys_text(keys);
+    std::vector<std::string> words = {"prog", "--typed-keys", text};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    const host::RunOptions options = host::parse_options(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(options.window.typed_keys.size(), keys.size()) << text;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(read[i].key.ascii, keys[i].key.ascii);
-        EXPECT_EQ(read[i].key.scan, keys[i].key.scan);
-        EXPECT_EQ(read[i].is_frame, keys[i].is_frame);
-        EXPECT_EQ(read[i].time_ns, keys[i].time_ns);
-        EXPECT_EQ(read[i].frame, keys[i].frame);
+        EXPECT_EQ(options.window.typed_keys[i].usage, keys[i].usage);
+        EXPECT_EQ(options.window.typed_keys[i].pressed, keys[i].pressed);
+        EXPECT_EQ(options.window.typed_keys[i].time_ns, keys[i].time_ns);
     }
-    pc::KeyStroke key;
-    for (const char* bad : {"0x2d0", "0x2d000", "0xg000", "0x-100"})
-        EXPECT_FALSE(host::key_from_name(bad, key)) << bad;
+    for (std::string bad : {"04@1s", "+@1s", "+04", "+zz@1s", "+100@1s", "+04@soon", "+04@1s,"}) {
+        std::vector<std::string> bad_words = {"prog", "--typed-keys", bad};
+        std::vector<char*> bad_argv;
+        for (std::string& word : bad_words)
+            bad_argv.push_back(word.data());
+        EXPECT_THROW(host::parse_options(static_cast<int>(bad_argv.size()), bad_argv.data()), host::HostError) << bad;
+    }
 }
 
 }  // namespace

@@ -104,6 +104,30 @@ double parse_speed(std::string_view text)
     return value;
 }
 
+// "+04@1.5s,-04@1.62s": keys down (+) and up (-) by their USB usage in hex, at emulated times.
+std::vector<TypedKeyEvent> parse_typed_keys(std::string_view text)
+{
+    std::vector<TypedKeyEvent> events;
+    if (text.empty() || text.back() == ',')
+        throw HostError("--typed-keys: '" + std::string(text) + "' ends without a key");
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view entry = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t at = entry.find('@');
+        TypedKeyEvent event;
+        const std::string_view usage = at == std::string_view::npos ? entry : entry.substr(1, at - 1);
+        const auto [end, error] = std::from_chars(usage.data(), usage.data() + usage.size(), event.usage, 16);
+        if (entry.size() < 4 || (entry[0] != '+' && entry[0] != '-') || at == std::string_view::npos ||
+            usage.empty() || error != std::errc() || end != usage.data() + usage.size() || event.usage > 0xFF)
+            throw HostError("--typed-keys: '" + std::string(entry) + "' is not +UU@TIME or -UU@TIME");
+        event.pressed = entry[0] == '+';
+        event.time_ns = parse_duration(entry.substr(at + 1), "--typed-keys");
+        events.push_back(event);
+    }
+    return events;
+}
+
 const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
@@ -116,11 +140,17 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
-         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10, a character "
-         "or 0xSSAA (any keystroke as the BIOS gives it: scan code and ASCII in hex, 0x2d00 for Alt+X)",
+         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
          [](RunOptions& o, std::string_view v) {
              for (const ScriptedKey& key : parse_key_script(v))
                  o.keys.push_back(key);
+         }},
+        {"--mouse", "", "SCRIPT",
+         "move and click the emulated mouse: move:X,Y@TIME, click:BUTTON@TIME, press:BUTTON@TIME or "
+         "release:BUTTON@TIME joined by commas; X,Y a pixel of the 320 x 200 screen, BUTTON left, right or middle",
+         [](RunOptions& o, std::string_view v) {
+             for (const ScriptedMouse& event : parse_mouse_script(v))
+                 o.mouse.push_back(event);
          }},
         {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
          [](RunOptions& o, std::string_view v) {
@@ -204,14 +234,11 @@ const std::vector<OptionSpec>& option_table()
          "host allows",
          [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
          OptionUse::window},
-        {"--typed-keys", "", "SCRIPT",
-         "window: keys typed in an earlier run of the window, written as for --keys, typed again at their times; "
-         "the window's seek passes on those typed before the moment it seeks to",
-         [](RunOptions& o, std::string_view v) {
-             for (const ScriptedKey& key : parse_key_script(v, "--typed-keys"))
-                 o.window.typed_keys.push_back(key);
-         },
-         OptionUse::window},
+        {"--typed-keys", "", "EVENTS",
+         "window: the keys typed in an earlier run of the window, down and up again at their times: +UU@TIME "
+         "(down) and -UU@TIME (up) joined by commas, UU the key's USB usage in hex; the window's seek passes on "
+         "those typed before the moment it seeks to",
+         [](RunOptions& o, std::string_view v) { o.window.typed_keys = parse_typed_keys(v); }, OptionUse::window},
     };
     return table;
 }

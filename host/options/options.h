@@ -11,6 +11,7 @@
 #include "machine/clock.h"
 #include "run/frame_rate.h"
 #include "run/key_script.h"
+#include "run/mouse_script.h"
 #include "files/output_file.h"
 
 namespace host {
@@ -32,6 +33,13 @@ enum class ViewFilter : std::uint8_t {
 
 constexpr int DefaultWindowScale = 3;
 
+// A key of the keyboard down or up, by its USB usage (bios_keys.h), at an emulated time.
+struct TypedKeyEvent {
+    int usage = 0;
+    bool pressed = false;
+    pc::Nanoseconds time_ns = 0;
+};
+
 struct WindowOptions {
     int scale = DefaultWindowScale;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
     bool fullscreen = false;
@@ -41,7 +49,7 @@ struct WindowOptions {
     bool side_view = false;  // start with the side view (F9) shown
     double speed = 1.0;      // of the emulated clock against the host's
     pc::Nanoseconds start_at_ns = 0;  // play from here; the time before it runs on virtual time
-    std::vector<ScriptedKey> typed_keys;  // typed in an earlier run, up to a seek (--typed-keys)
+    std::vector<TypedKeyEvent> typed_keys;  // typed in an earlier run, up to a seek (--typed-keys)
 };
 
 struct RunOptions {
@@ -49,6 +57,7 @@ struct RunOptions {
     bool version = false;
     bool headless = false;
     std::vector<ScriptedKey> keys;
+    std::vector<ScriptedMouse> mouse;
     std::string png_at_end;
     std::vector<Snapshot> snapshots;
     std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless

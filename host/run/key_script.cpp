@@ -72,15 +72,6 @@ bool key_from_name(std::string_view name, pc::KeyStroke& key)
         key = {static_cast<std::uint8_t>(name[0]), 0};
         return true;
     }
-    // A keystroke as the BIOS queues it, in hex: scan code, then ASCII (0x2d00 is Alt+X).
-    if (name.size() == 6 && (name.starts_with("0x") || name.starts_with("0X"))) {
-        unsigned code = 0;
-        const auto [end, error] = std::from_chars(name.data() + 2, name.data() + name.size(), code, 16);
-        if (error != std::errc() || end != name.data() + name.size())
-            return false;
-        key = {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8)};
-        return true;
-    }
     const std::string wanted = lower(name);
     for (const NamedKey& named : NamedKeys) {
         if (named.name == wanted) {
@@ -108,11 +99,11 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
     return static_cast<pc::Nanoseconds>(std::llround(value * scale));
 }
 
-std::vector<ScriptedKey> parse_key_script(std::string_view script, std::string_view option)
+std::vector<ScriptedKey> parse_key_script(std::string_view script)
 {
     std::vector<ScriptedKey> keys;
     if (script.empty() || script.back() == ',')
-        throw HostError(std::string(option) + ": '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
+        throw HostError("--keys: '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
     while (!script.empty()) {
         const std::size_t comma = script.find(',');
         const std::string_view entry = script.substr(0, comma);
@@ -120,19 +111,19 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script, std::string_v
 
         const std::size_t at = entry.rfind('@');
         if (at == std::string_view::npos || at == 0 || at + 1 == entry.size())
-            throw HostError(std::string(option) + ": '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
+            throw HostError("--keys: '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
         ScriptedKey scripted;
         if (!key_from_name(entry.substr(0, at), scripted.key))
-            throw HostError(std::string(option) + ": unknown key '" + std::string(entry.substr(0, at)) +
-                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10, one character or 0xSSAA)");
+            throw HostError("--keys: unknown key '" + std::string(entry.substr(0, at)) +
+                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or one character)");
         const std::string_view when = entry.substr(at + 1);
         if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
             const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
             if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
-                throw HostError(std::string(option) + ": '" + std::string(when) + "' is not a frame number");
+                throw HostError("--keys: '" + std::string(when) + "' is not a frame number");
             scripted.is_frame = true;
         } else {
-            scripted.time_ns = parse_duration(when, option);
+            scripted.time_ns = parse_duration(when, "--keys");
         }
         keys.push_back(scripted);
     }

@@ -37,7 +37,7 @@ struct RestartRequest {
     pc::Nanoseconds start_at_ns = 0;
     // The keys typed in the window before the moment, at their times. A --keys script stays as
     // it was given, before the moment and after.
-    std::vector<ScriptedKey> typed_keys;
+    std::vector<TypedKeyEvent> typed_keys;
     // Options of the front end dropped from the words given ("--speed"), and the words added in
     // their place ("--speed", "2").
     std::vector<std::string> dropped;

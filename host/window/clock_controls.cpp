@@ -10,8 +10,8 @@ void ClockControls::toggle_pause()
     const bool pause = !machine_.paused();
     machine_.set_paused(pause);
     if (!pause) {
-        for (const pc::KeyStroke& key : held_keys_)
-            post(key);
+        for (const HeldKey& key : held_keys_)
+            post(key.usage, key.pressed);
         held_keys_.clear();
     }
 }
@@ -22,33 +22,55 @@ void ClockControls::step()
         machine_.step_frame();
 }
 
-void ClockControls::type(pc::KeyStroke key)
+void ClockControls::key(int usage, bool pressed)
 {
-    if (machine_.paused())
-        held_keys_.push_back(key);
+    if (pressed)
+        down_.insert(usage);
     else
-        post(key);
+        down_.erase(usage);
+    if (machine_.paused())
+        held_keys_.push_back({usage, pressed});
+    else
+        post(usage, pressed);
 }
 
-void ClockControls::post(pc::KeyStroke key)
+void ClockControls::post(int usage, bool pressed)
 {
     // The machine takes the key at its next call from the program, a moment after this time.
-    typed_.push_back({.key = key, .time_ns = machine_.now()});
-    machine_.post_key(key);
+    typed_.push_back({.usage = usage, .pressed = pressed, .time_ns = machine_.now()});
+    machine_.post_key_event(usage, pressed);
 }
 
-std::vector<ScriptedKey> ClockControls::typed_before(pc::Nanoseconds time_ns) const
+std::vector<TypedKeyEvent> ClockControls::typed_before(pc::Nanoseconds time_ns) const
 {
-    std::vector<ScriptedKey> keys;
-    for (const ScriptedKey& typed : typed_)
+    std::vector<TypedKeyEvent> keys;
+    std::set<int> down;
+    const auto add = [&](const TypedKeyEvent& event) {
+        keys.push_back(event);
+        if (event.pressed)
+            down.insert(event.usage);
+        else
+            down.erase(event.usage);
+    };
+    for (const TypedKeyEvent& typed : typed_)
         if (typed.time_ns < time_ns)
-            keys.push_back(typed);
+            add(typed);
     // Keys held back by a pause reach the program when it runs again: at the moment it stands at.
     const pc::Nanoseconds now = machine_.now();
     if (now < time_ns)
-        for (const pc::KeyStroke& key : held_keys_)
-            keys.push_back({.key = key, .time_ns = now});
+        for (const HeldKey& key : held_keys_)
+            add({.usage = key.usage, .pressed = key.pressed, .time_ns = now});
+    // A key still down at the moment goes up there: its release came later, or never.
+    for (const int usage : down)
+        keys.push_back({.usage = usage, .pressed = false, .time_ns = time_ns});
     return keys;
+}
+
+void ClockControls::release_keys()
+{
+    const std::set<int> down = down_;
+    for (const int usage : down)
+        key(usage, false);
 }
 
 void ClockControls::notice(std::string text)

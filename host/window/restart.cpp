@@ -20,18 +20,13 @@ std::string seconds_text(pc::Nanoseconds ns)
 
 }  // namespace
 
-std::string key_script_text(const std::vector<ScriptedKey>& keys)
+std::string typed_keys_text(const std::vector<TypedKeyEvent>& keys)
 {
     std::string text;
-    for (const ScriptedKey& scripted : keys) {
+    for (const TypedKeyEvent& key : keys) {
         char entry[64];
-        const unsigned code = static_cast<unsigned>(scripted.key.scan) << 8 | scripted.key.ascii;
-        if (scripted.is_frame)
-            std::snprintf(entry, sizeof entry, "0x%04x@f%lld", code, static_cast<long long>(scripted.frame));
-        else
-            std::snprintf(entry, sizeof entry, "0x%04x@%lld.%09llds", code,
-                          static_cast<long long>(scripted.time_ns / 1'000'000'000),
-                          static_cast<long long>(scripted.time_ns % 1'000'000'000));
+        std::snprintf(entry, sizeof entry, "%c%02x@%s", key.pressed ? '+' : '-', static_cast<unsigned>(key.usage),
+                      seconds_text(key.time_ns).c_str());
         text += (text.empty() ? "" : ",") + std::string(entry);
     }
     return text;
@@ -61,7 +56,7 @@ std::vector<std::string> restart_arguments(const SplitArguments& split, const Re
     }
     words.insert(words.end(), {"--start-at", seconds_text(request.start_at_ns)});
     if (!request.typed_keys.empty())
-        words.insert(words.end(), {"--typed-keys", key_script_text(request.typed_keys)});
+        words.insert(words.end(), {"--typed-keys", typed_keys_text(request.typed_keys)});
     words.insert(words.end(), request.added.begin(), request.added.end());
     words.emplace_back("--");
     for (std::size_t i = 1; i < split.program.size(); ++i)

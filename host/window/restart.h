@@ -10,14 +10,12 @@
 
 #include "machine/clock.h"
 #include "options/options.h"
-#include "run/key_script.h"
 #include "start/front_end.h"
 
 namespace host {
 
-// Keys as a script that parse_key_script reads back to the same keystrokes at the same times
-// (each as 0xSSAA, to the nanosecond or at its frame).
-std::string key_script_text(const std::vector<ScriptedKey>& keys);
+// Typed keys as --typed-keys takes them, to the nanosecond.
+std::string typed_keys_text(const std::vector<TypedKeyEvent>& keys);
 // The command line of the restart: the program's name, the front end's words less --start-at,
 // --typed-keys and the options dropped, then --start-at, --typed-keys and the words added, then
 // "--" and the program's own words as they were.

@@ -8,7 +8,6 @@
 
 #include "files/signal_cleanup.h"
 #include "program_thread.h"
-#include "vga/vga_timing.h"
 #include "screenshot.h"
 #include "window_title.h"
 #include "x11_display.h"
@@ -90,6 +89,9 @@ WindowSession::WindowSession(const RunOptions& options, const ProgramInfo& progr
         machine_.schedule(options.window.start_at_ns, [this] { machine_.add_frame_listener(&exchange_); });
     else
         machine_.add_frame_listener(&exchange_);
+    // The keys of the runs before a seek, at their times.
+    for (const TypedKeyEvent& typed : options.window.typed_keys)
+        machine_.schedule(typed.time_ns, [this, typed] { machine_.key_event(typed.usage, typed.pressed); });
     if (options.window.side_view) {
         window_.toggle_side_view();
         exchange_.want_hidden_page(true);
@@ -160,8 +162,10 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         quit_ = event.window.event == SDL_WINDOWEVENT_CLOSE;
         // A host key let go in another window is not held here.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             host_key_down_ = false;
+            controls_.release_keys();  // their releases go to another window
+        }
         redraw_ = true;
         break;
     case SDL_SYSWMEVENT:
@@ -179,7 +183,11 @@ void WindowSession::take_event(const SDL_Event& event)
         take_key_up(event.key);
         break;
     case SDL_MOUSEMOTION:
-        window_.point_at(event.motion.x, event.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.type == SDL_MOUSEMOTION)
+            window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
+        take_mouse();
         break;
     default:
         break;
@@ -211,12 +219,29 @@ void WindowSession::take_key(const SDL_KeyboardEvent& event)
         quit_ = !is_modifier(key);
         return;
     }
-    if (const std::optional<pc::KeyStroke> stroke = bios_key_for(key, event.keysym.mod))
-        controls_.type(*stroke);
+    controls_.key(key, true);  // the keyboard repeats a held key's make code, as SDL repeats the event
+}
+
+void WindowSession::take_mouse()
+{
+    // The pointer over the picture, in the mouse driver's coordinates; outside it, at its edge.
+    if (ended_)
+        return;
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetMouseState(&x, &y);
+    const Rect area = window_.picture_area();
+    const std::uint8_t pressed = static_cast<std::uint8_t>(((buttons & SDL_BUTTON_LMASK) ? pc::MouseLeft : 0) |
+                                                           ((buttons & SDL_BUTTON_RMASK) ? pc::MouseRight : 0) |
+                                                           ((buttons & SDL_BUTTON_MMASK) ? pc::MouseMiddle : 0));
+    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, pressed));
 }
 
 void WindowSession::take_key_up(const SDL_KeyboardEvent& event)
 {
+    if (event.keysym.scancode != HostKey && !is_window_only_key(event.keysym.scancode)) {
+        controls_.key(event.keysym.scancode, false);
+        return;
+    }
     if (event.keysym.scancode != HostKey || !host_key_down_)
         return;
     host_key_down_ = false;
@@ -280,10 +305,10 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
     RestartRequest restart;
     restart.start_at_ns = time_ns;
     // Typed in the runs before this one, and in this one.
-    for (const ScriptedKey& typed : options_.window.typed_keys)
-        if (typed.is_frame ? pc::vga_sync_start_of_frame(typed.frame) < time_ns : typed.time_ns < time_ns)
+    for (const TypedKeyEvent& typed : options_.window.typed_keys)
+        if (typed.time_ns < time_ns)
             restart.typed_keys.push_back(typed);
-    for (const ScriptedKey& typed : controls_.typed_before(time_ns))
+    for (const TypedKeyEvent& typed : controls_.typed_before(time_ns))
         restart.typed_keys.push_back(typed);
     // The window as it is now, not as it was asked for at the start.
     restart.dropped = {"--speed", "--side-view", "--fullscreen"};

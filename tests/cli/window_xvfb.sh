@@ -295,7 +295,7 @@ wait_for "$bound" has_line out15.txt "key 97 0" || fail "the seek test's key did
 type_keys "$(window_of "$run")" F12+Right
 wait_for "$bound" count_is out15.txt ready 2 || fail "F12+Right did not start the program again: $(cat out15.txt)"
 wait_for "$bound" count_is out15.txt "key 97 0" 2 || fail "the seek did not replay the key typed: $(cat out15.txt)"
-[[ $(tr '\0' ' ' <"/proc/$run/cmdline") == *" --start-at "*"s --typed-keys 0x1e61@"*"s -- " ]] ||
+[[ $(tr '\0' ' ' <"/proc/$run/cmdline") == *" --start-at "*"s --typed-keys +04@"*"s,-04@"*"s -- " ]] ||
   fail "the seek's command line: $(tr '\0' ' ' <"/proc/$run/cmdline")"
 wait_for "$bound" has_window "$run" || fail "no window after the seek"
 type_keys "$(window_of "$run")" F12+Home
