@@ -25,6 +25,7 @@ constexpr WindowKey Keys[] = {
     {WindowControl::seek_start, SDL_SCANCODE_HOME, true, false, "F12+Home", "play again from the start"},
     {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
      "show beside the picture the VGA's state, its DAC (point at a colour) and its planes or hidden page"},
+    {WindowControl::mute, SDL_SCANCODE_M, true, false, "F12+M", "sound off and on (--mute starts with it off)"},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ enum class WindowControl : std::uint8_t {
     seek_back,
     seek_forward,
     seek_start,
+    mute,
 };
 
 // F12 held down: the next key is one of the window's controls.

@@ -80,15 +80,22 @@ WindowSession::WindowSession(const RunOptions& options, const ProgramInfo& progr
       wake_event_((enable_destroy_events(), SDL_RegisterEvents(1))),
       machine_(window_machine_config(options)),
       controls_(machine_, options.window.start_at_ns),
+      sound_(machine_, program.name, options.window.mute),
       shown_(&exchange_.latest())
 {
     SDL_StopTextInput();  // keys are taken by position; no input method in between
     machine_.set_speed(options.window.speed);
     // Frames skipped on virtual time are not shown: scanning them out would only slow the skip.
-    if (options.window.start_at_ns > 0)
-        machine_.schedule(options.window.start_at_ns, [this] { machine_.add_frame_listener(&exchange_); });
-    else
+    // Nor heard: their sound would come all at once.
+    if (options.window.start_at_ns > 0) {
+        machine_.schedule(options.window.start_at_ns, [this] {
+            machine_.add_frame_listener(&exchange_);
+            machine_.add_frame_listener(&sound_);
+        });
+    } else {
         machine_.add_frame_listener(&exchange_);
+        machine_.add_frame_listener(&sound_);
+    }
     // The keys of the runs before a seek, at their times.
     for (const TypedKeyEvent& typed : options.window.typed_keys)
         machine_.schedule(typed.time_ns, [this, typed] { machine_.key_event(typed.usage, typed.pressed); });
@@ -116,6 +123,7 @@ int WindowSession::play(const ProgramMain& main)
                 break;
             if (!ended_)
                 played_.follow(machine_);
+            sound_.set_held(ended_ || machine_.paused());
             window_.set_title(window_title(program_.name, controls_.title()));
             present();
         }
@@ -187,7 +195,7 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         if (event.type == SDL_MOUSEMOTION)
             window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
-        take_mouse();
+        take_mouse(event);
         break;
     default:
         break;
@@ -222,18 +230,26 @@ void WindowSession::take_key(const SDL_KeyboardEvent& event)
     controls_.key(key, true);  // the keyboard repeats a held key's make code, as SDL repeats the event
 }
 
-void WindowSession::take_mouse()
+void WindowSession::take_mouse(const SDL_Event& event)
 {
     // The pointer over the picture, in the mouse driver's coordinates; outside it, at its edge.
+    // The buttons are the events' own: a click can come and go before its events are read.
+    int x = 0, y = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        x = event.motion.x, y = event.motion.y;
+    } else {
+        x = event.button.x, y = event.button.y;
+        const std::uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? pc::MouseLeft
+                                 : event.button.button == SDL_BUTTON_RIGHT ? pc::MouseRight
+                                 : event.button.button == SDL_BUTTON_MIDDLE ? pc::MouseMiddle
+                                                                            : 0;
+        mouse_buttons_ = static_cast<std::uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? mouse_buttons_ | bit
+                                                                                      : mouse_buttons_ & ~bit);
+    }
     if (ended_)
         return;
-    int x = 0, y = 0;
-    const Uint32 buttons = SDL_GetMouseState(&x, &y);
     const Rect area = window_.picture_area();
-    const std::uint8_t pressed = static_cast<std::uint8_t>(((buttons & SDL_BUTTON_LMASK) ? pc::MouseLeft : 0) |
-                                                           ((buttons & SDL_BUTTON_RMASK) ? pc::MouseRight : 0) |
-                                                           ((buttons & SDL_BUTTON_MMASK) ? pc::MouseMiddle : 0));
-    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, pressed));
+    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, mouse_buttons_));
 }
 
 void WindowSession::take_key_up(const SDL_KeyboardEvent& event)
@@ -273,6 +289,9 @@ void WindowSession::act(WindowControl control)
     case WindowControl::seek_start:
         seek(0);
         return;
+    case WindowControl::mute:
+        controls_.notice(sound_.toggle_mute());
+        return;
     default:
         break;
     }
@@ -311,7 +330,7 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
     for (const TypedKeyEvent& typed : controls_.typed_before(time_ns))
         restart.typed_keys.push_back(typed);
     // The window as it is now, not as it was asked for at the start.
-    restart.dropped = {"--speed", "--side-view", "--fullscreen"};
+    restart.dropped = {"--speed", "--side-view", "--fullscreen", "--mute"};
     if (const double speed = machine_.speed(); speed != 1.0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.17g", speed);
@@ -319,6 +338,8 @@ void WindowSession::seek(pc::Nanoseconds time_ns)
     }
     if (window_.side_view())
         restart.added.emplace_back("--side-view");
+    if (sound_.muted())
+        restart.added.emplace_back("--mute");
     if ((SDL_GetWindowFlags(window_.sdl_window()) & SDL_WINDOW_FULLSCREEN) != 0)
         restart.added.emplace_back("--fullscreen");
     restart_ = std::move(restart);

@@ -19,6 +19,7 @@
 #include "clock_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"
+#include "window_sound.h"
 
 namespace host {
 
@@ -45,7 +46,7 @@ private:
     void take_event(const SDL_Event& event);
     void take_key(const SDL_KeyboardEvent& key);
     void take_key_up(const SDL_KeyboardEvent& key);
-    void take_mouse();
+    void take_mouse(const SDL_Event& event);
     void act(WindowControl control);
     void toggle_fullscreen();
     void seek(pc::Nanoseconds time_ns);
@@ -67,11 +68,13 @@ private:
     pc::Machine machine_;
     FrameExchange exchange_;
     ClockControls controls_;
+    WindowSound sound_;  // after the machine: its reader of the speaker goes first
 
     bool ended_ = false;  // the program has finished and the window shows its last screen
     bool quit_ = false;   // the window goes: closed, destroyed, or a key after the end
     bool redraw_ = false;
     bool host_key_down_ = false;
+    std::uint8_t mouse_buttons_ = 0;  // the mouse driver's bits, as the window's events left them
     bool host_key_used_ = false;  // a control was typed with F12 held: its release is no screenshot
     bool fullscreen_told_ = false;
     const ExchangedFrame* shown_;
