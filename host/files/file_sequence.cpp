@@ -33,7 +33,14 @@ std::string name_of(const std::string& path)
 
 FileSequence::FileSequence(const std::string& first_path, std::string part) : part_(std::move(part))
 {
-    open_next(first_path);
+    try {
+        open_next(first_path);
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        if (folder_fd_ >= 0)
+            ::close(folder_fd_);
+        throw;
+    }
 }
 
 FileSequence::~FileSequence()
