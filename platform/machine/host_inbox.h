@@ -17,34 +17,36 @@ public:
     {
         std::lock_guard lock(mutex_);
         keys_.push_back(key);
-        keys_waiting_ = true;
+        attention_ = true;
     }
-    void request_stop() { stop_requested_ = true; }
+    void request_stop()
+    {
+        std::lock_guard lock(mutex_);
+        stop_requested_ = true;
+        attention_ = true;
+    }
 
     // On the program's thread. Asked at every call into the machine, so the usual answer is
     // inline and takes no lock.
-    bool anything_waiting() const
-    {
-        return stop_requested_.load(std::memory_order_relaxed) || keys_waiting_.load(std::memory_order_relaxed);
-    }
+    bool anything_waiting() const { return attention_.load(std::memory_order_relaxed); }
     bool stop_requested() const { return stop_requested_; }
     // Hands each key posted since the last take to press, in order.
     template <typename Press>
     void take_keys(Press&& press)
     {
-        if (!keys_waiting_)
+        if (!attention_)
             return;
         std::lock_guard lock(mutex_);
         for (const KeyStroke& key : keys_)
             press(key);
         keys_.clear();
-        keys_waiting_ = false;
+        attention_ = stop_requested_.load();
     }
 
 private:
-    std::mutex mutex_;
+    std::mutex mutex_;  // keys_, and the two flags' changes
     std::vector<KeyStroke> keys_;
-    std::atomic<bool> keys_waiting_{false};
+    std::atomic<bool> attention_{false};  // keys wait, or a stop was asked for
     std::atomic<bool> stop_requested_{false};
 };
 

@@ -11,11 +11,22 @@ BoundMachine bound;
 
 namespace {
 
+// What the turn's short cut reads for "now" on real time: a moment past every due one, so that
+// every turn is taken in full.
+constexpr Nanoseconds TurnAlwaysDue = std::numeric_limits<Nanoseconds>::max();
+
 std::unique_ptr<Clock> make_clock(const MachineConfig& config)
 {
     if (config.real_time)
         return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
     return std::make_unique<VirtualClock>();
+}
+
+const Nanoseconds* clock_count(const Clock& clock)
+{
+    if (const auto* virtual_clock = dynamic_cast<const VirtualClock*>(&clock))
+        return virtual_clock->now_address();
+    return &TurnAlwaysDue;
 }
 
 }  // namespace
@@ -25,7 +36,8 @@ Machine::Machine(const MachineConfig& config)
       clock_(make_clock(config)),
       real_clock_(dynamic_cast<RealClock*>(clock_.get())),
       heap_(config.heap_first_segment, HeapEndSegment, log_),
-      next_sync_ns_(vga_sync_start_of_frame(0))
+      next_sync_ns_(vga_sync_start_of_frame(0)),
+      virtual_now_(clock_count(*clock_))
 {
     power_on();
     if (config.stop_at_ns)
@@ -48,6 +60,7 @@ void Machine::power_on()
     c_random_.reset();
     bios_timer_.reset(config_.time_of_day_ns);
     spins_.reset();
+    next_due_ = 0;
     for (const AddressRange& range : AddressMap)
         map_range(range);
     bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
@@ -169,7 +182,11 @@ bool Machine::timer_hooked() const
            !vectors_.is_power_on(BiosUserTickVector);
 }
 
-void Machine::follow_timer_hooks() { bios_timer_.follow_hooks(timer_hooked(), now()); }
+void Machine::follow_timer_hooks()
+{
+    bios_timer_.follow_hooks(timer_hooked(), now());
+    note_due(bios_timer_.next_interrupt());
+}
 
 std::uint32_t Machine::poll_tick_count()
 {
@@ -276,6 +293,7 @@ void Machine::delay_ms(std::uint32_t ms)
 void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 {
     scheduler_.schedule(time_ns, std::move(action));
+    note_due(time_ns);
 }
 
 void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
@@ -340,14 +358,29 @@ void Machine::run_frame_sync()
 
 void Machine::wait_until(Nanoseconds time_ns)
 {
+    // While a wait is under way (a handler that waits inside it included), every turn is taken
+    // in full; so is every turn after a wait that ended the run.
+    struct Depth {
+        Machine& machine;
+        explicit Depth(Machine& m) : machine(m)
+        {
+            ++machine.wait_depth_;
+            machine.next_due_ = 0;
+        }
+        ~Depth() { --machine.wait_depth_; }
+    } depth(*this);
     for (;;) {
         take_inbox();
         take_interrupts();
         const Nanoseconds next_sync = next_sync_ns_;
         const Nanoseconds next_timer = bios_timer_.next_interrupt();
         const Nanoseconds next_event = std::min({next_sync, next_timer, scheduler_.next_time()});
-        if (next_event > time_ns)
-            break;
+        if (next_event > time_ns) {
+            clock_->wait_until(time_ns);
+            if (depth.machine.wait_depth_ == 1 && !interrupts_may_wait())
+                next_due_ = next_event;
+            return;
+        }
         clock_->wait_until(next_event);
         if (clock_->now() < next_event)
             continue;  // interrupted: the stop is taken above
@@ -363,7 +396,6 @@ void Machine::wait_until(Nanoseconds time_ns)
             run_host_work(scheduler_.take_next());
         }
     }
-    clock_->wait_until(time_ns);
 }
 
 MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
@@ -373,12 +405,5 @@ MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
 }
 
 MachineBinding::~MachineBinding() { bound = previous_; }
-
-Machine& bound_machine()
-{
-    if (bound.machine == nullptr) [[unlikely]]
-        no_machine_running();
-    return *bound.machine;
-}
 
 }  // namespace pc

@@ -108,12 +108,10 @@ void Vga::clear_text_memory()
     }
 }
 
-void Vga::write_sequencer(std::uint8_t value)
+void Vga::write_other_sequencer_register(std::uint8_t value)
 {
     const bool was_chained = chained();
     sequencer_.write(value);
-    if (sequencer_.index() == SeqMapMask)
-        plane_write_mask_ = value & 0x0F;
     if (sequencer_.index() == SeqMemoryMode && chained() != was_chained)
         map_window();
 }

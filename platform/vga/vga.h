@@ -129,7 +129,16 @@ public:
     void write_misc_output(std::uint8_t value) { misc_output_ = value; }
     std::uint8_t misc_output() const { return misc_output_; }
     void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
-    void write_sequencer(std::uint8_t value);
+    // The Map Mask, which mode X programs write for nearly every store, inline; the rest below.
+    void write_sequencer(std::uint8_t value)
+    {
+        if (sequencer_.index() == SeqMapMask) [[likely]] {
+            sequencer_[SeqMapMask] = value;
+            plane_write_mask_ = value & 0x0F;
+            return;
+        }
+        write_other_sequencer_register(value);
+    }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
     void write_graphics(std::uint8_t value) { graphics_.write(value); }
@@ -213,6 +222,7 @@ private:
     };
 
     void set_registers(const ModeRegisters& mode);
+    void write_other_sequencer_register(std::uint8_t value);
     template <typename Pixel, typename Row>
     void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
     void scan_out_256(std::uint16_t start_address, Picture& picture) const;
