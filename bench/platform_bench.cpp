@@ -61,24 +61,8 @@ void BM_WritePixel_PlainArray(benchmark::State& state)
 }
 BENCHMARK(BM_WritePixel_PlainArray);
 
-// A whole frame each iteration, from display memory to colours, as a window or a video needs it.
-void BM_ScanOut13h_ToRgb32(benchmark::State& state)
-{
-    pc::Machine machine;
-    pc::MachineBinding binding(machine);
-    SGM(0x13);
-    for (int i = 0; i < 64000; ++i)
-        video_buffer[i] = static_cast<unsigned char>(i * 7);
-    pc::Picture picture;
-    for (auto _ : state) {
-        machine.vga().scan_out_rgb32(picture);
-        benchmark::DoNotOptimize(picture.rgb.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ScanOut13h_ToRgb32);
-
-// The two-step path: an indexed picture (what files and tests read), then its colours.
+// A whole frame each iteration, from display memory to colours, as a window or a video needs it:
+// the picture of DAC registers, then their colours.
 void BM_ScanOut13h_Indexed_Then_Rgb32(benchmark::State& state)
 {
     pc::Machine machine;

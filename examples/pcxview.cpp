@@ -19,6 +19,7 @@ static const pc_program pcxview = {
                "pressed.\nFILE is the first argument that is not an option or an option's value.",
     .arguments = "FILE",
     .least_arguments = 1,
+    .reads_argument_files = true,
 };
 
 static int View(int argc, char** argv)

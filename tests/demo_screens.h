@@ -32,7 +32,7 @@ struct FlashWatch : pc::FrameListener {
 // The demo's end: its two closing lines on a cleared text screen, the cursor below them.
 inline void expect_closing_screen(const pc::Machine& machine)
 {
-    EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::text_80x25);
+    EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::text);
     EXPECT_EQ(machine.console().transcript(),
               "\nPower to the Gorurnment???\n\nExtra Greetings to the people who made the HSC songs!!!\n\n");
     const std::string rows[5] = {"", "Power to the Gorurnment???", "",

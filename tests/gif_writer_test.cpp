@@ -75,22 +75,20 @@ TEST(GifWriter, StoresWhatChangedAndShowsEveryPictureExactly)
 {
     const pc::Picture blank = mode_13h_picture(0);
     pc::Picture dot = blank;
+    renewed(dot);
     for (int y = 50; y < 60; ++y)
         for (int x = 100; x < 120; ++x)
             dot.indexes[y * 320 + x] = 9;
     // The DAC changes a colour that is on screen: those pixels change, the rest do not.
     pc::Picture recoloured = dot;
-    recoloured.palette[9] = {63, 0, 0};
+    renewed(recoloured).palette[9] = {63, 0, 0};
     // The DAC changes a colour nobody shows: nothing changes on screen.
     pc::Picture unseen = recoloured;
-    unseen.palette[200] = {1, 2, 3};
-    pc::Picture text;
-    text.kind = pc::PictureKind::text_80x25;
-    text.width = 720;
-    text.height = 400;
-    text.rgb.assign(720 * 400, 0x0000AA);
+    renewed(unseen).palette[200] = {1, 2, 3};
+    pc::Picture text = text_picture();
+    text.indexes.assign(720 * 400, 1);
     for (int x = 0; x < 720; ++x)
-        text.rgb[200 * 720 + x] = 0xFFFFFF;
+        text.indexes[200 * 720 + x] = 63;
 
     const std::vector<Written> written = {{blank, 2}, {blank, 1}, {dot, 1}, {recoloured, 3}, {unseen, 2}, {text, 1}};
     const PlayedGif played = write_and_play(written, host::GifMostFrameRate);
@@ -143,13 +141,9 @@ TEST(GifWriter, DelaysAreWholeHundredthsOfAtLeastTwoAddingUpToTheRecording)
 
 TEST(GifWriter, ScaleSizesThePictureAndTextKeepsItsColours)
 {
-    pc::Picture text;
-    text.kind = pc::PictureKind::text_80x25;
-    text.width = 720;
-    text.height = 400;
-    text.rgb.resize(720 * 400);
-    for (std::size_t i = 0; i < text.rgb.size(); ++i)
-        text.rgb[i] = i % 7 == 0 ? 0xAAAAAA : i % 5 == 0 ? 0x5555FF : 0;
+    pc::Picture text = text_picture();
+    for (std::size_t i = 0; i < text.indexes.size(); ++i)
+        text.indexes[i] = i % 7 == 0 ? 7 : i % 5 == 0 ? 57 : 0;
     const PlayedGif played = write_and_play({{text, 1}}, host::GifMostFrameRate, 2);
     EXPECT_EQ(played.playback.width, 640);
     EXPECT_EQ(played.playback.height, 480);

@@ -122,14 +122,10 @@ TEST(FrameHashes, HashIndexesThenSixBitPaletteOrTextCells)
     const pc::Picture graphics = test_picture_13h();
     EXPECT_EQ(host::picture_sha256(graphics), "567e44ad6ae0a2965321f26676405e1b16419740d3dd4e4b7327d6347ced3719");
 
-    pc::Picture text;
-    text.kind = pc::PictureKind::text_80x25;
-    text.width = 720;
-    text.height = 400;
-    text.text_cells.resize(4000);
+    pc::Picture text = text_picture();
     for (int i = 0; i < 4000; ++i)
         text.text_cells[i] = static_cast<std::uint8_t>(i * 11);
-    text.rgb.assign(720 * 400, 0x123456);  // the rendering is not part of a text screen's hash
+    text.indexes.assign(720 * 400, 0x12);  // the rendering is not part of a text screen's hash
     EXPECT_EQ(host::picture_sha256(text), "fb20b1e2d6d17632a220e0fe92a56ca6643dbf7e58961b62f212dc7f7d509894");
 
     EXPECT_EQ(host::frame_hash_line(12, 184'014'353, graphics),
@@ -224,14 +220,10 @@ TEST(Y4mWriter, WritesHeaderAndScaledFramesOfOneSize)
         writer.write(graphics, 2);
         writer.write(graphics, 0);
 
-        pc::Picture text;
-        text.kind = pc::PictureKind::text_80x25;
-        text.width = 720;
-        text.height = 400;
-        text.rgb.resize(720 * 400);
+        pc::Picture text = text_picture();
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 720; ++x)
-                text.rgb[y * 720 + x] = (x % 9 == 8) ? 0xFFFFFF : 0x000000;  // only the ninth dot column lit
+                text.indexes[y * 720 + x] = (x % 9 == 8) ? 63 : 0;  // only the ninth dot column lit
         writer.write(text, 1);
         writer.finish();
     }
@@ -281,11 +273,11 @@ TEST(Y4mWriter, FrameAfterAChangeEqualsAFreshRendering)
         pc::Picture picture = test_picture_13h();
         std::vector<pc::Picture> shown;
         shown.push_back(picture);
-        picture.indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
+        renewed(picture).indexes[150 * 320 + 77] ^= 0x55;  // one pixel in one row
         shown.push_back(picture);
-        picture.palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
+        renewed(picture).palette[picture.indexes[0]].green ^= 0x20;  // the palette, no pixel
         shown.push_back(picture);
-        picture.indexes[199 * 320 + 319] ^= 1;  // the last pixel
+        renewed(picture).indexes[199 * 320 + 319] ^= 1;  // the last pixel
         shown.push_back(picture);
         for (const pc::Picture& p : shown)
             writer.write(p, 1);
@@ -373,7 +365,7 @@ TEST(Y4mWriter, LentFramesStayAsTheyWereUntilTheSinkHasReadThem)
     std::vector<pc::Picture> pictures;
     pc::Picture picture = test_picture_13h();
     for (std::size_t i = 0; i < repeats.size(); ++i) {
-        picture.indexes[(i * 5171) % picture.indexes.size()] ^= 0x5A;
+        renewed(picture).indexes[(i * 5171) % picture.indexes.size()] ^= 0x5A;
         if (i % 4 == 3)
             picture.palette[i].red ^= 0x21;
         pictures.push_back(i == 6 ? pictures[4] : picture);  // back to an earlier picture once
@@ -459,7 +451,7 @@ TEST(Y4mWriter, SinkFailureReachesTheRecording)
             host::Y4mWriter writer(std::make_unique<FillingSink>(finished), host::VgaFrameRate);
             pc::Picture picture = test_picture_13h();
             for (int i = 0; i < frames; ++i) {
-                picture.indexes[static_cast<std::size_t>(i) % picture.indexes.size()] ^= 1;
+                renewed(picture).indexes[static_cast<std::size_t>(i) % picture.indexes.size()] ^= 1;
                 writer.write(picture, 1);
             }
             writer.finish();

@@ -41,12 +41,11 @@ TEST_F(Vga, EachLevelShowsAsItsShareOfFullScale)
     far_ptr<unsigned char> screen = MK_FP<unsigned char>(0xA000, 0);
     for (int k = 0; k < 64; ++k)
         screen[k] = static_cast<unsigned char>(k);
-    pc::Picture picture;
-    machine.scan_out_rgb32(picture);
+    const std::vector<std::uint32_t> rgb32 = machine.scan_out().to_rgb32();
     const auto shown = [](int level) { return static_cast<std::uint32_t>(std::lround(level * 255.0 / 63.0)); };
     for (int k = 0; k < 64; ++k) {
         SCOPED_TRACE(k);
-        const std::uint32_t rgb = picture.rgb[static_cast<std::size_t>(k)];
+        const std::uint32_t rgb = rgb32[static_cast<std::size_t>(k)];
         EXPECT_EQ(rgb >> 16 & 0xFF, shown(k));
         EXPECT_EQ(rgb >> 8 & 0xFF, shown(63 - k));
         EXPECT_EQ(rgb & 0xFF, shown(k / 2 + 1));
@@ -129,10 +128,10 @@ TEST_F(Vga, Mode13hScansOutRowsOfTheWindow)
     EXPECT_EQ(rgb[0], 0xAA0000u);  // index 4 is (42, 0, 0)
 }
 
-// Colours straight from display memory must match the indexed picture's colours in every state
-// the two scan-outs handle differently: a row in one run or fetched piecewise, a pixel mask, a
-// palette changed through the ports, the text screen.
-TEST_F(Vga, ScanOutToColoursMatchesTheIndexedPicture)
+// Each pixel of the picture is the display memory byte the CRTC fetches for it, through the
+// pixel mask, and shows its DAC entry, whether a row is one run of the store or fetched
+// piecewise.
+TEST_F(Vga, ScanOutShowsTheFetchedBytesInTheirDacColours)
 {
     struct Case {
         const char* what;
@@ -163,7 +162,6 @@ TEST_F(Vga, ScanOutToColoursMatchesTheIndexedPicture)
              outp(0x3D4, 0x09);
              outp(0x3D5, 0x40);  // no double scan
          }},
-        {"text", [] { set_mode(0x03); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,19 +170,24 @@ TEST_F(Vga, ScanOutToColoursMatchesTheIndexedPicture)
         for (std::uint32_t i = 0; i < 65536; ++i)
             screen[i] = static_cast<unsigned char>(i * 7 + (i >> 9));
         c.setup();
-        const pc::Picture indexed = machine.scan_out();
-        pc::Picture colours;
-        colours.indexes.assign(3, 1);  // left over from an earlier scan-out: must go
-        machine.scan_out_rgb32(colours);
-        EXPECT_EQ(colours.kind, indexed.kind);
-        EXPECT_EQ(colours.width, indexed.width);
-        EXPECT_EQ(colours.height, indexed.height);
-        EXPECT_EQ(colours.aspect_x, indexed.aspect_x);
-        EXPECT_EQ(colours.aspect_y, indexed.aspect_y);
-        EXPECT_TRUE(colours.indexes.empty());
-        ASSERT_EQ(colours.rgb.size(), static_cast<std::size_t>(indexed.width) * indexed.height);
-        EXPECT_TRUE(colours.rgb == indexed.to_rgb32());
-        EXPECT_TRUE(colours.to_rgb32() == colours.rgb);
+        machine.wait_until(machine.now() + pc::ns_from_ms(15));  // a sync latches the start address
+        const pc::Picture picture = machine.scan_out();
+        const pc::Vga& vga = machine.vga();
+        const bool chained = vga.chained();
+        const unsigned start = vga.latched_start_address();
+        ASSERT_EQ(picture.indexes.size(), static_cast<std::size_t>(picture.width) * picture.height);
+        const std::vector<std::uint32_t> rgb32 = picture.to_rgb32();
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                // Chained: the doubleword counter; unchained byte mode: plane x AND 3 at x / 4.
+                const unsigned offset =
+                    chained ? ((start + y * 80 + x / 4) * 4) & 0xFFFF : (start + y * 80 + x / 4) & 0xFFFF;
+                const std::uint8_t index =
+                    vga.plane_byte(x & 3, static_cast<std::uint16_t>(offset)) & vga.dac().pixel_mask();
+                const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
+                ASSERT_EQ(picture.indexes[at], index) << x << "," << y;
+                ASSERT_EQ(rgb32[at], vga.dac().rgb32()[index]) << x << "," << y;
+            }
     }
     outp(0x3C6, 0xFF);
 }
@@ -194,13 +197,13 @@ TEST_F(Vga, TextModeShowsCellsInTheRomGlyphs)
     set_mode(0x03);
     *MK_FP<unsigned char>(0xB800, 0) = 'A';
     const pc::Picture picture = machine.scan_out();
-    ASSERT_EQ(picture.kind, pc::PictureKind::text_80x25);
+    ASSERT_EQ(picture.kind, pc::PictureKind::text);
     ASSERT_EQ(picture.width, 720);
     ASSERT_EQ(picture.height, 400);
     int lit = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 9; ++x)
-            lit += picture.rgb[y * 720 + x] != 0;
+            lit += picture.indexes[y * 720 + x] != 0;
     EXPECT_GT(lit, 20);
     EXPECT_EQ(picture.text_cells[0], 'A');
     EXPECT_EQ(picture.text_cells[1], 0x07);
@@ -218,11 +221,11 @@ TEST_F(Vga, TextCursorFollowsTheMemoryAddressNotTheScreenCell)
     outp(0x3D4, 0x0F), outp(0x3D5, 85);  // cursor: row 1, column 5 of memory
     machine.wait_until(pc::ns_from_ms(20));  // past a vertical sync, which latches the start
     const pc::Picture picture = machine.scan_out();
-    ASSERT_EQ(picture.kind, pc::PictureKind::text_80x25);
+    ASSERT_EQ(picture.kind, pc::PictureKind::text);
     const auto cursor_line_lit = [&](int row, int column) {
         const int line = 13;  // mode 03h's cursor takes lines 13 and 14 of the cell
         for (int x = 0; x < 8; ++x)
-            if (picture.rgb[static_cast<std::size_t>(row * 16 + line) * 720 + column * 9 + x] == 0)
+            if (picture.indexes[static_cast<std::size_t>(row * 16 + line) * 720 + column * 9 + x] == 0)
                 return false;
         return true;
     };

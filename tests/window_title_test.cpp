@@ -17,7 +17,7 @@ TEST(WindowTitle, SaysWhatTheRunIsDoing)
         {"playing", {}, "orbilo"},
         {"skipping", {.skipping = true, .skipping_to_ns = 28'000'000'000}, "orbilo - skipping to 28.0 s"},
         {"paused at half speed", {.paused = true, .speed = 0.5},
-         "orbilo - paused (Pause or P resumes, . steps a frame) - 1/2x speed"},
+         "orbilo - paused (F12+P resumes, F12+. steps a frame) - 1/2x speed"},
         {"fast, with a notice", {.speed = 4, .notice = "screenshot saved to /tmp/a.png"},
          "orbilo - 4x speed - screenshot saved to /tmp/a.png"},
         {"ended, whatever the speed", {.paused = true, .speed = 2, .ended = "ended: press a key to close"},

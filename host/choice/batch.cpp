@@ -15,7 +15,6 @@ namespace host {
 void check_front_end_options(const RunOptions& options)
 {
     // What only a window or a recorder does is a bad option here, named as it was given.
-    const WindowOptions window_defaults;
     const std::pair<bool, const char*> asked[] = {
         {!options.record_path.empty(), "--record"},
         {options.fps.has_value(), "--fps"},
@@ -25,18 +24,19 @@ void check_front_end_options(const RunOptions& options)
         {!options.png_at_end.empty(), "--png"},
         {!options.snapshots.empty(), "--snapshot"},
         {options.scale.has_value(), "--scale"},
-        {options.window.fullscreen, "--fullscreen"},
         {options.window.square_pixels, "--square-pixels"},
-        {options.window.filter != window_defaults.filter, "--filter"},
-        {options.window.stats, "--stats"},
-        {options.window.side_view, "--side-view"},
-        {options.window.speed != window_defaults.speed, "--speed"},
-        {options.window.start_at_ns != window_defaults.start_at_ns, "--start-at"},
+    };
+    const auto refuse = [](std::string_view name) {
+        throw HostError(std::string(name) + ": this program runs without a window and records nothing");
     };
     for (const auto& [given, name] : asked)
         if (given)
-            throw HostError(std::string(name) + ": this program runs without a window and records nothing");
+            refuse(name);
+    if (const std::vector<std::string_view> window = window_options_given(options); !window.empty())
+        refuse(window.front());
 }
+
+std::vector<KeyHelp> front_end_keys() { return {}; }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {

@@ -6,6 +6,7 @@
 #include "start/front_end.h"
 #include "files/output_file.h"
 #include "record/recording.h"
+#include "window/window_keys.h"
 #include "files/signal_cleanup.h"
 
 namespace host {
@@ -33,6 +34,8 @@ void check_front_end_options(const RunOptions& options)
         outputs.erase(outputs.begin());  // numbered files, each opened in its turn
     check_distinct_outputs(outputs);
 }
+
+std::vector<KeyHelp> front_end_keys() { return window_keys_help(); }
 
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {

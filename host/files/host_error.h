@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -11,5 +12,9 @@ class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A message as the one line it must stay: a control character from a file name or an option's
+// value (a newline, an escape sequence) is shown as \n, \t, \r or \xHH.
+std::string one_line(std::string_view message);
 
 }  // namespace host

@@ -268,6 +268,8 @@ std::optional<std::pair<dev_t, ino_t>> file_identity(const struct stat& info)
     return std::nullopt;
 }
 
+}  // namespace
+
 std::string resolved_path(const std::string& path)
 {
     if (char* whole = ::realpath(path.c_str(), nullptr)) {
@@ -284,7 +286,26 @@ std::string resolved_path(const std::string& path)
     return path;
 }
 
-}  // namespace
+void check_outputs_spare(const std::vector<NamedOutput>& outputs, const std::vector<NamedOutput>& inputs)
+{
+    struct stat info {};
+    for (const NamedOutput& input : inputs) {
+        if (input.path == "-")
+            continue;
+        const std::string resolved = resolved_path(input.path);
+        const std::optional<std::pair<dev_t, ino_t>> file =
+            ::stat(input.path.c_str(), &info) == 0 ? file_identity(info) : std::nullopt;
+        for (const NamedOutput& output : outputs) {
+            if (output.path == "-")
+                continue;
+            const bool same = resolved_path(output.path) == resolved ||
+                              (file && ::stat(output.path.c_str(), &info) == 0 && file_identity(info) == file);
+            if (same)
+                throw HostError(output.option + " '" + output.path + "' names the file the program reads, '" +
+                                input.path + "'; it would be replaced");
+        }
+    }
+}
 
 void check_distinct_outputs(const std::vector<NamedOutput>& outputs)
 {

@@ -78,11 +78,18 @@ struct NamedOutput {
     std::string path;
 };
 
+// The path with its folder's links and dots resolved (the whole path's when it exists); as given
+// when its folder does not exist.
+std::string resolved_path(const std::string& path);
+
 // Throws HostError when two outputs name the same file: the same path once resolved, the same
 // regular file or FIFO by device and inode (hard links, links, ./x and x), standard output twice,
 // or a file that is also where standard output goes (the program's console text, unless an
 // output is -).
 // Devices such as /dev/null may take more than one output.
 void check_distinct_outputs(const std::vector<NamedOutput>& outputs);
+// Throws HostError when an output names one of the inputs, by resolved path or as the same
+// regular file or FIFO: writing it would replace what the run reads.
+void check_outputs_spare(const std::vector<NamedOutput>& outputs, const std::vector<NamedOutput>& inputs);
 
 }  // namespace host

@@ -59,6 +59,17 @@ std::string file_name(std::string_view text, std::string_view option)
     return std::string(text);
 }
 
+// An output that a run writes once: naming it a second time would drop one of the two files
+// without a word, so it is a usage error.
+void set_single_output(std::string& slot, std::string_view text, std::string_view option, std::string_view more)
+{
+    const std::string name = file_name(text, option);
+    if (!slot.empty())
+        throw HostError(std::string(option) + ": given twice ('" + slot + "', then '" + name + "'); a run writes one" +
+                        std::string(more));
+    slot = name;
+}
+
 int parse_scale(std::string_view text)
 {
     int scale = 0;
@@ -105,7 +116,9 @@ const std::vector<OptionSpec>& option_table()
                  o.keys.push_back(key);
          }},
         {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
-         [](RunOptions& o, std::string_view v) { o.png_at_end = file_name(v, "--png"); }},
+         [](RunOptions& o, std::string_view v) {
+             set_single_output(o.png_at_end, v, "--png", " (--snapshot TIME=FILE takes more pictures)");
+         }},
         {"--snapshot", "", "TIME=FILE", "save the screen as a PNG picture at an emulated time (may be repeated)",
          [](RunOptions& o, std::string_view v) {
              const std::size_t equals = v.find('=');
@@ -124,7 +137,7 @@ const std::vector<OptionSpec>& option_table()
          "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
          "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
          "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
-         [](RunOptions& o, std::string_view v) { o.record_path = file_name(v, "--record"); }},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.record_path, v, "--record", ""); }},
         {"--fps", "", "RATE",
          "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086, and 50 for a GIF); "
          "output frame k shows the latest emulated frame at k / RATE seconds",
@@ -132,7 +145,7 @@ const std::vector<OptionSpec>& option_table()
         {"--frame-hashes", "", "FILE",
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture (- for standard output)",
-         [](RunOptions& o, std::string_view v) { o.frame_hashes_path = file_name(v, "--frame-hashes"); }},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.frame_hashes_path, v, "--frame-hashes", ""); }},
         {"--from", "", "TIME",
          "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
          "start",
@@ -143,7 +156,7 @@ const std::vector<OptionSpec>& option_table()
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
          [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }},
-        {"--fullscreen", "", "", "window: start in fullscreen (Alt+Enter or F11 toggles it)",
+        {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
          [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
         {"--square-pixels", "", "",
          "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
@@ -164,12 +177,12 @@ const std::vector<OptionSpec>& option_table()
          "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
          "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }},
-        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; F9 "
-                            "toggles it)",
+        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; "
+                            "F12+V toggles it)",
          [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
         {"--speed", "", "F",
-         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys [ and ] "
-         "halve and double it, Backspace sets it back to 1)",
+         "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
+         "and F12+] halve and double it, F12+Backspace sets it back to 1)",
          [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
         {"--start-at", "", "TIME",
          "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
@@ -214,11 +227,34 @@ RunOptions parse_options(int argc, char** argv)
     options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
-    if (options.window.start_at_ns > 0 && (options.headless || !options.record_path.empty() ||
-                                           !options.frame_hashes_path.empty()))
+    const bool headless = options.headless || !options.record_path.empty() || !options.frame_hashes_path.empty();
+    if (options.window.start_at_ns > 0 && headless)
         throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
                         "for a picture of a moment");
+    // One rule for every option that only a window has: with a headless run it would be dropped
+    // without a word, so it is refused.
+    if (const std::vector<std::string_view> given = window_options_given(options); headless && !given.empty())
+        throw HostError(std::string(given.front()) + ": an option of the window, and this run has none (" +
+                        (options.headless ? "--headless" : "a recording runs headless") + ")");
     return options;
+}
+
+std::vector<std::string_view> window_options_given(const RunOptions& options)
+{
+    const WindowOptions defaults;
+    const std::pair<bool, std::string_view> asked[] = {
+        {options.window.fullscreen, "--fullscreen"},
+        {options.window.filter != defaults.filter, "--filter"},
+        {options.window.stats, "--stats"},
+        {options.window.side_view, "--side-view"},
+        {options.window.speed != defaults.speed, "--speed"},
+        {options.window.start_at_ns != defaults.start_at_ns, "--start-at"},
+    };
+    std::vector<std::string_view> given;
+    for (const auto& [is_given, name] : asked)
+        if (is_given)
+            given.push_back(name);
+    return given;
 }
 
 std::vector<NamedOutput> named_outputs(const RunOptions& options)
@@ -304,11 +340,17 @@ const ProgramOption* program_option(const ProgramInfo& program, std::string_view
 
 }  // namespace
 
-std::string usage_text(const ProgramInfo& program)
+std::string usage_text(const ProgramInfo& program, const std::vector<KeyHelp>& keys)
 {
     const bool takes_options = program.front_end || !program.options.empty();
     std::string text = "Usage: " + program.name + (takes_options ? " [OPTION]..." : "") +
-                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n" + program.summary + "\n";
+                       (program.arguments.empty() ? "" : " " + program.arguments) + "\n";
+    // The summary's lines are filled at 80 columns like the rest, whatever their length.
+    for (std::string_view summary = program.summary; !summary.empty();) {
+        const std::size_t end = summary.find('\n');
+        text += filled(summary.substr(0, end), 0, 0);
+        summary = end == std::string_view::npos ? std::string_view() : summary.substr(end + 1);
+    }
     if (!program.options.empty()) {
         text += "\nOptions of " + program.name + ":\n";
         for (const ProgramOption& option : program.options)
@@ -322,11 +364,11 @@ std::string usage_text(const ProgramInfo& program)
                                                          : std::string(option.help) + " (also " +
                                                                std::string(option.short_name) + ")");
         text += help_entry("--", "", "end of the options");
-        text += "\nKeys in the window:\n";
-        text += help_entry("Alt+Enter, F11", "", "fullscreen on and off");
-        text += help_entry("F12", "", "save the picture as a PNG file in the current folder");
-        text += help_entry("F9", "", "show the palette and the mode Z page that is not shown");
-        text += help_entry("every other key", "", "goes to the emulated keyboard");
+        if (!keys.empty()) {
+            text += "\nKeys in the window:\n";
+            for (const KeyHelp& key : keys)
+                text += help_entry(key.keys, "", key.help);
+        }
         text += "\n" + filled("Exit status: 0 when the program ran (or its window was closed, or --run-for ended "
                               "it), 1 on a host fault (a file that cannot be written, no window to open) or when "
                               "a requested output was not written, 2 on bad options, 128 + N when ended by signal "
@@ -349,14 +391,20 @@ SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program
             split.program.insert(split.program.end(), argv + i + 1, argv + argc);
             break;
         }
-        if (!program.front_end) {
-            // A batch program's words are all its own but for the two questions about it.
-            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
-            (question ? split.front_end : split.program).push_back(argv[i]);
-            continue;
-        }
         const std::string_view name = arg.substr(0, arg.find('='));
         const bool is_option = arg.starts_with("-") && arg != "-";
+        if (!program.front_end) {
+            // A batch program's words are its own but for the two questions about it; any other
+            // option it does not name is a usage error, not a file to open ("--" goes before a
+            // file whose name starts with a dash).
+            const bool question = arg == "--help" || arg == "--version" || arg == "-h" || arg == "-V";
+            if (question) {
+                split.front_end.push_back(argv[i]);
+                continue;
+            }
+            if (is_option && program_option(program, name) == nullptr)
+                throw HostError("unknown option '" + std::string(arg) + "'");
+        }
         if (const ProgramOption* own = is_option ? program_option(program, name) : nullptr) {
             split.program.push_back(argv[i]);
             if (!own->argument.empty() && name.size() == arg.size()) {
@@ -383,6 +431,16 @@ void check_argument_count(const SplitArguments& split, const ProgramInfo& progra
     // A program that names no arguments takes none, not even after "--".
     if ((program.most_arguments >= 0 && own > program.most_arguments) || (program.arguments.empty() && own > 0))
         throw HostError("unexpected argument '" + std::string(split.program.back()) + "'");
+}
+
+void check_outputs_spare_inputs(const RunOptions& options, const SplitArguments& split, const ProgramInfo& program)
+{
+    if (!program.reads_argument_files)
+        return;
+    std::vector<NamedOutput> inputs;
+    for (std::size_t i = 1; i < split.program.size(); ++i)
+        inputs.push_back({"input", split.program[i]});
+    check_outputs_spare(named_outputs(options), inputs);
 }
 
 }  // namespace host

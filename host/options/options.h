@@ -87,6 +87,7 @@ struct ProgramInfo {
     std::vector<ProgramOption> options = {};
     bool front_end = true;  // false: a batch program, headless, with no front-end options
     bool keep_last_screen = false;  // in a window, however the program ended (pc_program's)
+    bool reads_argument_files = false;  // its arguments are files it reads, which no output may replace
 };
 
 // The words of a command line split between the front end and the program, each list starting
@@ -99,14 +100,28 @@ struct SplitArguments {
 // Throws HostError with a message naming the option on bad input.
 SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program);
 RunOptions parse_options(int argc, char** argv);
+// The options given that only a window uses (--fullscreen, --filter, --stats, --side-view,
+// --speed, --start-at), by name, in that order. --scale and --square-pixels shape recordings too.
+std::vector<std::string_view> window_options_given(const RunOptions& options);
 // Throws HostError when the program's arguments are too few or too many for it.
 void check_argument_count(const SplitArguments& split, const ProgramInfo& program);
+// Throws HostError when an output of the options names a file the program reads (its arguments,
+// for a program that reads_argument_files).
+void check_outputs_spare_inputs(const RunOptions& options, const SplitArguments& split, const ProgramInfo& program);
 
 // The files the options name, in the order --record, --frame-hashes, --png, --snapshot.
 std::vector<NamedOutput> named_outputs(const RunOptions& options);
 // Whether an output goes to standard output (-): the program's console text then goes to
 // standard error.
 bool writes_standard_output(const RunOptions& options);
-std::string usage_text(const ProgramInfo& program);
+
+// A key of a front end's own, for --help: "F12+P" and what it does.
+struct KeyHelp {
+    std::string_view keys;
+    std::string_view help;
+};
+// --help: the program's options, the front end's, and the keys of the front end chosen (none
+// for a batch program).
+std::string usage_text(const ProgramInfo& program, const std::vector<KeyHelp>& keys = {});
 
 }  // namespace host

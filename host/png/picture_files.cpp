@@ -10,7 +10,7 @@ void write_picture_png(OutputFile& file, const pc::Picture& picture)
     if (picture.indexed())
         write_png_indexed(file, picture.width, picture.height, picture.indexes.data(), picture.palette, aspect);
     else
-        write_png_rgb(file, picture.width, picture.height, picture.rgb.data(), aspect);
+        write_png_rgb(file, picture.width, picture.height, picture.to_rgb32().data(), aspect);
 }
 
 // By name, for either encoder (the native one or the page's).

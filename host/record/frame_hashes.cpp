@@ -17,22 +17,15 @@ constexpr std::size_t FlushBytes = 64 * 1024;
 std::vector<std::uint8_t> picture_hash_input(const pc::Picture& picture)
 {
     std::vector<std::uint8_t> bytes;
-    if (picture.indexed()) {
+    if (picture.kind == pc::PictureKind::text) {
+        bytes.assign(picture.text_cells.begin(), picture.text_cells.end());
+    } else {
         bytes.reserve(picture.indexes.size() + 3 * picture.palette.size());
         bytes.assign(picture.indexes.begin(), picture.indexes.end());
         for (const pc::DacColor& entry : picture.palette) {
             bytes.push_back(entry.red);
             bytes.push_back(entry.green);
             bytes.push_back(entry.blue);
-        }
-    } else if (picture.kind == pc::PictureKind::text_80x25) {
-        bytes.assign(picture.text_cells.begin(), picture.text_cells.end());
-    } else {
-        bytes.reserve(picture.rgb.size() * 3);
-        for (const std::uint32_t pixel : picture.rgb) {
-            bytes.push_back(static_cast<std::uint8_t>(pixel >> 16));
-            bytes.push_back(static_cast<std::uint8_t>(pixel >> 8));
-            bytes.push_back(static_cast<std::uint8_t>(pixel));
         }
     }
     return bytes;
@@ -44,24 +37,27 @@ std::string picture_sha256(const pc::Picture& picture)
     return sha256_hex(bytes.data(), bytes.size());
 }
 
-std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, pc::PictureKind kind, const std::string& sha256)
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const std::string& geometry,
+                            const std::string& sha256)
 {
     char head[64];
     std::snprintf(head, sizeof head, "%" PRId64 " %" PRId64 ".%09" PRId64 " ", frame, time_ns / 1'000'000'000,
                   time_ns % 1'000'000'000);
-    return head + std::string(pc::picture_kind_name(kind)) + " " + sha256 + "\n";
+    return head + geometry + " " + sha256 + "\n";
 }
 
 std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture)
 {
-    return frame_hash_line(frame, time_ns, picture.kind, picture_sha256(picture));
+    return frame_hash_line(frame, time_ns, pc::picture_geometry_name(picture), picture_sha256(picture));
 }
 
 void FrameHashFile::add(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture, bool same_as_last)
 {
-    if (!same_as_last || last_sha256_.empty())
+    if (!same_as_last || last_sha256_.empty()) {
         last_sha256_ = picture_sha256(picture);
-    pending_ += frame_hash_line(frame, time_ns, picture.kind, last_sha256_);
+        last_geometry_ = pc::picture_geometry_name(picture);
+    }
+    pending_ += frame_hash_line(frame, time_ns, last_geometry_, last_sha256_);
     if (pending_.size() >= FlushBytes) {
         sink_->write(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size());
         pending_.clear();

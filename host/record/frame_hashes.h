@@ -6,13 +6,14 @@
 //   0 0.013095555 13h 5f3c...
 //
 // FRAME counts vertical syncs from 0; TIME is the moment that sync began, in seconds of emulated
-// time with nine decimals; MODE is 13h, Z, text or unsupported; SHA256 is 64 lower-case hex
-// digits of the SHA-256 of the shown picture:
-//   13h, Z: the palette indexes row by row from the top (320 x 200 = 64,000 bytes in mode 13h,
-//           320 x 400 = 128,000 in mode Z), then the 256 DAC entries as 768 bytes of 6-bit red,
-//           green, blue;
-//   text:   the 80 x 25 character and attribute bytes, 4,000 bytes, as the screen shows them;
-//   unsupported: the black RGB picture, 3 bytes (red, green, blue) a pixel.
+// time with nine decimals; MODE is the picture's kind (13h, Z, 16c, text or blank), followed by
+// its size and frame rate where that is not the kind's usual one at 70 Hz (13h 320 x 200, Z 320 x
+// 400, text 720 x 400), as in "Z:320x240@59.94"; SHA256 is 64 lower-case hex digits of the
+// SHA-256 of the shown picture:
+//   text:   the character and attribute bytes as the screen shows them (4,000 bytes for 80 x 25);
+//   others: the DAC register of each pixel row by row from the top (320 x 200 = 64,000 bytes in
+//           mode 13h, 320 x 400 = 128,000 in mode Z), then the 256 DAC entries as 768 bytes of
+//           6-bit red, green, blue.
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,8 @@ std::vector<std::uint8_t> picture_hash_input(const pc::Picture& picture);
 std::string picture_sha256(const pc::Picture& picture);
 // One line of the file, with its newline; sha256 is picture_sha256(picture).
 std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const pc::Picture& picture);
-std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, pc::PictureKind kind, const std::string& sha256);
+std::string frame_hash_line(std::int64_t frame, pc::Nanoseconds time_ns, const std::string& geometry,
+                            const std::string& sha256);
 
 class FrameHashFile {
 public:
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<ByteSink> sink_;
     std::string pending_;
     std::string last_sha256_;
+    std::string last_geometry_;
 };
 
 }  // namespace host

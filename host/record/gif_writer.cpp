@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "files/host_error.h"
 
@@ -142,37 +141,14 @@ void GifWriter::read_picture(const pc::Picture& picture)
         changed_.assign(shown_.size(), 0);
     }
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    if (picture.indexed() && picture.indexes.size() == pixels) {
-        for (std::size_t i = 0; i < colors_.size(); ++i)
-            colors_[i] = pc::dac_color_to_rgb32(picture.palette[i]);
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+        colors_[i] = pc::dac_color_to_rgb32(picture.palette[i]);
+    if (picture.indexes.size() == pixels) {
         source_ = picture.indexes.data();
         return;
     }
-    // A text screen shows 16 colours at most: each gets an index as it is first seen. A picture
-    // of more than 256 takes them by 3-3-2 bits of red, green and blue.
-    text_indexes_.assign(pixels, 0);
-    source_ = text_indexes_.data();
-    colors_.fill(0);
-    if (picture.rgb.size() != pixels)
-        return;
-    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
-    bool too_many = false;
-    for (std::size_t i = 0; i < pixels && !too_many; ++i) {
-        const std::uint32_t rgb = picture.rgb[i] & 0xFFFFFF;
-        const auto [found, added] = index_of.try_emplace(rgb, static_cast<std::uint8_t>(index_of.size()));
-        too_many = added && index_of.size() > 256;
-        if (added && !too_many)
-            colors_[found->second] = rgb;
-        text_indexes_[i] = found->second;
-    }
-    if (!too_many)
-        return;
-    for (std::uint32_t i = 0; i < colors_.size(); ++i)
-        colors_[i] = ((i >> 5) * 255 / 7) << 16 | (((i >> 2) & 7) * 255 / 7) << 8 | (i & 3) * 255 / 3;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t rgb = picture.rgb[i];
-        text_indexes_[i] = static_cast<std::uint8_t>(((rgb >> 21) & 7) << 5 | ((rgb >> 13) & 7) << 2 | ((rgb >> 6) & 3));
-    }
+    blank_indexes_.assign(pixels, 0);  // a picture of no pixels: one black one
+    source_ = blank_indexes_.data();
 }
 
 // Marks the source pixels whose colour differs from what shows, and takes the new colours as
@@ -322,8 +298,15 @@ void GifWriter::write(const pc::Picture& picture, std::int64_t repeats)
 {
     if (repeats <= 0)
         return;
-    read_picture(picture);
-    const bool changed = find_changes();
+    // Only a picture the VGA moved on to is looked at for the pixels that changed.
+    const bool fresh = !started_ || picture.serial != last_serial_ || picture.width != source_width_ ||
+                       picture.height != source_height_;
+    last_serial_ = picture.serial;
+    bool changed = false;
+    if (fresh) {
+        read_picture(picture);
+        changed = find_changes();
+    }
     if (!started_) {
         global_colors_ = colors_;
         start_file();

@@ -3,8 +3,8 @@
 //
 // A 256-colour frame needs no quantising: each frame's colour table is the DAC itself. The
 // picture is scaled nearest-neighbour to 320 x 240 times the scale (4:3 in square pixels, as GIF
-// has no pixel aspect: a mode 13h row in five shows twice at 320 x 240); text screens take their
-// colours from the few the screen shows.
+// has no pixel aspect: a mode 13h row in five shows twice at 320 x 240). Every picture is DAC
+// registers, text and 16-colour screens too.
 //
 // Only what changed on screen is stored: the rectangle around the pixels whose colour differs
 // from what is shown, with the others transparent. A DAC change recolours the pixels already
@@ -91,8 +91,9 @@ private:
     // for, and where each output pixel samples it.
     int source_width_ = 0;
     int source_height_ = 0;
-    const std::uint8_t* source_ = nullptr;   // the picture's own indexes, or text_indexes_
-    std::vector<std::uint8_t> text_indexes_;  // a picture of RGB pixels, given indexes
+    const std::uint8_t* source_ = nullptr;     // the picture's own indexes, or blank_indexes_
+    std::vector<std::uint8_t> blank_indexes_;  // a picture of no pixels, shown as one
+    std::uint64_t last_serial_ = 0;            // of the last picture written
     std::array<std::uint32_t, 256> colors_{};
     std::vector<int> source_x_;
     std::vector<int> source_y_;

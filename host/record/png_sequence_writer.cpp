@@ -57,6 +57,30 @@ std::string PngSequenceWriter::name_for(const std::string& pattern, std::int64_t
     return name;
 }
 
+// Whether name is name_for(pattern, k) for some frame k. The text before and after the number
+// is what the names of frames 0 and 999999999 share at their ends: their numbers differ in the
+// first digit and in the last, whatever surrounds them, and no width exceeds nine digits.
+bool PngSequenceWriter::names_a_frame(const std::string& pattern, const std::string& name)
+{
+    const std::string low = name_for(pattern, 0);
+    const std::string high = name_for(pattern, 999'999'999);
+    std::size_t before = 0;
+    while (low[before] == high[before])
+        ++before;
+    std::size_t after = 0;
+    while (low[low.size() - 1 - after] == high[high.size() - 1 - after])
+        ++after;
+    const std::size_t width = low.size() - before - after;  // the padded width, at least one digit
+    if (name.size() < before + after + width || name.compare(0, before, low, 0, before) != 0 ||
+        name.compare(name.size() - after, after, low, low.size() - after, after) != 0)
+        return false;
+    const std::string digits = name.substr(before, name.size() - before - after);
+    if (digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    // Padding gives the width exactly; a longer number never starts with a zero.
+    return digits.size() == width || digits.front() != '0';
+}
+
 // Each frame's file is opened before its picture comes, the first one here, so that a folder
 // that cannot be written fails before the run.
 PngSequenceWriter::PngSequenceWriter(std::string pattern)

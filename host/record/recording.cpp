@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "files/byte_sink.h"
-#include "gif_writer.h"
 #include "files/host_error.h"
+#include "files/output_file.h"
+#include "gif_writer.h"
+#include "video_writer.h"
 
 namespace host {
 
@@ -32,6 +34,39 @@ std::string seconds_text(pc::Nanoseconds ns)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", pc::seconds_from_ns(ns));
     return text;
+}
+
+// The folder and the name of a path, split at its last slash.
+std::pair<std::string, std::string> folder_and_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Refuses another output that is one of the numbered files of a PNG sequence, which one of the
+// two would overwrite. Folders are compared resolved (./f, links), and names by the pattern.
+void check_outside_sequence(const std::string& pattern, const RunOptions& options)
+{
+    const auto [pattern_folder, pattern_name] = folder_and_name(pattern);
+    const bool number_in_name =
+        pattern_name.find('%') != std::string::npos && pattern_folder.find('%') == std::string::npos;
+    const std::string folder = number_in_name ? resolved_path(pattern_folder) : std::string();
+    for (const NamedOutput& output : named_outputs(options)) {
+        if (output.option == "--record" || output.path == "-")
+            continue;
+        bool frame = false;
+        if (number_in_name) {
+            const auto [other_folder, other_name] = folder_and_name(resolved_path(output.path));
+            frame = resolved_path(other_folder) == folder && PngSequenceWriter::names_a_frame(pattern_name, other_name);
+        } else {
+            frame = PngSequenceWriter::names_a_frame(pattern, output.path);
+        }
+        if (frame)
+            throw HostError(output.option + " '" + output.path + "' is one of the numbered files of --record '" +
+                            pattern + "'");
+    }
 }
 
 }  // namespace
@@ -75,6 +110,8 @@ void check_recording_options(const RunOptions& options)
     if (format == RecordFormat::gif && options.fps && options.fps->hz() > GifMostFrameRate.hz())
         throw HostError("--fps: a GIF plays at most 50 frames a second (its delays are hundredths, and players slow "
                         "shorter ones down); give 50 or less");
+    if (format == RecordFormat::png_sequence)
+        check_outside_sequence(options.record_path, options);
     if (format == RecordFormat::png_sequence && options.window.square_pixels)
         throw HostError("--square-pixels: numbered PNG files keep the emulated pixels, with their aspect in the file; "
                         "square pixels are for video files and streams");
@@ -116,16 +153,10 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
     const std::int64_t repeats =
         video_ ? first_output_frame(recorded + 1, rate_) - first_output_frame(recorded, rate_) : 0;
     // A frame whose serial has not moved shows what picture_ holds: no scan-out, no new hash.
-    const std::uint64_t serial = machine.vga().frame_serial();
-    const bool changed = scanned_serial_ != serial;
-    if (repeats > 0 && (changed || !scanned_whole_)) {
+    const bool changed = !scanned_ || machine.vga().frame_serial_now() != picture_.serial;
+    if ((repeats > 0 || hashes_) && changed) {
         machine.vga().scan_out(picture_);
-        scanned_serial_ = serial;
-        scanned_whole_ = true;
-    } else if (hashes_ && changed) {
-        machine.vga().scan_out_cells(picture_);
-        scanned_serial_ = serial;
-        scanned_whole_ = false;
+        scanned_ = true;
     }
     if (hashes_)
         hashes_->add(frame, time_ns, picture_, !changed);

@@ -59,10 +59,7 @@ private:
     std::unique_ptr<FrameHashFile> hashes_;
     ProgressBar progress_;
     pc::Picture picture_;
-    // The frame serial picture_ was scanned out at, and whether a text screen was drawn in it
-    // (the hashes alone need only its cells).
-    std::optional<std::uint64_t> scanned_serial_;
-    bool scanned_whole_ = false;
+    bool scanned_ = false;  // picture_ holds a frame: its serial tells whether the VGA moved on
     std::optional<std::int64_t> first_frame_;
 };
 

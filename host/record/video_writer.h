@@ -62,6 +62,8 @@ public:
 
     // The file name of output frame number; throws HostError on a bad pattern.
     static std::string name_for(const std::string& pattern, std::int64_t number);
+    // Whether name is the file name of one of its frames; throws HostError on a bad pattern.
+    static bool names_a_frame(const std::string& pattern, const std::string& name);
 
 private:
     std::string pattern_;

@@ -39,7 +39,7 @@ void Y4mWriter::hand_over_pending()
 
 bool Y4mWriter::same_as_current(const pc::Picture& picture) const
 {
-    return have_current_ && pc::same_picture(picture, slots_[current_.slot].picture);
+    return have_current_ && picture.serial == slots_[current_.slot].picture.serial;
 }
 
 void Y4mWriter::write(const pc::Picture& picture, std::int64_t repeats)

@@ -165,33 +165,28 @@ void render_yuv420(const pc::Picture& picture, VideoShape shape, std::uint8_t* f
         std::memset(out.cb, 128, luma / 2);
         return;
     }
-    if (picture.indexed()) {
-        std::array<Yuv, 256> lookup;
-        for (std::size_t i = 0; i < lookup.size(); ++i)
-            lookup[i] = yuv_of(pc::dac_color_to_rgb32(picture.palette[i]));
-        const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
-                                     previous->width == picture.width && previous->height == picture.height &&
-                                     previous->palette == picture.palette;
-        if (shape == VgaRasterVideo && picture.width == ChromaWidth && picture.height == ChromaHeight) {
-            render_doubled(picture.indexes.data(), rows_comparable ? previous->indexes.data() : nullptr, lookup, out);
-            return;
-        }
-        const std::uint8_t* indexes = picture.indexes.data();
-        const int width = picture.width;
-        std::vector<bool> unchanged;
-        if (rows_comparable) {
-            unchanged.resize(static_cast<std::size_t>(picture.height));
-            for (int row = 0; row < picture.height; ++row)
-                unchanged[row] = std::memcmp(indexes + static_cast<std::size_t>(row) * width,
-                                             previous->indexes.data() + static_cast<std::size_t>(row) * width, width) == 0;
-        }
-        render_scaled(picture.width, picture.height, [&](int x, int y) { return lookup[indexes[y * width + x]]; },
-                      shape, out, rows_comparable ? &unchanged : nullptr);
+    std::array<Yuv, 256> lookup;
+    for (std::size_t i = 0; i < lookup.size(); ++i)
+        lookup[i] = yuv_of(pc::dac_color_to_rgb32(picture.palette[i]));
+    const bool rows_comparable = previous != nullptr && previous->kind == picture.kind &&
+                                 previous->width == picture.width && previous->height == picture.height &&
+                                 previous->palette == picture.palette;
+    if (shape == VgaRasterVideo && picture.width == ChromaWidth && picture.height == ChromaHeight) {
+        render_doubled(picture.indexes.data(), rows_comparable ? previous->indexes.data() : nullptr, lookup, out);
         return;
     }
-    const std::uint32_t* rgb = picture.rgb.data();
+    const std::uint8_t* indexes = picture.indexes.data();
     const int width = picture.width;
-    render_scaled(picture.width, picture.height, [&](int x, int y) { return yuv_of(rgb[y * width + x]); }, shape, out);
+    std::vector<bool> unchanged;
+    if (rows_comparable) {
+        unchanged.resize(static_cast<std::size_t>(picture.height));
+        for (int row = 0; row < picture.height; ++row)
+            unchanged[row] = std::memcmp(indexes + static_cast<std::size_t>(row) * width,
+                                         previous->indexes.data() + static_cast<std::size_t>(row) * width, width) == 0;
+    }
+    render_scaled(
+        picture.width, picture.height, [&](int x, int y) { return lookup[indexes[y * width + x]]; }, shape, out,
+        rows_comparable ? &unchanged : nullptr);
 }
 
 }  // namespace host

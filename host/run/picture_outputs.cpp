@@ -1,5 +1,7 @@
 #include "run/picture_outputs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "files/host_error.h"
@@ -11,9 +13,20 @@ PictureOutputs::PictureOutputs(const RunOptions& options, PictureWriter write) :
     if (write_ == nullptr && (!options.png_at_end.empty() || !options.snapshots.empty()))
         throw HostError("this program saves no pictures (--png, --snapshot)");
     if (!options.png_at_end.empty())
-        end_ = std::make_unique<OutputFile>(options.png_at_end, "png");
+        end_ = opened_picture(options.png_at_end, "png");
     for (const Snapshot& snapshot : options.snapshots)
-        snapshots_.push_back({snapshot, std::make_unique<OutputFile>(snapshot.path, "snapshot")});
+        snapshots_.push_back({snapshot, opened_picture(snapshot.path, "snapshot")});
+}
+
+std::unique_ptr<OutputFile> PictureOutputs::opened_picture(const std::string& path, const char* part)
+{
+    auto file = std::make_unique<OutputFile>(path, part);
+    // PNG bytes on a terminal are noise at best and control sequences at worst.
+    if (::isatty(file->descriptor()) == 1)
+        throw HostError(
+            std::string(part) + ": " + (path == "-" ? "standard output" : path) +
+            " is a terminal, not a place for a PNG picture: redirect it to a file or a pipe, or name a file");
+    return file;
 }
 
 void PictureOutputs::schedule(pc::Machine& machine)
@@ -36,7 +49,7 @@ bool PictureOutputs::all_written(const std::string& program_name, pc::Nanosecond
         if (pending.file->committed())
             continue;
         std::fprintf(stderr, "%s: snapshot: %s was not written: the run ended at %.3f s, before its moment (%.3f s)\n",
-                     program_name.c_str(), pending.snapshot.path.c_str(), pc::seconds_from_ns(ended_ns),
+                     program_name.c_str(), one_line(pending.snapshot.path).c_str(), pc::seconds_from_ns(ended_ns),
                      pc::seconds_from_ns(pending.snapshot.time_ns));
         all = false;
     }

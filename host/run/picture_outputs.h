@@ -31,6 +31,9 @@ public:
     bool all_written(const std::string& program_name, pc::Nanoseconds ended_ns) const;
 
 private:
+    // Throws HostError when the picture cannot be written there, or would land on a terminal.
+    static std::unique_ptr<OutputFile> opened_picture(const std::string& path, const char* part);
+
     struct Pending {
         Snapshot snapshot;
         std::unique_ptr<OutputFile> file;

@@ -41,9 +41,17 @@ pc::MachineConfig headless_machine_config(const RunOptions& options)
 {
     pc::MachineConfig config;
     config.time_of_day_ns = options.time_of_day_ns.value_or(HeadlessNoonNs);
-    config.stop_at_ns = std::min(options.run_for_ns.value_or(HeadlessDefaultRunForNs),
-                                 options.record_to_ns.value_or(HeadlessDefaultRunForNs));
+    config.stop_at_ns = run_limit_ns(options);
     return config;
+}
+
+pc::Nanoseconds run_limit_ns(const RunOptions& options)
+{
+    // The ten-minute default stands in only for a limit nobody gave: --run-for or --to alone
+    // sets the end, and with both the earlier one does.
+    if (options.run_for_ns && options.record_to_ns)
+        return std::min(*options.run_for_ns, *options.record_to_ns);
+    return options.run_for_ns.value_or(options.record_to_ns.value_or(HeadlessDefaultRunForNs));
 }
 
 RunSkeleton::RunSkeleton(const RunOptions& options, const ProgramInfo& program, PictureWriter write_picture)
@@ -108,10 +116,10 @@ void report_stop(const pc::MachineStopped& stop, const RunOptions& options, cons
     switch (stop.reason()) {
     case pc::StopReason::time_limit:
         // The end of the span asked for is no surprise.
-        if (options.record_to_ns && *options.record_to_ns <= options.run_for_ns.value_or(HeadlessDefaultRunForNs))
+        if (options.record_to_ns && *options.record_to_ns == run_limit_ns(options))
             break;
         std::fprintf(stderr, "%s: stopped after %.1f s of emulated time (--run-for)\n", program.name.c_str(),
-                     pc::seconds_from_ns(options.run_for_ns.value_or(HeadlessDefaultRunForNs)));
+                     pc::seconds_from_ns(run_limit_ns(options)));
         break;
     case pc::StopReason::no_more_keys:
         std::fprintf(stderr, "%s: the program waits for a key and no more are scripted (--keys); stopped\n",

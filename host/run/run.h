@@ -77,6 +77,8 @@ private:
 // The machine of a run on virtual time (headless or batch): starting at noon unless --start-time
 // says otherwise.
 pc::MachineConfig headless_machine_config(const RunOptions& options);
+// When a run on virtual time ends: --run-for or --to, the earlier of the two, else ten minutes.
+pc::Nanoseconds run_limit_ns(const RunOptions& options);
 
 // A run that ended early, as a line on standard error starting with the program's name; nothing
 // when the user asked for the end.

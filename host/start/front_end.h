@@ -12,6 +12,10 @@ namespace host {
 // a --record name of no format it knows; in the WebAssembly build any --record.
 void check_front_end_options(const RunOptions& options);
 
+// The keys of this build's front end for --help: the window's own (window_keys.h) natively, none
+// in a batch tool's build.
+std::vector<KeyHelp> front_end_keys();
+
 // Chooses the front end and runs main there: natively a window, or headless when asked, when
 // recording or for a batch program (front_end_choice.cpp); in the WebAssembly build the page's
 // canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare machine

@@ -24,6 +24,7 @@ host::ProgramInfo program_info(const pc_program& program)
                                 option->help != nullptr ? option->help : ""});
     info.front_end = program.front_end;
     info.keep_last_screen = program.keep_last_screen;
+    info.reads_argument_files = program.reads_argument_files;
     return info;
 }
 

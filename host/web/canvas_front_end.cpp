@@ -21,9 +21,10 @@ namespace host {
 namespace {
 
 // The page's side (page.js): it draws what the front end shows and says what state it is in.
-EM_JS(void, js_show_frame, (const std::uint8_t* rgba, int width, int height, int aspect_x, int aspect_y), {
+EM_JS(void, js_show_frame,
+      (const std::uint8_t* rgba, int width, int height, int aspect_x, int aspect_y, double emulated_seconds), {
     if (Module.orbiloPage)
-        Module.orbiloPage.showFrame(rgba, width, height, aspect_x, aspect_y);
+        Module.orbiloPage.showFrame(rgba, width, height, aspect_x, aspect_y, emulated_seconds);
 });
 EM_JS(void, js_set_state, (const char* state, double emulated_seconds), {
     if (Module.orbiloPage)
@@ -50,14 +51,48 @@ EM_JS(char*, js_page_pause_at, (), {
     return copy;
 });
 
+// The keys typed on the page in an earlier run of this one, to be typed again at the same moments
+// (a seek replays the run from the start): usage, modifiers and the emulated time in ns, three
+// numbers a key. A malloc'd array of doubles, or null when there are none.
+EM_JS(double*, js_page_typed_keys, (int* count), {
+    const keys = Module.orbiloPage && Module.orbiloPage.typedKeys;
+    HEAP32[count >> 2] = 0;
+    if (!keys || keys.length === 0)
+        return 0;
+    const copy = _malloc(keys.length * 3 * 8);
+    keys.forEach((key, i) => {
+        HEAPF64[(copy >> 3) + 3 * i] = key.usage;
+        HEAPF64[(copy >> 3) + 3 * i + 1] = key.modifiers;
+        HEAPF64[(copy >> 3) + 3 * i + 2] = key.ns;
+    });
+    HEAP32[count >> 2] = keys.length;
+    return copy;
+});
+
+struct TypedKey {
+    int usage = 0;
+    int modifiers = 0;
+    pc::Nanoseconds time_ns = 0;
+};
+
 struct CanvasOptions {
     bool virtual_time = false;                   // the test mode: as fast as the host allows
     std::optional<pc::Nanoseconds> pause_at_ns;  // pause at this emulated moment, showing it
+    pc::Nanoseconds start_at_ns = 0;             // --start-at: show and pace from here on
+    std::vector<TypedKey> typed_keys;
 };
 
-CanvasOptions page_options()
+CanvasOptions page_options(const RunOptions& options)
 {
     CanvasOptions page;
+    page.start_at_ns = options.window.start_at_ns;
+    int count = 0;
+    if (double* keys = js_page_typed_keys(&count)) {
+        for (int i = 0; i < count; ++i)
+            page.typed_keys.push_back({static_cast<int>(keys[3 * i]), static_cast<int>(keys[3 * i + 1]),
+                                       static_cast<pc::Nanoseconds>(keys[3 * i + 2])});
+        std::free(keys);
+    }
     page.virtual_time = js_page_virtual_time() != 0;
     if (char* text = js_page_pause_at()) {
         const std::string pause_at(text);
@@ -72,6 +107,9 @@ CanvasOptions page_options()
 constexpr double MaxLagMs = 250;
 // In the test mode, the longest stretch of work between two turns of the browser.
 constexpr double VirtualTurnMs = 12;
+// While a seek runs up to its moment, the browser's turns come less often: each costs a timer's
+// few milliseconds, and the seek should take as little of the user's time as it can.
+constexpr double SeekTurnMs = 40;
 constexpr unsigned HoldStepMs = 50;
 
 // What the page asks of the run, kept here so that a request made before the program starts (a
@@ -80,20 +118,27 @@ struct PageRequests {
     bool paused = false;
     bool hidden = false;
     bool screenshot = false;
+    bool leave = false;  // the page has done with this run (a seek or a restart starts another)
 };
 PageRequests requests;
 
 class CanvasFrontEnd final : public pc::FrameListener {
 public:
     CanvasFrontEnd(pc::Machine& machine, const CanvasOptions& page, std::string name)
-        : machine_(machine), page_(page), name_(std::move(name)), origin_ms_(emscripten_get_now()),
-          last_turn_ms_(origin_ms_)
+        : machine_(machine), page_(page), name_(std::move(name)), seeking_(page.start_at_ns > 0),
+          origin_ms_(emscripten_get_now()), last_turn_ms_(origin_ms_)
     {
     }
 
     void on_frame(const pc::Machine&, std::int64_t, pc::Nanoseconds time_ns) override
     {
-        machine_.scan_out_rgb32(picture_);
+        // Up to the seek's moment nothing is scanned out or paced: only the browser's turns.
+        if (seeking_) {
+            if (take_turn_now_and_then(SeekTurnMs))
+                js_set_state("seeking", pc::seconds_from_ns(time_ns));
+            return;
+        }
+        machine_.vga().scan_out(picture_);
         show();
         serve_screenshot();
         if (requests.paused || requests.hidden)
@@ -107,39 +152,66 @@ public:
     // Shows the picture of this very moment (not of the last sync) and stops until the page resumes.
     void pause_here()
     {
-        machine_.scan_out_rgb32(picture_);
+        machine_.vga().scan_out(picture_);
         show();
         requests.paused = true;
         hold();
     }
 
-    // The program has returned: its last screen stays, and screenshots can still be taken.
-    [[noreturn]] void stay_ended(int status)
+    // The seek's moment: its picture shows at once (what a snapshot of it holds), and from here
+    // the frames are paced to the host's clock; a seek made while paused stays paused here.
+    void arrive()
     {
-        machine_.scan_out_rgb32(picture_);
+        seeking_ = false;
+        machine_.vga().scan_out(picture_);
+        show();
+        origin_ms_ = emscripten_get_now() - static_cast<double>(machine_.now()) / 1e6;
+        last_turn_ms_ = emscripten_get_now();
+        if (requests.paused)
+            hold();
+        else
+            js_set_state("running", pc::seconds_from_ns(machine_.now()));
+    }
+
+    // The program has returned: its last screen stays, and screenshots can still be taken, until
+    // the page leaves this run.
+    void stay_ended(int status)
+    {
+        machine_.vga().scan_out(picture_);
         show();
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
-        for (;;) {
+        while (!requests.leave) {
             serve_screenshot();
             emscripten_sleep(HoldStepMs);
         }
     }
 
-    void post_key(pc::KeyStroke key) { machine_.post_key(key); }
+    // A key goes in at the moment the machine is at, the same way a replayed one does; the page
+    // keeps that moment to replay it.
+    void stop() { machine_.request_stop(); }
+
+    pc::Nanoseconds type_key(pc::KeyStroke key)
+    {
+        const pc::Nanoseconds now = machine_.now();
+        machine_.schedule_key(now, key);
+        return now;
+    }
 
 private:
     void show()
     {
-        const std::size_t count = picture_.rgb.size();
+        picture_.to_rgb32(rgb_);
+        const std::size_t count = rgb_.size();
         rgba_.resize(count * 4);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t pixel = picture_.rgb[i];
+            const std::uint32_t pixel = rgb_[i];
             rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
             rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
             rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
             rgba_[4 * i + 3] = 0xFF;
         }
-        js_show_frame(rgba_.data(), picture_.width, picture_.height, picture_.aspect_x, picture_.aspect_y);
+        js_show_frame(rgba_.data(), picture_.width, picture_.height, picture_.aspect_x, picture_.aspect_y,
+                      pc::seconds_from_ns(machine_.now()));
     }
 
     void wait_until_due(pc::Nanoseconds time_ns)
@@ -158,13 +230,15 @@ private:
         }
     }
 
-    void take_turn_now_and_then()
+    // Gives the browser a turn when the last was at least turn_ms ago; says whether it did.
+    bool take_turn_now_and_then(double turn_ms = VirtualTurnMs)
     {
         const double now = emscripten_get_now();
-        if (now - last_turn_ms_ < VirtualTurnMs)
-            return;
+        if (now - last_turn_ms_ < turn_ms)
+            return false;
         emscripten_sleep(0);
         last_turn_ms_ = emscripten_get_now();
+        return true;
     }
 
     // Paused by the user, or the tab is in the background: nothing runs, and the time spent here
@@ -173,7 +247,7 @@ private:
     {
         const double start = emscripten_get_now();
         js_set_state(requests.paused ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
-        while (requests.paused || requests.hidden) {
+        while ((requests.paused || requests.hidden) && !requests.leave) {
             serve_screenshot();
             emscripten_sleep(HoldStepMs);
         }
@@ -210,7 +284,9 @@ private:
     pc::Machine& machine_;
     CanvasOptions page_;
     std::string name_;
+    bool seeking_;
     pc::Picture picture_;
+    std::vector<std::uint32_t> rgb_;
     std::vector<std::uint8_t> rgba_;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
     double last_turn_ms_;  // when the browser last had its turn
@@ -221,9 +297,22 @@ CanvasFrontEnd* running = nullptr;
 
 }  // namespace
 
+namespace {
+
+std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
+{
+    return bios_key_for_usage(usage, {.shift = (modifiers & 1) != 0,
+                                      .ctrl = (modifiers & 2) != 0,
+                                      .alt = (modifiers & 4) != 0,
+                                      .caps_lock = (modifiers & 8) != 0,
+                                      .num_lock = (modifiers & 16) != 0});
+}
+
+}  // namespace
+
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    const CanvasOptions page = page_options();
+    const CanvasOptions page = page_options(options);
     RunSkeleton run(options, program, write_picture_png);
     pc::MachineConfig config = headless_machine_config(options);
     config.stop_at_ns = options.run_for_ns;  // a page plays until the program ends
@@ -233,14 +322,21 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     CanvasFrontEnd front_end(machine, page, program.name);
     running = &front_end;
     run.start(machine);
+    for (const TypedKey& typed : page.typed_keys)
+        if (const std::optional<pc::KeyStroke> key = key_of(typed.usage, typed.modifiers))
+            machine.schedule_key(typed.time_ns, *key);
+    if (page.start_at_ns > 0)
+        machine.schedule(page.start_at_ns, [&front_end] { front_end.arrive(); });
     if (page.pause_at_ns)
         machine.schedule(*page.pause_at_ns, [&front_end] { front_end.pause_here(); });
     machine.add_frame_listener(&front_end);
-    js_set_state("running", 0);
+    js_set_state(page.start_at_ns > 0 ? "seeking" : "running", 0);
     const ProgramOutcome outcome = run_program(main);
     machine.remove_frame_listener(&front_end);
+    running = nullptr;
     const int status = run.finish(machine, outcome);
     front_end.stay_ended(status);
+    return status;
 }
 
 }  // namespace host
@@ -249,17 +345,23 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
 // codes into usages) with the modifiers as bits: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void orbilo_page_key(int usage, int modifiers)
+// The emulated moment in ns at which the key went in, or -1 when it did not (no program runs, or
+// the PC has no such key).
+EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
 {
-    const host::KeyModifiers held{.shift = (modifiers & 1) != 0,
-                                  .ctrl = (modifiers & 2) != 0,
-                                  .alt = (modifiers & 4) != 0,
-                                  .caps_lock = (modifiers & 8) != 0,
-                                  .num_lock = (modifiers & 16) != 0};
     if (host::running == nullptr)
-        return;
-    if (const std::optional<pc::KeyStroke> stroke = host::bios_key_for_usage(usage, held))
-        host::running->post_key(*stroke);
+        return -1;
+    if (const std::optional<pc::KeyStroke> stroke = host::key_of(usage, modifiers))
+        return static_cast<double>(host::running->type_key(*stroke));
+    return -1;
+}
+
+// Ends this run: the program stops at its next wait, and the module exits.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_leave()
+{
+    host::requests.leave = true;
+    if (host::running != nullptr)
+        host::running->stop();
 }
 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused = paused != 0; }

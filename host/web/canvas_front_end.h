@@ -9,6 +9,11 @@
 // mode (--virtual) nothing waits for the clock: the frames come as fast as the host can make
 // them, with a turn for the browser every few milliseconds.
 //
+// A seek is a new run from the start (the run is deterministic): --start-at says where to, and
+// up to it the machine runs on virtual time with nothing shown or paced; the keys typed on the
+// page before that moment (typedKeys, set by the page on the module) go in again at the emulated
+// moments they went in before, so the run reaches the very state it had.
+//
 // The test mode is the page's own, set by its script (page.js) on the module: virtualTime, and
 // pauseAt (a time as --run-for takes it) to pause at that emulated moment, showing it.
 
@@ -18,7 +23,8 @@
 namespace host {
 
 // Runs main on the page's canvas. Once the program has ended the page goes on showing its last
-// screen, and this does not return; throws HostError on a host fault.
+// screen until it leaves the run (orbilo_page_leave); returns the exit status, and throws
+// HostError on a host fault.
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 }  // namespace host

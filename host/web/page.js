@@ -1,201 +1,331 @@
-// The page: loads one program's module (?program=NAME, the demo by default), shows its frames on
-// the canvas, takes the keyboard once the screen is clicked, and has pause, fullscreen and
-// screenshot buttons. The query string also takes the emulated machine's options keys,
-// start-time and run-for, and the test mode: virtual (virtual time, as fast as the host allows)
-// and pause-at=TIME (pause at that emulated moment, showing it).
-'use strict';
+// The page: plays one program (?program=NAME, the first of the site's programs by default) on the
+// canvas, with a time line that seeks anywhere, a link to any moment (?t=40s or #t=40s), the
+// keyboard from the start, keys on a touch screen, and pause, restart, fullscreen and screenshot.
+// The query also takes the emulated machine's options keys, start-time and run-for, and the test
+// mode: virtual (virtual time, as fast as the host allows) and pause-at=TIME (pause at that
+// emulated moment, showing it).
+//
+// A seek replays the run from the start on virtual time up to the moment, with every key typed so
+// far at the emulated moment it went in (typed=, in a link), so it shows exactly what the run
+// showed there, and goes on as the run went on: the run is a recording that keys typed later add
+// to. Restart plays anew, without them.
+import {Programs} from './page_programs.js';
+import {Usages, modifierBits, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
+import {parseTime, showTime, readTypedKeys, linkToMoment} from './page_time.js';
+import {Player, StartError} from './page_player.js';
+import {View} from './page_view.js';
 
-(() => {
-  const Programs = ['orbilo', 'sprites_layers', 'double_buffer_frames', 'modez_pages'];
+const $ = (id) => document.getElementById(id);
+const stage = $('stage');
+const status = $('status');
+const consoleText = $('console');
+const pauseButton = $('pause');
+const timeline = $('timeline');
+const clock = $('clock');
+const view = new View(stage, $('screen'));
 
-  const stage = document.getElementById('stage');
-  const screen = document.getElementById('screen');
-  const status = document.getElementById('status');
-  const consoleText = document.getElementById('console');
-  const pauseButton = document.getElementById('pause');
-  const source = document.createElement('canvas');  // the picture at its own size
-  let module = null;  // the module's object, once its script is loaded
-  let shown = null;  // the latest frame: {pointer, width, height}
-  let state = 'loading';
+const query = new URLSearchParams(location.search);
+const hash = new URLSearchParams(location.hash.replace(/^#/, ''));
+const info = Programs.find((p) => p.name === (query.get('program') || Programs[0].name));
+const program = info ? info.name : query.get('program');
 
-  const say = (text) => { status.textContent = text; };
-  const query = new URLSearchParams(location.search);
-  const program = query.get('program') || 'orbilo';
+let player = null;
+let state = 'loading';
+let emulated = 0;         // the emulated seconds the run is at
+let farthest = 0;         // the farthest moment any run reached, for the time line's length
+let typed = [];           // the keys typed on the page: {usage, modifiers, ns}
+let pending = [];         // keys typed before the run could take them
+let seekStarted = null;   // performance.now() of the seek under way
+let lastError = '';
+let firstRun = true;
+let runs = 0;
+let dragging = false;
 
-  const nav = document.getElementById('programs');
-  for (const name of Programs) {
-    const link = document.createElement('a');
-    link.href = `?program=${name}`;
-    link.textContent = name;
-    nav.appendChild(link);
+const say = (text) => { status.textContent = text; };
+
+function write(line) {
+  consoleText.textContent += `${line}\n`;
+  consoleText.scrollTop = consoleText.scrollHeight;
+}
+
+function showMessage(text, offerRestart = true) {
+  $('message-text').textContent = text;
+  $('message-restart').hidden = !offerRestart;
+  $('message').hidden = false;
+}
+
+function fail(text) {
+  state = 'failed';
+  document.body.dataset.state = 'failed';
+  say(`${program}: ${text}`);
+  showMessage(text, player !== null);
+  pauseButton.disabled = true;
+}
+
+// The time line spans the program's known length, or as far as any run has gone.
+function updateTimeline() {
+  const span = Math.max(info && info.length ? info.length : 60, farthest);
+  timeline.max = span.toFixed(2);
+  if (!dragging)
+    timeline.value = emulated.toFixed(2);
+  clock.textContent = `${showTime(dragging ? Number(timeline.value) : emulated)} / ${showTime(span)}`;
+}
+
+function setState(next, seconds) {
+  state = next;
+  emulated = seconds;
+  farthest = Math.max(farthest, seconds);
+  document.body.dataset.state = next;
+  document.body.dataset.emulatedTime = seconds.toFixed(6);
+  pauseButton.textContent = next === 'paused' ? 'Resume' : 'Pause';
+  pauseButton.disabled = next === 'ended' || next === 'failed';
+  if (seekStarted !== null && next !== 'seeking') {
+    document.body.dataset.seekMs = (performance.now() - seekStarted).toFixed(0);
+    seekStarted = null;
   }
-
-  // The page's query as the emulated machine's options.
-  function programArguments() {
-    const args = [];
-    for (const [name, option] of [['keys', '--keys'], ['start-time', '--start-time'], ['run-for', '--run-for']]) {
-      if (query.has(name))
-        args.push(option, query.get(name));
-    }
-    // In real time the machine starts at the host's time of day, as in the native window.
-    if (!query.has('virtual') && !query.has('start-time')) {
-      const now = new Date();
-      const two = (n) => String(n).padStart(2, '0');
-      args.push('--start-time', `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`);
-    }
-    return args;
+  if (next === 'running' && pending.length > 0) {
+    const keys = pending;
+    pending = [];
+    keys.forEach(([usage, modifiers]) => typeKey(usage, modifiers));
   }
+  const at = `${seconds.toFixed(3)} s`;
+  say({running: `${program}: playing`, seeking: `${program}: seeking… ${showTime(seconds)}`,
+       paused: `${program}: paused at ${at}`, hidden: `${program}: paused while the page is hidden`,
+       ended: `${program}: ended at ${at}`,
+       failed: `${program}: ended at ${at} with an error (${lastError || 'see below'})`}[next] || next);
+  if (next === 'failed')
+    showMessage(`The program ended with an error: ${lastError || 'see the text below the picture'}.`);
+  updateTimeline();
+}
 
-  // Every VGA mode filled the same 4:3 monitor. The picture is scaled up by whole numbers with
-  // sharp pixels to at least the size it is shown at, then shown at the largest 4:3 box that fits.
-  function layout() {
-    if (!shown)
-      return;
-    const ratio = window.devicePixelRatio || 1;
-    const room = stage.getBoundingClientRect();
-    const width = Math.max(1, Math.min(room.width, room.height * 4 / 3));
-    const height = width * 3 / 4;
-    const factorX = Math.max(1, Math.ceil(width * ratio / shown.width));
-    const factorY = Math.max(1, Math.ceil(height * ratio / shown.height));
-    if (screen.width !== shown.width * factorX || screen.height !== shown.height * factorY) {
-      screen.width = shown.width * factorX;
-      screen.height = shown.height * factorY;
-    }
-    screen.style.width = `${Math.floor(width)}px`;
-    screen.style.height = `${Math.floor(height)}px`;
+function offerFile(bytes, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], {type: name.endsWith('.gif') ? 'image/gif' : 'image/png'}));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  say(`${program}: saved ${name}`);
+}
+
+// The page's query as the emulated machine's options.
+function programArguments() {
+  const args = [];
+  for (const [name, option] of [['keys', '--keys'], ['start-time', '--start-time'], ['run-for', '--run-for']]) {
+    if (query.has(name))
+      args.push(option, query.get(name));
   }
-
-  let drawn = null;
-  function draw() {
-    requestAnimationFrame(draw);
-    if (!shown || shown === drawn)
-      return;
-    drawn = shown;
-    if (source.width !== shown.width || source.height !== shown.height) {
-      source.width = shown.width;
-      source.height = shown.height;
-    }
-    const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, shown.pointer, shown.width * shown.height * 4);
-    source.getContext('2d').putImageData(new ImageData(bytes, shown.width, shown.height), 0, 0);
-    layout();
-    const context = screen.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, screen.width, screen.height);
+  // In real time the machine starts at the host's time of day, as in the native window; every
+  // replay of the run keeps the time it started with.
+  if (!query.has('virtual') && !query.has('start-time')) {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    args.push('--start-time', `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`);
   }
+  return args;
+}
+let baseArguments = null;
 
-  function setState(next, seconds) {
-    state = next;
-    document.body.dataset.state = next;
-    document.body.dataset.emulatedTime = seconds.toFixed(6);
-    pauseButton.textContent = next === 'paused' ? 'Resume' : 'Pause';
-    pauseButton.disabled = next === 'ended' || next === 'failed';
-    const at = `${seconds.toFixed(3)} s`;
-    say({running: `${program}: playing`, paused: `${program}: paused at ${at}`,
-         hidden: `${program}: paused while the page is hidden`, ended: `${program}: ended at ${at}`,
-         failed: `${program}: ended at ${at} with an error (below)`}[next] || next);
+// A run from the start up to the moment at (seconds; 0: the start), paused there or playing.
+function startRun(at, paused) {
+  baseArguments = baseArguments || programArguments();
+  pending = [];
+  consoleText.textContent = '';
+  lastError = '';
+  $('message').hidden = true;
+  emulated = at;
+  updateTimeline();
+  if (at > 0)
+    seekStarted = performance.now();
+  const args = at > 0 ? [...baseArguments, '--start-at', `${at}s`] : baseArguments;
+  const settings = {virtualTime: query.has('virtual'), pauseAt: firstRun ? query.get('pause-at') : null,
+                    typedKeys: typed, startPaused: paused};
+  firstRun = false;
+  runs += 1;
+  document.body.dataset.runs = String(runs);
+  setState(at > 0 ? 'seeking' : 'loading', at);
+  player.start(args, settings).catch((error) => fail(error instanceof StartError ? error.message : String(error)));
+}
+
+function seekTo(seconds) {
+  if (!player)
+    return;
+  const span = Number(timeline.max);
+  const target = Math.min(Math.max(0, seconds), span);
+  startRun(target, state === 'paused');
+}
+
+function typeKey(usage, modifiers) {
+  const module = player && player.module;
+  if (!module || state === 'seeking' || state === 'loading') {
+    pending.push([usage, modifiers]);
+    return;
   }
+  if (state === 'ended' || state === 'failed')
+    return;
+  const ns = module._orbilo_page_key(usage, modifiers);
+  if (ns >= 0)
+    typed.push({usage, modifiers, ns});
+}
 
-  function offerFile(bytes, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    say(`${program}: screenshot ${name}`);
-  }
-
-  function write(line) {
-    consoleText.textContent += `${line}\n`;
-    consoleText.scrollTop = consoleText.scrollHeight;
-  }
-
-  // DOM key codes to USB HID usage IDs: where each key sits on the keyboard, whatever the layout.
-  const Usages = {Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
-                  BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
-                  Comma: 54, Period: 55, Slash: 56, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77,
-                  PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumpadDivide: 84,
-                  NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88, NumpadDecimal: 99};
-  for (let i = 0; i < 26; i++)
-    Usages[`Key${String.fromCharCode(65 + i)}`] = 4 + i;
-  for (let i = 1; i <= 9; i++) {
-    Usages[`Digit${i}`] = 29 + i;
-    Usages[`Numpad${i}`] = 88 + i;
-  }
-  Usages.Digit0 = 39;
-  Usages.Numpad0 = 98;
-  for (let i = 1; i <= 10; i++)
-    Usages[`F${i}`] = 57 + i;
-
-  stage.addEventListener('keydown', (event) => {
-    const usage = Usages[event.code];
-    if (!module || usage === undefined || state === 'ended' || state === 'failed')
-      return;
-    event.preventDefault();
-    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                      (event.getModifierState('CapsLock') ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0);
-    module._orbilo_page_key(usage, modifiers);
-  });
-  stage.addEventListener('click', () => stage.focus());
-  pauseButton.addEventListener('click', () => module && module._orbilo_page_pause(state === 'paused' ? 0 : 1));
-  document.getElementById('screenshot').addEventListener('click', () => module && module._orbilo_page_screenshot());
-  document.getElementById('fullscreen').addEventListener('click', () => {
+const actions = {
+  pause: () => player && player.module && state !== 'ended' && state !== 'failed' &&
+               player.module._orbilo_page_pause(state === 'paused' ? 0 : 1),
+  restart: () => {
+    typed = [];
+    if (player)
+      startRun(0, false);
+  },
+  back: () => seekTo(emulated - 5),
+  forward: () => seekTo(emulated + 5),
+  screenshot: () => player && player.module && player.module._orbilo_page_screenshot(),
+  fullscreen: () => {
     if (document.fullscreenElement)
       document.exitFullscreen();
     else
-      document.getElementById('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
-  });
-  // A tab in the background pauses: browsers slow its timers, and the program would fall behind.
-  document.addEventListener('visibilitychange', () => module && module._orbilo_page_hidden(document.hidden ? 1 : 0));
-  window.addEventListener('resize', () => { drawn = null; });
-  document.addEventListener('fullscreenchange', () => { drawn = null; });
+      $('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
+  },
+  copyLink: () => {
+    const link = linkToMoment(location, emulated, typed);
+    document.body.dataset.link = link;
+    const done = () => say(`${program}: link to ${showTime(emulated)} copied`);
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(link).then(done, () => say(`link: ${link}`));
+    else
+      say(`link: ${link}`);
+  },
+};
 
-  // Opened from a file rather than through a web server, for one, the browser refuses to fetch
-  // the module.
-  function cannotStart(what) {
-    say(`${program}: the module could not start (${what && what.message ? what.message : what}); ` +
-        'serve the site over HTTP, for example with scripts/web.sh --serve');
-    document.body.dataset.state = 'failed';
-  }
-  window.addEventListener('unhandledrejection', (event) => {
-    if (state === 'loading')
-      cannotStart(event.reason);
-  });
-
-  if (!Programs.includes(program)) {
-    say(`No program '${program}' here; choose one of: ${Programs.join(', ')}`);
-    document.body.dataset.state = 'failed';
+// The page's controls take their keys wherever the focus is; the PC's keys go in while the
+// picture has it.
+document.addEventListener('keydown', (event) => {
+  const action = controlFor(event);
+  if (action) {
+    event.preventDefault();
+    actions[action]();
     return;
   }
-  const script = document.createElement('script');
-  script.src = `${program}.js`;
-  script.onerror = () => { say(`${program}.js could not be loaded`); document.body.dataset.state = 'failed'; };
-  script.onload = () => {
-    // The module's object is this one: the frames it shows arrive before its promise settles.
-    module = {
-      arguments: programArguments(),
-      print: write,
-      printErr: (line) => { write(line); say(line); },
-      orbiloPage: {
-        virtualTime: query.has('virtual'),
-        pauseAt: query.get('pause-at'),
-        showFrame: (pointer, width, height) => { shown = {pointer, width, height}; },
-        setState,
-        offerFile,
-      },
-      onExit: (code) => {
-        if (code !== 0)
-          document.body.dataset.state = 'failed';
-      },
-      onAbort: cannotStart,
-      onRuntimeInitialized: () => {
-        if (document.hidden)
-          module._orbilo_page_hidden(1);
-      },
-    };
-    createOrbilo(module).catch(cannotStart);
-  };
-  document.head.appendChild(script);
-  requestAnimationFrame(draw);
-})();
+  if (document.activeElement !== stage || event.repeat && state !== 'running')
+    return;
+  const usage = Usages[event.code];
+  if (usage === undefined)
+    return;
+  if (!browserKeeps(event))
+    event.preventDefault();
+  typeKey(usage, modifierBits(event));
+});
+
+stage.addEventListener('pointerdown', () => stage.focus());
+pauseButton.addEventListener('click', actions.pause);
+$('restart').addEventListener('click', actions.restart);
+$('message-restart').addEventListener('click', actions.restart);
+$('message').addEventListener('click', (event) => {
+  if (event.target.id !== 'message-restart')
+    $('message').hidden = true;
+});
+$('screenshot').addEventListener('click', actions.screenshot);
+$('fullscreen').addEventListener('click', actions.fullscreen);
+$('copy-link').addEventListener('click', actions.copyLink);
+timeline.addEventListener('input', () => { dragging = true; updateTimeline(); });
+timeline.addEventListener('change', () => { dragging = false; seekTo(Number(timeline.value)); });
+window.addEventListener('hashchange', () => {
+  const at = parseTime(new URLSearchParams(location.hash.replace(/^#/, '')).get('t'));
+  if (at !== null)
+    seekTo(at);
+});
+// A tab in the background pauses: browsers slow its timers, and the program would fall behind.
+document.addEventListener('visibilitychange', () => {
+  if (player && player.module)
+    player.module._orbilo_page_hidden(document.hidden ? 1 : 0);
+});
+
+// Touch screens get the keys a program reads on the screen.
+buildTouchKeys($('touch-keys'), (usage) => typeKey(usage, 0));
+if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
+  document.body.classList.add('touch');
+window.addEventListener('touchstart', () => document.body.classList.add('touch'), {once: true, passive: true});
+
+for (const control of ControlKeys.concat([{keys: 'Tab', what: 'leave the picture: the browser has its keyboard back'},
+                                          {keys: 'every other key', what: 'goes to the emulated PC'}])) {
+  const term = document.createElement('dt');
+  term.textContent = control.keys;
+  const meaning = document.createElement('dd');
+  meaning.textContent = control.what;
+  $('key-list').append(term, meaning);
+}
+for (const other of Programs) {
+  const link = document.createElement('a');
+  link.href = `?program=${encodeURIComponent(other.name)}`;
+  link.textContent = other.title || other.name;
+  $('programs').appendChild(link);
+}
+$('programs').hidden = Programs.length < 2;
+
+function begin() {
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('this browser cannot run WebAssembly (it is too old, or WebAssembly is switched off in its ' +
+         'settings), and the emulated PC is built as WebAssembly');
+    return;
+  }
+  if (!info) {
+    fail(`there is no program '${program}' on this site; choose one of: ${Programs.map((p) => p.name).join(', ')}`);
+    return;
+  }
+  document.title = info.title || program;
+  const moment = query.get('t') !== null ? query.get('t') : hash.get('t');
+  let at = 0;
+  const notices = [];
+  if (moment !== null) {
+    at = parseTime(moment);
+    if (at === null) {
+      notices.push(`this link's time 't=${moment}' is not a time (write it as 40s, 1m20s, 1:20 or 40), so it ` +
+                   'plays from the start');
+      at = 0;
+    }
+  }
+  const keys = readTypedKeys(query.get('typed'));
+  if (keys === null)
+    notices.push("this link's typed keys are not in the page's form, so they are left out");
+  else
+    typed = keys;
+  player = new Player(program, {
+    showFrame: (module, pointer, width, height, aspectX, aspectY, seconds) => {
+      view.show(module, pointer, width, height);
+      if (state === 'running' || state === 'paused') {
+        emulated = seconds;
+        farthest = Math.max(farthest, seconds);
+        updateTimeline();
+      }
+    },
+    setState,
+    offerFile,
+    print: write,
+    printErr: (line) => {
+      if (/^Try '.*--help'\.?$/.test(line))
+        return;
+      write(line);
+      lastError = line.replace(/^[\w.-]+: /, '');
+    },
+    initialized: (module) => {
+      if (document.hidden)
+        module._orbilo_page_hidden(1);
+    },
+    exited: (code) => {
+      if (code === 2)
+        fail(`this link asks for something the program cannot do: ${lastError || 'bad options'}`);
+      else if (code !== 0 && state !== 'failed')
+        fail(`the program could not run: ${lastError || `exit status ${code}`}`);
+    },
+    failed: (what) => {
+      write(String(what && what.message ? what.message : what));
+      fail('the program stopped with an internal error (the text below says where); it can play again from the start');
+    },
+  });
+  startRun(at, false);
+  if (notices.length > 0)
+    showMessage(`Note: ${notices.join('; ')}.`, false);
+}
+
+stage.focus();
+begin();

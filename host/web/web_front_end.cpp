@@ -18,6 +18,9 @@ void check_front_end_options(const RunOptions& options)
     check_distinct_outputs(named_outputs(options));
 }
 
+// The page's keys are the page's own (page.js), not the command's.
+std::vector<KeyHelp> front_end_keys() { return {}; }
+
 int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     if (options.headless || Recording::requested(options) || !program.front_end)

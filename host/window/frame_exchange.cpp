@@ -21,9 +21,9 @@ void FrameExchange::publish(const pc::Machine& machine)
         previous = fresh_ ? ready_ : showing_;
     }
     const ExchangedFrame& last = slots_[previous];
-    const bool unchanged = published_ > 0 && pc::same_picture(slot.picture, last.picture) &&
-                           slot.has_hidden_page == last.has_hidden_page &&
-                           (!slot.has_hidden_page || pc::same_picture(slot.hidden_page, last.hidden_page));
+    // The hidden page is made of the same display memory and registers: one serial covers both.
+    const bool unchanged =
+        published_ > 0 && slot.picture.serial == last.picture.serial && slot.has_hidden_page == last.has_hidden_page;
     slot.content = unchanged ? last.content : ++contents_;
 
     std::lock_guard lock(mutex_);

@@ -4,8 +4,57 @@
 
 namespace host {
 
+namespace {
+
+// One row a key; a control may have more than one. New controls add a row here and a case to
+// the window's session (window_session.cpp).
+constexpr WindowKey Keys[] = {
+    {WindowControl::fullscreen, SDL_SCANCODE_F11, false, false, "F11", "fullscreen on and off"},
+    {WindowControl::screenshot, HostKey, false, false, "F12",
+     "(pressed and let go alone) save the picture as a PNG file in the current folder"},
+    {WindowControl::pause, SDL_SCANCODE_P, true, false, "F12+P",
+     "stop the emulated clock and start it again (keys typed meanwhile reach the program when it runs)"},
+    {WindowControl::step, SDL_SCANCODE_PERIOD, true, true, "F12+.", "while the clock stands: step one frame"},
+    {WindowControl::slower, SDL_SCANCODE_LEFTBRACKET, true, true, "F12+[", "halve the speed of the emulated clock"},
+    {WindowControl::faster, SDL_SCANCODE_RIGHTBRACKET, true, true, "F12+]", "double the speed of the emulated clock"},
+    {WindowControl::real_speed, SDL_SCANCODE_BACKSPACE, true, false, "F12+Backspace",
+     "set the emulated clock back to real time"},
+    {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
+     "show beside the picture the palette and the mode Z page that is not shown"},
+};
+
+}  // namespace
+
 // SDL's scan codes are the USB usages themselves.
 static_assert(SDL_SCANCODE_A == UsageA && SDL_SCANCODE_ESCAPE == UsageEscape && SDL_SCANCODE_KP_0 == UsageKeypad0);
+
+std::span<const WindowKey> window_keys() { return Keys; }
+
+const WindowKey* window_key_for(SDL_Scancode key, bool host_key_held)
+{
+    for (const WindowKey& row : Keys)
+        if (row.key == key && row.key != HostKey && (host_key_held || !row.with_host_key))
+            return &row;
+    return nullptr;
+}
+
+std::string_view window_key_name(WindowControl control)
+{
+    for (const WindowKey& row : Keys)
+        if (row.control == control)
+            return row.name;
+    return {};
+}
+
+std::vector<KeyHelp> window_keys_help()
+{
+    std::vector<KeyHelp> help;
+    for (const WindowKey& row : Keys)
+        help.push_back({row.name, row.help});
+    help.push_back({"every other key",
+                    "goes to the emulated keyboard (P, Pause, [, ], Backspace and . too); F11 and F12 never do"});
+    return help;
+}
 
 std::optional<pc::KeyStroke> bios_key_for(SDL_Scancode key, std::uint16_t modifiers)
 {

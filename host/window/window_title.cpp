@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "window_keys.h"
+
 namespace host {
 
 std::string speed_text(double speed)
@@ -37,7 +39,8 @@ std::string window_title(const std::string& program, const TitleState& state)
     if (!state.ended.empty())
         add(state.ended);
     else if (state.paused)
-        add("paused (Pause or P resumes, . steps a frame)");
+        add("paused (" + std::string(window_key_name(WindowControl::pause)) + " resumes, " +
+            std::string(window_key_name(WindowControl::step)) + " steps a frame)");
     if (state.ended.empty() && state.speed != 1.0)
         add(speed_text(state.speed) + " speed");
     if (!state.notice.empty())

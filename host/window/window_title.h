@@ -1,7 +1,7 @@
 #pragma once
 // The window's title: the program's name and what the run is doing, so that a pause, a speed
-// other than real time, a wait at the end or where a screenshot went can be read at a glance.
-// No SDL here.
+// other than real time, a wait at the end or where a screenshot went can be read at a glance,
+// with the keys of the window's table (window_keys.h) that answer it.
 
 #include <string>
 

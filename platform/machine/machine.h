@@ -225,7 +225,6 @@ public:
     std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
     bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
     Picture scan_out() const { return vga_.scan_out(); }
-    void scan_out_rgb32(Picture& picture) const { vga_.scan_out_rgb32(picture); }
     void start_port_log()
     {
         port_log_.clear();

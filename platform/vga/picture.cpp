@@ -1,7 +1,8 @@
 #include "vga/picture.h"
 
-#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 #include "vga/palette_lookup.h"
 
@@ -14,26 +15,33 @@ std::string_view picture_kind_name(PictureKind kind)
         return "13h";
     case PictureKind::mode_z:
         return "Z";
-    case PictureKind::text_80x25:
+    case PictureKind::planar_16:
+        return "16c";
+    case PictureKind::text:
         return "text";
-    case PictureKind::unsupported:
+    case PictureKind::blank:
         break;
     }
-    return "unsupported";
+    return "blank";
 }
 
-bool same_picture(const Picture& a, const Picture& b)
+std::string picture_geometry_name(const Picture& picture)
 {
-    return a.kind == b.kind && a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x &&
-           a.aspect_y == b.aspect_y && a.indexes == b.indexes && a.palette == b.palette && a.rgb == b.rgb;
+    const std::string kind(picture_kind_name(picture.kind));
+    const bool classic_rate = std::fabs(picture.frame_hz - VgaClassicFrameHz) < 0.005;
+    const auto sized = [&](int width, int height) { return picture.width == width && picture.height == height; };
+    const bool classic = classic_rate && ((picture.kind == PictureKind::mode_13h && sized(320, 200)) ||
+                                          (picture.kind == PictureKind::mode_z && sized(320, 400)) ||
+                                          (picture.kind == PictureKind::text && sized(720, 400)));
+    if (classic)
+        return kind;
+    char geometry[64];
+    std::snprintf(geometry, sizeof geometry, ":%dx%d@%.2f", picture.width, picture.height, picture.frame_hz);
+    return kind + geometry;
 }
 
 void Picture::to_rgb32(std::uint32_t* out) const
 {
-    if (!indexed() || indexes.empty()) {
-        std::copy(rgb.begin(), rgb.end(), out);
-        return;
-    }
     std::array<std::uint32_t, 256> lookup;
     for (unsigned i = 0; i < 256; ++i)
         lookup[i] = dac_color_to_rgb32(palette[i]);
@@ -42,9 +50,15 @@ void Picture::to_rgb32(std::uint32_t* out) const
 
 std::vector<std::uint32_t> Picture::to_rgb32() const
 {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
-    to_rgb32(out.data());
+    std::vector<std::uint32_t> out;
+    to_rgb32(out);
     return out;
+}
+
+void Picture::to_rgb32(std::vector<std::uint32_t>& out) const
+{
+    out.resize(indexes.size());
+    to_rgb32(out.data());
 }
 
 }  // namespace pc

@@ -55,14 +55,27 @@ void Vga::map_window()
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }
 
+bool Vga::take_changes() const
+{
+    // Every page is asked, so that each starts the next frame unmarked.
+    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
+    const bool changed = changed_ || memory_written;
+    changed_ = false;
+    return changed;
+}
+
+std::uint64_t Vga::frame_serial_now() const
+{
+    if (take_changes())
+        ++frame_serial_;
+    return frame_serial_;
+}
+
 void Vga::latch_start_address()
 {
     const std::uint16_t start = start_address();
-    // Every page is asked, so that each starts the next frame unmarked.
-    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
-    if (changed_ || memory_written || start != latched_start_)
+    if (take_changes() || start != latched_start_)
         ++frame_serial_;
-    changed_ = false;
     latched_start_ = start;
 }
 

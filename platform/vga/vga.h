@@ -188,19 +188,17 @@ public:
     bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
     bool shows_256_colors() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Color) != 0; }
     const std::uint8_t* text_memory() const { return text_.data(); }
+    // The picture shown now, from the start address latched at the last sync. Its serial is the
+    // frame serial as of now: what was written since that sync moves it on here.
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
-    // The same, except that a text screen keeps only its cells (rgb stays empty): all that its
-    // frame hash reads.
-    void scan_out_cells(Picture& picture) const;
-    // The same picture for a consumer of colours only (a window, a video): a 256-colour screen
-    // goes from display memory to 0x00RRGGBB pixels in picture.rgb in one pass, without the
-    // indexes.
-    void scan_out_rgb32(Picture& picture) const;
     // A 256-colour picture scanned out with the current registers from another start address,
     // as if the CRTC were showing it: how a front end shows the mode Z page that is not on
-    // screen. Gives an unsupported (black) picture outside the 256-colour modes.
+    // screen. Gives a blank picture outside the 256-colour modes.
     void scan_out_page(std::uint16_t start_address, Picture& picture) const;
+    // The frame serial, moved on now if anything the picture is made of was written since the
+    // last sync (a scan-out between syncs is then told apart from the one before it).
+    std::uint64_t frame_serial_now() const;
 
     static constexpr std::uint32_t vram_index(unsigned plane, std::uint32_t offset)
     {
@@ -223,11 +221,10 @@ private:
 
     void set_registers(const ModeRegisters& mode);
     void write_other_sequencer_register(std::uint8_t value);
-    template <typename Pixel, typename Row>
-    void scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const;
     void scan_out_256(std::uint16_t start_address, Picture& picture) const;
-    void scan_out_unsupported(Picture& picture) const;
-    void scan_out_text(Picture& picture, bool draw) const;
+    void scan_out_blank(Picture& picture) const;
+    void scan_out_text(Picture& picture) const;
+    bool take_changes() const;
 
     Memory& memory_;
     PageStore vram_ = PageStore(4 * VgaPlaneBytes);
@@ -238,8 +235,10 @@ private:
     VgaDac dac_;
     std::uint8_t misc_output_ = 0x63;
     std::uint16_t latched_start_ = 0;
-    bool changed_ = true;  // since the last sync: a register or the DAC written, or a mode set
-    std::uint64_t frame_serial_ = 0;
+    // Since the serial last moved: a register or the DAC written, or a mode set. Kept by
+    // inspection too (frame_serial_now), so mutable.
+    mutable bool changed_ = true;
+    mutable std::uint64_t frame_serial_ = 0;
     std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the unchained path
     UnchainedWindow unchained_{*this};
 };

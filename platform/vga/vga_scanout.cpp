@@ -32,21 +32,12 @@ Picture Vga::scan_out() const
 void Vga::scan_out(Picture& picture) const
 {
     if (text_mode())
-        scan_out_text(picture, true);
+        scan_out_text(picture);
     else if (shows_256_colors())
         scan_out_256(latched_start_, picture);
     else
-        scan_out_unsupported(picture);
-}
-
-void Vga::scan_out_cells(Picture& picture) const
-{
-    if (text_mode())
-        scan_out_text(picture, false);
-    else if (shows_256_colors())
-        scan_out_256(latched_start_, picture);
-    else
-        scan_out_unsupported(picture);
+        scan_out_blank(picture);
+    picture.serial = frame_serial_now();
 }
 
 void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
@@ -54,25 +45,24 @@ void Vga::scan_out_page(std::uint16_t start_address, Picture& picture) const
     if (shows_256_colors())
         scan_out_256(start_address, picture);
     else
-        scan_out_unsupported(picture);
+        scan_out_blank(picture);
+    picture.serial = frame_serial_now();
 }
 
-void Vga::scan_out_unsupported(Picture& picture) const
+void Vga::scan_out_blank(Picture& picture) const
 {
-    picture.kind = PictureKind::unsupported;
+    picture.kind = PictureKind::blank;
     picture.width = 640;
     picture.height = 400;
     picture.aspect_x = picture.aspect_y = 1;
-    picture.indexes.clear();
+    picture.frame_hz = VgaFrameHz;
+    picture.indexes.assign(640 * 400, 0);
+    picture.palette = {};
+    picture.border = 0;
     picture.text_cells.clear();
-    picture.rgb.assign(640 * 400, 0);
 }
 
-// The geometry of a 256-colour screen, then each row's palette indexes in turn: pixels is sized
-// to the picture, and row(out, indexes) gets a row of it and that row's width bytes of indexes,
-// straight from display memory where a row is one run of it.
-template <typename Pixel, typename Row>
-void Vga::scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::vector<Pixel>& pixels, Row row) const
+void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
 {
     int lines_per_row = (crtc_[CrtcMaximumScanLine] & CrtcMaxScanLineMask) + 1;
     if (crtc_[CrtcMaximumScanLine] & CrtcDoubleScan)
@@ -93,83 +83,49 @@ void Vga::scan_out_256_rows(std::uint16_t start_address, Picture& picture, std::
     const int common = std::gcd(4 * rows, 3 * picture.width);
     picture.aspect_x = 4 * rows / common;
     picture.aspect_y = 3 * picture.width / common;
+    picture.frame_hz = VgaFrameHz;
     picture.palette = dac_.colors();
+    picture.border = 0;
     picture.text_cells.clear();
-    pixels.resize(static_cast<std::size_t>(picture.width) * rows);
+    picture.indexes.resize(static_cast<std::size_t>(picture.width) * rows);
 
-    Pixel* out = pixels.data();
-    std::array<std::uint8_t, 256 * 4> fetched;  // the widest row: 256 fetches
+    const std::uint8_t mask = dac_.pixel_mask();
+    std::uint8_t* out = picture.indexes.data();
     for (int r = 0; r < rows; ++r) {
         const unsigned counter = start_address + r * pitch;
         const unsigned first = (counter * step) & 0xFFFF;
         if (step == 4 && first + picture.width <= VgaPlaneBytes) {
             // Doubleword fetches at offsets 4k read bytes 4k..4k+3 of the store: one run.
-            row(out, vram_.data() + first);
+            std::memcpy(out, vram_.data() + first, picture.width);
         } else {
             for (int fetch = 0; fetch < fetches; ++fetch) {
                 const std::uint32_t offset = ((counter + fetch) * step) & 0xFFFF;
-                std::memcpy(fetched.data() + fetch * 4, vram_.data() + vram_index(0, offset), 4);
+                std::memcpy(out + fetch * 4, vram_.data() + vram_index(0, offset), 4);
             }
-            row(out, fetched.data());
         }
+        if (mask != 0xFF)
+            for (int i = 0; i < picture.width; ++i)
+                out[i] &= mask;
         out += picture.width;
     }
 }
 
-void Vga::scan_out_256(std::uint16_t start_address, Picture& picture) const
+void Vga::scan_out_text(Picture& picture) const
 {
-    picture.rgb.clear();
-    const std::uint8_t mask = dac_.pixel_mask();
-    scan_out_256_rows(start_address, picture, picture.indexes, [&](std::uint8_t* out, const std::uint8_t* indexes) {
-        std::memcpy(out, indexes, picture.width);
-        if (mask != 0xFF)
-            for (int i = 0; i < picture.width; ++i)
-                out[i] &= mask;
-    });
-}
-
-void Vga::scan_out_rgb32(Picture& picture) const
-{
-    if (!shows_256_colors()) {
-        scan_out(picture);
-        return;
-    }
-    // The pixel mask goes into the table: index i shows register i AND mask.
-    std::array<std::uint32_t, 256> masked;
-    const std::uint32_t* table = dac_.rgb32().data();
-    if (dac_.pixel_mask() != 0xFF) {
-        for (unsigned i = 0; i < 256; ++i)
-            masked[i] = dac_.rgb32()[i & dac_.pixel_mask()];
-        table = masked.data();
-    }
-    picture.indexes.clear();
-    scan_out_256_rows(latched_start_, picture, picture.rgb, [&](std::uint32_t* out, const std::uint8_t* indexes) {
-        look_up_rgb32(indexes, static_cast<std::size_t>(picture.width), table, out);
-    });
-}
-
-void Vga::scan_out_text(Picture& picture, bool draw) const
-{
-    picture.kind = PictureKind::text_80x25;
+    picture.kind = PictureKind::text;
     picture.width = TextColumns * TextCellWidth;
     picture.height = TextRows * TextCellHeight;
     picture.aspect_x = 20;  // 720 x 400 on a 4:3 screen
     picture.aspect_y = 27;
-    picture.indexes.clear();
+    picture.frame_hz = VgaFrameHz;
     picture.palette = dac_.colors();
+    picture.border = 0;
     const std::size_t first = (latched_start_ * 2u) % text_.size();
     picture.text_cells.resize(TextColumns * TextRows * 2);
     for (std::size_t i = 0; i < picture.text_cells.size(); ++i)
         picture.text_cells[i] = text_[(first + i) % text_.size()];
-    if (!draw) {
-        picture.rgb.clear();
-        return;
-    }
-    picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+    picture.indexes.resize(static_cast<std::size_t>(picture.width) * picture.height);
 
-    std::uint32_t colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = dac_.rgb32()[TextColourToDac[i]];
     const unsigned cursor = (crtc_[CrtcCursorLocationHigh] << 8) | crtc_[CrtcCursorLocationLow];
     const std::size_t text_cells = text_.size() / 2;
     const bool cursor_on = (crtc_[CrtcCursorStart] & 0x20) == 0;
@@ -181,8 +137,8 @@ void Vga::scan_out_text(Picture& picture, bool draw) const
             const std::size_t cell = static_cast<std::size_t>(row * TextColumns + column);
             const std::uint8_t code = picture.text_cells[cell * 2];
             const std::uint8_t attribute = picture.text_cells[cell * 2 + 1];
-            const std::uint32_t ink = colours[attribute & 0x0F];
-            const std::uint32_t paper = colours[(attribute >> 4) & 0x07];  // bit 7 blinks: shown steady
+            const std::uint8_t ink = TextColourToDac[attribute & 0x0F];
+            const std::uint8_t paper = TextColourToDac[(attribute >> 4) & 0x07];  // bit 7 blinks: shown steady
             const std::uint8_t* glyph = code < 128 ? &bios_font_8x8[code * GlyphBytes] : bios_font_no_glyph.data();
             // The CRTC compares the cursor location with the memory address it fetches, not the
             // place on screen.
@@ -191,8 +147,9 @@ void Vga::scan_out_text(Picture& picture, bool draw) const
                 std::uint8_t bits = glyph[line / 2];  // the 8-line glyphs, each line doubled
                 if (cursor_here && line >= cursor_first && line <= cursor_last)
                     bits = 0xFF;
-                std::uint32_t* pixel = &picture.rgb[static_cast<std::size_t>(row * TextCellHeight + line) * picture.width +
-                                                    column * TextCellWidth];
+                std::uint8_t* pixel =
+                    &picture.indexes[static_cast<std::size_t>(row * TextCellHeight + line) * picture.width +
+                                     column * TextCellWidth];
                 for (int x = 0; x < 8; ++x)
                     pixel[x] = (bits & (0x80 >> x)) ? ink : paper;
                 pixel[8] = paper;

@@ -36,4 +36,16 @@ assert palette[64 * 3:64 * 3 + 3] == [255, 0, 0], palette[64 * 3:64 * 3 + 3]
 assert palette[192 * 3:192 * 3 + 3] == [255, 255, 255], palette[192 * 3:192 * 3 + 3]
 PY
 
+# A program that never ends runs as long as --run-for says, past the ten minutes of the default,
+# with its last frame there; --to alone ends it at its own moment.
+"$program" --headless --frame-hashes "$work/long.txt" --run-for 1200s >/dev/null 2>"$work/err"; status=$?
+[[ $status -eq 0 ]] || fail "a 1200 s run exited $status: $(cat "$work/err")"
+grep -qx "fire: stopped after 1200.0 s of emulated time (--run-for)" "$work/err" || fail "the 1200 s stop: $(cat "$work/err")"
+last=$(tail -1 "$work/long.txt" | cut -d' ' -f2)
+awk -v t="$last" 'BEGIN { exit !(t > 1199.9 && t < 1200) }' || fail "the 1200 s run's last frame is at $last s"
+"$program" --headless --frame-hashes "$work/to.txt" --to 700s >/dev/null 2>"$work/err"; status=$?
+[[ $status -eq 0 && ! -s "$work/err" ]] || fail "a run --to 700s: exit $status, $(cat "$work/err")"
+last=$(tail -1 "$work/to.txt" | cut -d' ' -f2)
+awk -v t="$last" 'BEGIN { exit !(t > 699.9 && t < 700) }' || fail "the run --to 700s ends at $last s"
+
 exit $((failures > 0))

@@ -85,6 +85,19 @@ run_case "frame hashes and a snapshot" "" 2 "^orbilo: --snapshot 'h.txt' names t
     -- --headless --frame-hashes h.txt --snapshot 1s=h.txt
 run_case "a hard link" "touch a.png; ln a.png b.png" 2 "names the same file" "a.png:f b.png:f" \
     -- --headless --png a.png --snapshot 1s=b.png
+run_case "frame hashes on a numbered frame" "" 2 \
+    "^orbilo: --frame-hashes 'h00002.png' is one of the numbered files of --record 'h%05d.png'$" "" \
+    -- --record 'h%05d.png' --frame-hashes h00002.png --to 0.2s
+run_case "a snapshot on a later numbered frame" "mkdir f" 2 "^orbilo: --snapshot 'f/../f/s123456.png' is one of" "f:d" \
+    -- --record 'f/s%05d.png' --snapshot 0.1s=f/../f/s123456.png --to 0.2s
+run_case "a name the pattern never makes" "" 0 '' "h00000.png:f h0001.png:f" \
+    -- --record 'h%05d.png' --snapshot 0.01s=h0001.png --to 0.02s
+
+# --- an output named twice: a usage error, not one of the two dropped
+for option in --png --frame-hashes --record; do
+    run_case "$option twice" "" 2 "^orbilo: $option: given twice \('a.y4m', then 'b.y4m'\)" "" \
+        -- --headless "$option" a.y4m "$option" b.y4m
+done
 
 # --- outputs that never happen: said, and exit 1; earlier outputs stay
 run_case "a snapshot past the end" "" 1 \
@@ -174,6 +187,27 @@ else
     fail "python3 is missing (scripts/setup.sh --test installs it)"
 fi
 
+# --- a PNG picture onto a terminal is refused before the run; a pipe takes it
+terminal_run() { /usr/bin/python3 -c 'import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp(sys.argv[1], sys.argv[1:])
+while True:
+    try:
+        data = os.read(fd, 4096)
+    except OSError: break
+    if not data: break
+    sys.stdout.buffer.write(data)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))' "$@" 2>&1; }
+for output in "--png -" "--snapshot 0.1s=-"; do
+    said=$(terminal_run "$orbilo" --headless --keys esc@1s $output)
+    status=$?
+    [[ $status -eq 1 && $said == *"standard output is a terminal, not a place for a PNG picture"* ]] ||
+        fail "$output onto a terminal: exit $status, $(printf %q "$said" | head -c 300)"
+done
+"$orbilo" --headless --keys esc@0s --png - 2>/dev/null | head -c 8 | od -An -tx1 | grep -q '89 50 4e 47' ||
+    fail "--png - into a pipe wrote no PNG"
+
 # --- messages: one line and a hint for a bad option, short forms, -- ends the options, and
 # --help within 80 columns with the window's keys.
 "$orbilo" --bogus >/dev/null 2>"$work/err.txt"
@@ -186,9 +220,31 @@ cmp -s "$work/help.txt" <("$orbilo" --help) || fail "-h is not --help"
 "$orbilo" -- extra >/dev/null 2>"$work/err.txt"
 [[ $? -eq 2 ]] && grep -qx "orbilo: unexpected argument 'extra'" "$work/err.txt" || fail "-- extra: $(cat "$work/err.txt")"
 "$orbilo" --headless --keys esc@0s -- >/dev/null 2>&1 || fail "a final -- is refused"
+for question in --help --version; do
+    "$orbilo" $question >/dev/full 2>"$work/err.txt"
+    status=$?
+    [[ $status -eq 1 ]] && grep -qx "orbilo: cannot write the ${question#--} to standard output: No space left on device" \
+        "$work/err.txt" || fail "$question onto a full device: exit $status, $(cat "$work/err.txt")"
+    "$orbilo" $question >&- 2>/dev/null && fail "$question onto a closed standard output succeeded"
+done
+# A value with a newline stays on the message's one line.
+"$orbilo" --headless --png $'no\nsuch/x.png' >/dev/null 2>"$work/err.txt"
+[[ $(cat "$work/err.txt") == "orbilo: png: cannot write no\nsuch/x.png: No such file or directory" ]] ||
+    fail "a newline in a value: $(cat "$work/err.txt")"
+"$orbilo" --keys $'esc@1s\nx' >/dev/null 2>"$work/err.txt"
+[[ $(wc -l <"$work/err.txt") -eq 2 ]] || fail "a newline in a bad value: $(cat "$work/err.txt")"
+# The window's own options with a headless run: refused as --start-at is.
+for option in --fullscreen "--filter nearest" --stats --side-view "--speed 2" "--start-at 5s"; do
+    for run in --headless "--frame-hashes h.txt"; do
+        "$orbilo" $run $option >/dev/null 2>"$work/err.txt"
+        status=$?
+        [[ $status -eq 2 ]] && grep -q "^orbilo: ${option%% *}: " "$work/err.txt" ||
+            fail "$option with $run: exit $status, $(cat "$work/err.txt")"
+    done
+done
 wide=$(awk 'length > 80' "$work/help.txt")
 [[ -z $wide ]] || fail "--help lines past 80 columns: $wide"
-for key in Alt+Enter F9 F11 F12; do
+for key in F11 F12 F12+P F12+V; do
     grep -q "$key" "$work/help.txt" || fail "--help does not list $key"
 done
 

@@ -79,6 +79,25 @@ for tool in pcxview pcxload; do
   expect 2 $tool
   expect 0 $tool --help
   grep -q "^Usage: $tool" "$scratch/out" || fail "$tool --help printed no usage on standard output"
+  wide=$(awk 'length > 80' "$scratch/out")
+  [[ -z $wide ]] || fail "$tool --help runs past 80 columns: $wide"
+  # Help that cannot be written is a failure, said on standard error.
+  status=0; "$build/$tool" --help >/dev/full 2>"$scratch/err" || status=$?
+  [[ $status -eq 1 ]] || fail "$tool --help onto a full device: exit $status"
+  said "$tool: cannot write the help to standard output: No space left on device"
+  status=0; "$build/$tool" --version >&- 2>"$scratch/err" || status=$?
+  [[ $status -eq 1 ]] || fail "$tool --version onto a closed descriptor: exit $status"
+  expect 2 $tool --bogus "$scratch/one_long.pcx"
+  said "$tool: unknown option '--bogus'"
+done
+
+# pcxview never replaces its own picture, by its name or another way to it.
+cp "$fixture" "$scratch/own.pcx"
+ln -s own.pcx "$scratch/link.pcx"
+for output in "--png $scratch/own.pcx" "--png $scratch/link.pcx" "--snapshot 0.05s=$scratch/./own.pcx"; do
+  expect 2 pcxview $output "$scratch/own.pcx"
+  said "names the file the program reads, '$scratch/own.pcx'"
+  cmp -s "$fixture" "$scratch/own.pcx" || fail "pcxview $output own.pcx changed its input"
 done
 
 expect 2 pcxview "$fixture" "$scratch/gap.pcx"

@@ -7,7 +7,9 @@
 #     does a window destroyed by another client (xdotool windowclose), with no Xlib dump;
 #   - a program polling the retrace in mode Z with the side view on sees the retraces (it used to
 #     freeze there), and one that ends on the user's ESC closes its window by itself;
-#   - Pause, the speed and F12 show in the title; --start-at skips the time before it;
+#   - a pause, the speed and F12 show in the title; --start-at skips the time before it;
+#   - the keys the window's controls used to take (P, Pause, [, ], Backspace, .) reach the
+#     program, and those typed with F12 held do not;
 #   - fullscreen with no window manager says so once; with no display, or one that cannot be
 #     reached, the run fails in one line that names --headless;
 #   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
@@ -29,8 +31,9 @@ bound=120  # seconds: generous for any one event
 fail() { echo "window_xvfb: FAIL: $*" >&2; exit 1; }
 skip() { echo "window_xvfb: SKIP: $*" >&2; exit 77; }
 
-for program in orbilo modez_pages; do
-  [[ -x $build/$program ]] || fail "$build/$program is not built"
+key_probe=$build/tests/key_probe
+for program in $build/orbilo $build/modez_pages $key_probe; do
+  [[ -x $program ]] || fail "$program is not built"
 done
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (scripts/setup.sh --test installs it)"
 for tool in xdotool /usr/bin/import /usr/bin/identify; do
@@ -177,14 +180,14 @@ start out5.txt err5.txt "$orbilo" --speed 2
 wait_for "$bound" has_window "$run" || fail "no window appeared for the title test; stderr: $(cat err5.txt)"
 wid=$(window_of "$run")
 wait_for "$bound" title_has "$wid" "2x speed" || fail "the title does not show the speed: '$(title_of "$wid")'"
-type_keys "$wid" p
-wait_for "$bound" title_has "$wid" "paused" || fail "P did not pause: '$(title_of "$wid")'"
+type_keys "$wid" F12+p
+wait_for "$bound" title_has "$wid" "paused" || fail "F12+P did not pause: '$(title_of "$wid")'"
 type_keys "$wid" F12
 wait_for "$bound" title_has "$wid" "screenshot saved to $work/orbilo-" ||
   fail "F12 did not say in the title where the picture went: '$(title_of "$wid")'"
 ls orbilo-*.png >/dev/null 2>&1 || fail "F12 saved no picture"
-type_keys "$wid" p
-wait_for "$bound" title_lacks "$wid" "paused" || fail "P did not resume: '$(title_of "$wid")'"
+type_keys "$wid" F12+p
+wait_for "$bound" title_lacks "$wid" "paused" || fail "F12+P did not resume: '$(title_of "$wid")'"
 close_window "$wid"
 finish "closing the window did not end the title test"
 rm -f orbilo-*.png
@@ -255,5 +258,21 @@ finish "SIGTERM did not end the window run"
 grep -q "^orbilo: stopped by SIGTERM; the unfinished output files were removed$" err11.txt ||
   fail "SIGTERM in the window: $(cat err11.txt)"
 [[ -z $(ls -A "$work/term") ]] || fail "SIGTERM in the window left: $(ls -A "$work/term")"
+
+# 12. The program gets every ordinary key; a control typed with F12 held is the window's alone.
+start out12.txt err12.txt "$key_probe"
+wait_for "$bound" has_line out12.txt "ready" || fail "key_probe did not start: $(cat err12.txt)"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the key test"
+wid=$(window_of "$run")
+type_keys "$wid" p Pause bracketleft bracketright BackSpace period F12+p
+wait_for "$bound" title_has "$wid" "paused" || fail "F12+P did not pause the key test: '$(title_of "$wid")'"
+type_keys "$wid" F12+p F12+bracketright
+wait_for "$bound" title_has "$wid" "2x speed" || fail "F12+] did not speed up: '$(title_of "$wid")'"
+type_keys "$wid" F12+BackSpace Escape
+finish "ESC did not end key_probe"
+((status == 0)) || fail "key_probe ended with status $status; stderr: $(cat err12.txt)"
+expected=$'ready\nkey 112 0\nkey 91 0\nkey 93 0\nkey 8 0\nkey 46 0\nkey 27 0'
+[[ $(cat out12.txt) == "$expected" ]] || fail "the program did not get the keys it should: $(cat out12.txt)"
+ls key_probe-*.png >/dev/null 2>&1 && fail "F12 held with another key saved a screenshot"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"

@@ -5,7 +5,11 @@
 //     for pixel, and a screenshot is an indexed PNG of that moment;
 //   - ESC, typed on the page, ends the demo: the closing lines show, and the canvas is the native
 //     build's final text screen;
-//   - ?program= plays an example.
+//   - ?program= plays an example;
+//   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
+//     on the time line the same, and keys typed on the page are typed again by a seek;
+//   - a phone's viewport fits, shows keys to touch, and its Esc ends the demo; Tab leaves the
+//     picture; the end offers a restart that plays again; bad links say what is wrong.
 //
 //   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR
 //
@@ -112,6 +116,12 @@ async function main() {
   const ended = path.join(scratch, 'native-end.png');
   execFileSync(orbilo, ['--headless', '--snapshot', `7s=${at7}`, '--run-for', '7.1s'], {stdio: 'ignore'});
   execFileSync(orbilo, ['--headless', '--keys', 'esc@7.5s', '--png', ended], {stdio: 'ignore'});
+  const moments = {};
+  for (const second of [10, 40, 60]) {
+    moments[second] = path.join(scratch, `native-${second}s.png`);
+    execFileSync(orbilo, ['--headless', '--snapshot', `${second}s=${moments[second]}`, '--run-for', `${second + 0.1}s`],
+                 {stdio: 'ignore'});
+  }
 
   const server = await serve(site);
   const root = `http://127.0.0.1:${server.address().port}/`;
@@ -188,10 +198,126 @@ async function main() {
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     check(true, '?program=sprites_layers plays the example');
 
+    await linksAndSeeks(page, root, moments);
+    await endsAndRestarts(page, root);
+    await badLinks(page, root);
+    await phone(browser, root);
+
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
   } finally {
     await browser.close();
     server.close();
+  }
+}
+
+const stateIs = (state) => `body[data-state="${state}"]`;
+const pageState = (page) => page.evaluate(() => ({state: document.body.dataset.state,
+                                                 at: Number(document.body.dataset.emulatedTime),
+                                                 seekMs: document.body.dataset.seekMs}));
+
+// Seeks by the time line, as a user drags it and lets go.
+async function seekOnTimeline(page, seconds) {
+  await page.evaluate((seconds) => {
+    const timeline = document.getElementById('timeline');
+    timeline.value = String(seconds);
+    timeline.dispatchEvent(new Event('input'));
+    timeline.dispatchEvent(new Event('change'));
+  }, seconds);
+}
+
+async function linksAndSeeks(page, root, moments) {
+  // A link to 40 s, held there to compare: the same picture as the native run's at 40 s.
+  await page.goto(`${root}?t=40s&pause-at=40s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  let now = await pageState(page);
+  check(now.at === 40, `?t=40s opens the demo at 40 s (${now.at} s, the seek took ${now.seekMs} ms)`);
+  await sameAsPng(page, moments[40], '?t=40s');
+
+  // The hash form, and the link the page copies names the moment it is at.
+  await page.goto(`${root}?virtual&pause-at=60s#t=60s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  await sameAsPng(page, moments[60], '#t=60s');
+  await page.click('#copy-link');
+  const link = await page.evaluate(() => document.body.dataset.link);
+  check(/[?&]t=60s/.test(link), `"Copy link to this moment" gives a link to 60 s (${link})`);
+
+  // Back to 10 s while paused: paused at 10 s, showing what the run showed there.
+  await seekOnTimeline(page, 10);
+  await page.waitForFunction(() => document.body.dataset.state === 'paused' &&
+                             Number(document.body.dataset.emulatedTime) === 10, null, {timeout: Bound});
+  now = await pageState(page);
+  await sameAsPng(page, moments[10], `a seek from 60 s back to 10 s (${now.seekMs} ms)`);
+
+  // ESC typed at 20 s ends the demo; a seek back to 19 s replays the run with that key, which
+  // ends it at the very same moment.
+  await page.goto(`${root}?virtual&pause-at=20s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  await page.focus('#stage');
+  await page.keyboard.press('Escape');
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  const endedAt = (await pageState(page)).at;
+  await seekOnTimeline(page, 19);
+  await page.waitForFunction((endedAt) => document.body.dataset.state === 'ended' &&
+                             Number(document.body.dataset.emulatedTime) === endedAt, endedAt, {timeout: Bound});
+  check(true, `a seek back replays the key typed at 20 s: the run ends again at ${endedAt} s`);
+  await page.click('#copy-link');
+  const typedLink = await page.evaluate(() => document.body.dataset.link);
+  check(/[?&]typed=41@20000000000(&|$)/.test(typedLink), `the link keeps the key typed at 20 s (${typedLink})`);
+}
+
+async function endsAndRestarts(page, root) {
+  await page.goto(`${root}?virtual&pause-at=3s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const stage = async () => page.evaluate(() => JSON.stringify(document.getElementById('stage').getBoundingClientRect()));
+  const before = await stage();
+  check(await page.evaluate(() => document.activeElement.id) === 'stage', 'the picture has the keyboard from the start');
+  await page.keyboard.press('Escape');
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  check(await stage() === before, 'the closing text moves nothing on the page');
+
+  await page.focus('#stage');
+  await page.keyboard.press('Tab');
+  check(await page.evaluate(() => document.activeElement.id) !== 'stage', 'Tab leaves the picture');
+
+  await page.click('#restart');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended' && document.body.dataset.runs === '2' &&
+                             document.getElementById('console').textContent.includes('Power to the'), null,
+                             {timeout: Bound});
+  check(true, 'Restart after the end plays the demo again, to its end');
+}
+
+async function badLinks(page, root) {
+  const cases = [
+    {what: 'a time that is not one', query: '?t=soon', says: "'t=soon' is not a time", plays: true},
+    {what: 'a program that is not there', query: '?program=nothing', says: "no program 'nothing'", plays: false},
+    {what: 'keys the machine does not take', query: '?keys=esc@never', says: 'cannot do', plays: false},
+  ];
+  for (const c of cases) {
+    await page.goto(`${root}${c.query}&virtual`);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, null, {timeout: Bound});
+    const text = await page.evaluate(() => document.getElementById('message').textContent + document.body.textContent);
+    check(text.includes(c.says) && !text.includes('--help') && !text.includes('Aborted('),
+          `${c.what}: the page says so plainly ("${c.says}")`);
+    if (c.plays)
+      await page.waitForSelector(`${stateIs('running')}, ${stateIs('ended')}`, {timeout: Bound});
+  }
+}
+
+async function phone(browser, root) {
+  for (const viewport of [{width: 375, height: 667}, {width: 667, height: 375}, {width: 320, height: 568}]) {
+    const context = await browser.newContext({viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 2});
+    const page = await context.newPage();
+    await page.goto(`${root}?virtual&pause-at=2s`);
+    await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+    const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+    check(fits, `${viewport.width} x ${viewport.height}: the page fits the width without zooming out`);
+    await page.tap('#touch-keys button[data-code="Escape"]');
+    await page.tap('#pause');
+    await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+    check(true, `${viewport.width} x ${viewport.height}: the on-screen Esc, touched, ends the demo`);
+    await context.close();
   }
 }
 

@@ -56,6 +56,9 @@ struct pc_program {
     // (a closing screen meant to be read). Otherwise it stays only when the program ended by
     // itself, saying so in the title; one that ended on a key the user typed closes at once.
     bool keep_last_screen = false;
+    // Whether its arguments name files it reads: an output option naming one of them (--png
+    // picture.pcx picture.pcx) is then a usage error, so that a run never replaces its own input.
+    bool reads_argument_files = false;
 };
 
 int pc_run(int argc, char** argv, const pc_program& program, int (*main)(int argc, char** argv));

@@ -1,0 +1,309 @@
+#include "window_session.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "program_thread.h"
+#include "screenshot.h"
+#include "window_title.h"
+#include "x11_display.h"
+
+namespace host {
+
+namespace {
+
+// A program that ends within this much emulated time of reading a key ended on that key.
+constexpr pc::Nanoseconds EndedOnAKeyNs = pc::ns_from_ms(1000);
+
+pc::Nanoseconds host_time_of_day()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 1'000'000'000;
+}
+
+pc::MachineConfig window_machine_config(const RunOptions& options)
+{
+    pc::MachineConfig config;
+    config.real_time = true;
+    config.real_time_from_ns = options.window.start_at_ns;
+    config.time_of_day_ns = options.time_of_day_ns.value_or(host_time_of_day());
+    config.stop_at_ns = options.run_for_ns;
+    return config;
+}
+
+bool is_modifier(SDL_Scancode key)
+{
+    switch (key) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+WindowSession::BeforeSdl::BeforeSdl()
+{
+    // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    guard_x_errors();
+}
+
+WindowSession::WindowSession(const RunOptions& options, const ProgramInfo& program, RunSkeleton& run)
+    : options_(options),
+      program_(program),
+      run_(run),
+      window_(program.name, options.window),
+      wake_event_((enable_destroy_events(), SDL_RegisterEvents(1))),
+      machine_(window_machine_config(options)),
+      controls_(machine_, options.window.start_at_ns),
+      shown_(&exchange_.latest())
+{
+    SDL_StopTextInput();  // keys are taken by position; no input method in between
+    machine_.set_speed(options.window.speed);
+    // Frames skipped on virtual time are not shown: scanning them out would only slow the skip.
+    if (options.window.start_at_ns > 0)
+        machine_.schedule(options.window.start_at_ns, [this] { machine_.add_frame_listener(&exchange_); });
+    else
+        machine_.add_frame_listener(&exchange_);
+    if (options.window.side_view) {
+        window_.toggle_side_view();
+        exchange_.want_hidden_page(true);
+    }
+    if (options.window.fullscreen && !window_.window_manager_present())
+        toggle_fullscreen();
+}
+
+WindowSession::~WindowSession() = default;
+
+int WindowSession::play(const ProgramMain& main)
+{
+    run_.start(machine_);
+    {
+        ProgramThread thread(machine_, exchange_, main, wake_event_);
+        while (!quit_) {
+            take_events();
+            // Destroyed by another client: as good as closed.
+            if (quit_ || x_window_destroyed(window_.sdl_window()))
+                break;
+            if (!ended_ && thread.finished() && !stays_after(thread))
+                break;
+            if (!ended_)
+                played_.follow(machine_);
+            window_.set_title(window_title(program_.name, controls_.title()));
+            present();
+        }
+        played_.stop(machine_);
+    }
+    if (fault_)
+        std::rethrow_exception(fault_);
+    run_.check_faults(machine_);
+    if (outcome_.stopped)
+        report_stop(*outcome_.stopped, options_, program_);
+    if (options_.window.stats)
+        print_stats();
+    outcome_.stopped.reset();  // reported above, ahead of the window's own figures, so not again
+    return run_.finish(machine_, outcome_);
+}
+
+void WindowSession::take_events()
+{
+    SDL_Event event;
+    // While the program plays, presenting paces this loop; once it has ended, only events (and a
+    // notice in the title running out) can change what the window shows.
+    bool have = !ended_                      ? SDL_PollEvent(&event) == 1
+                : controls_.notice_pending() ? SDL_WaitEventTimeout(&event, 250) == 1
+                                             : SDL_WaitEvent(&event) == 1;
+    for (; have && !quit_; have = SDL_PollEvent(&event) == 1)
+        take_event(event);
+}
+
+void WindowSession::take_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        quit_ = event.window.event == SDL_WINDOWEVENT_CLOSE;
+        // A host key let go in another window is not held here.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            host_key_down_ = false;
+        redraw_ = true;
+        break;
+    case SDL_SYSWMEVENT:
+        quit_ = x_window_destroyed(window_.sdl_window(), &event);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        window_.targets_lost();
+        redraw_ = true;
+        break;
+    case SDL_KEYDOWN:
+        take_key(event.key);
+        break;
+    case SDL_KEYUP:
+        take_key_up(event.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowSession::take_key(const SDL_KeyboardEvent& event)
+{
+    const SDL_Scancode key = event.keysym.scancode;
+    const bool first = event.repeat == 0;
+    if (key == HostKey) {
+        if (first) {
+            host_key_down_ = true;
+            host_key_used_ = false;
+        }
+        return;
+    }
+    if (const WindowKey* control = window_key_for(key, host_key_down_)) {
+        host_key_used_ = host_key_used_ || control->with_host_key;
+        if (first || control->repeats)
+            act(control->control);
+        return;
+    }
+    if (host_key_down_ || is_window_only_key(key)) {
+        host_key_used_ = true;
+        return;  // with F12 held, a key is the window's, if anyone's
+    }
+    if (ended_) {
+        quit_ = !is_modifier(key);
+        return;
+    }
+    if (const std::optional<pc::KeyStroke> stroke = bios_key_for(key, event.keysym.mod))
+        controls_.type(*stroke);
+}
+
+void WindowSession::take_key_up(const SDL_KeyboardEvent& event)
+{
+    if (event.keysym.scancode != HostKey || !host_key_down_)
+        return;
+    host_key_down_ = false;
+    if (!host_key_used_)
+        act(WindowControl::screenshot);
+}
+
+void WindowSession::act(WindowControl control)
+{
+    switch (control) {
+    case WindowControl::fullscreen:
+        toggle_fullscreen();
+        return;
+    case WindowControl::screenshot:
+        controls_.notice(save_screenshot(program_.name, shown_->picture));
+        return;
+    case WindowControl::side_view:
+        window_.toggle_side_view();
+        exchange_.want_hidden_page(window_.side_view());
+        redraw_ = true;
+        return;
+    default:
+        break;
+    }
+    // The rest work the emulated clock, which has nothing more to do once the program has ended.
+    if (ended_)
+        return;
+    switch (control) {
+    case WindowControl::pause:
+        controls_.toggle_pause();
+        break;
+    case WindowControl::step:
+        controls_.step();
+        break;
+    case WindowControl::slower:
+        controls_.slower();
+        break;
+    case WindowControl::faster:
+        controls_.faster();
+        break;
+    case WindowControl::real_speed:
+        controls_.real_speed();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowSession::toggle_fullscreen()
+{
+    // With no window manager (a bare X server) nobody answers the request: say so, once.
+    if (!window_.window_manager_present()) {
+        if (!fullscreen_told_)
+            std::fprintf(stderr,
+                         "%s: fullscreen needs a window manager and none runs on this display; the window "
+                         "stays as it is\n",
+                         program_.name.c_str());
+        fullscreen_told_ = true;
+        return;
+    }
+    window_.toggle_fullscreen();
+}
+
+bool WindowSession::stays_after(const ProgramThread& thread)
+{
+    played_.stop(machine_);
+    outcome_ = thread.outcome();
+    fault_ = thread.fault();
+    if (fault_ || outcome_.stopped)
+        return false;  // a fault or a time limit: nothing more to show
+    // A program that ended on the key the user just typed (ESC in a viewer) was told to go; one
+    // that ended by itself leaves its last screen to be read.
+    const std::optional<pc::Nanoseconds> key_read = machine_.last_key_read_ns();
+    if (!program_.keep_last_screen && key_read && machine_.now() - *key_read <= EndedOnAKeyNs)
+        return false;
+    ended_ = true;
+    controls_.set_ended("ended: press a key to close");
+    redraw_ = true;
+    return true;
+}
+
+void WindowSession::present()
+{
+    if (ended_ && !redraw_)
+        return;
+    const std::uint64_t before = shown_->serial;
+    shown_ = &exchange_.latest();
+    window_.show(*shown_, redraw_);
+    // After the end only the final picture counts, once.
+    if (!ended_) {
+        ++host_frames_;
+        stats_.host_frame(shown_->serial);
+    } else if (shown_->serial != before) {
+        stats_.host_frame(shown_->serial);
+    }
+    redraw_ = false;
+}
+
+void WindowSession::print_stats()
+{
+    const double playing_s = played_.real_seconds();
+    const double measured_hz = playing_s > 0 ? static_cast<double>(host_frames_) / playing_s : 0;
+    std::fprintf(stderr,
+                 "%s: %s; %.1f host frames a second, vsync %s, scaling on the %s; %.2f s of emulated time played "
+                 "in %.2f s\n",
+                 program_.name.c_str(), stats_.summary(exchange_.published(), window_.host_refresh_hz()).c_str(),
+                 measured_hz, window_.vsync() ? "on" : "off", window_.cpu_scaling() ? "CPU" : "GPU",
+                 played_.emulated_seconds(), playing_s);
+}
+
+}  // namespace host
