@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "orbilo/dos.h"
@@ -197,6 +198,55 @@ TEST_F(Interrupts, TheVectorsStartWithTheBiosAndDosServices)
     int86(0x10, &regs, &regs);
     EXPECT_EQ(timer_calls, 1);
     EXPECT_EQ(regs.h.al, 0x03);
+}
+
+// Handlers that raise their own vector (or each other's) without end: the run stops with the
+// loop named, as a real PC's stack overflow would end the program, and the host's stack holds.
+void raise_vector(int vector)
+{
+    REGS regs;
+    int86(vector, &regs, &regs);
+}
+void timer_raising_timer() { raise_vector(0x08); }
+void tick_raising_tick() { raise_vector(0x1C); }
+void timer_raising_tick() { raise_vector(0x1C); }
+void tick_raising_timer() { raise_vector(0x08); }
+
+TEST_F(Interrupts, AHandlerThatRaisesItsOwnVectorEndsTheRunNamingTheLoop)
+{
+    const struct {
+        const char* what;
+        interrupt_handler timer;
+        interrupt_handler tick;
+        const char* loop;
+    } cases[] = {
+        {"INT 08h calling INT 08h", timer_raising_timer, nullptr, "(INT 08h -> INT 08h)"},
+        {"INT 1Ch calling INT 1Ch", nullptr, tick_raising_tick, "(INT 1Ch -> INT 1Ch)"},
+        {"INT 08h and 1Ch calling each other", timer_raising_tick, tick_raising_timer,
+         "(INT 08h -> INT 1Ch -> INT 08h)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Machine fresh{pc::MachineConfig{}};
+        pc::MachineBinding bound_fresh(fresh);
+        if (c.timer != nullptr)
+            setvect(0x08, c.timer);
+        if (c.tick != nullptr)
+            setvect(0x1C, c.tick);
+        try {
+            delay(100);
+            ADD_FAILURE() << "the program ran on";
+        } catch (const pc::MachineStopped& stop) {
+            EXPECT_EQ(stop.reason(), pc::StopReason::host_fault);
+        }
+        ASSERT_TRUE(fresh.host_fault());
+        try {
+            std::rethrow_exception(fresh.host_fault());
+        } catch (const pc::ProgramFault& fault) {
+            EXPECT_NE(std::string(fault.what()).find(c.loop), std::string::npos) << fault.what();
+        }
+        EXPECT_THROW(delay(1), pc::MachineStopped);  // nothing runs on past it
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -119,6 +120,7 @@ OutputFile::OutputFile(std::string path, std::string part) : path_(std::move(pat
         const SplitPath real = split_path(resolved);
         std::free(resolved);
         open_replacing(real.folder, real.name, static_cast<int>(target.st_mode & 07777));
+        keep_owner(target);
         return;
     }
     if (errno != ENOENT)
@@ -164,6 +166,29 @@ void OutputFile::open_replacing(const std::string& folder, const std::string& na
         fail(EEXIST);
     if (mode >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
         fail(errno);
+}
+
+// The new file takes the replaced one's owner and group, as an editor keeps them when it saves
+// by renaming: its owner could no longer read a file of mode 640 that became root's. A process
+// may give a file away only as root, and only to a group it is in otherwise; what it may not
+// keep is said on standard error, and the file is written anyway.
+void OutputFile::keep_owner(const struct stat& target)
+{
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0 || (made.st_uid == target.st_uid && made.st_gid == target.st_gid))
+        return;
+    if (::fchown(fd_, target.st_uid, target.st_gid) == 0) {
+        // Changing the owner clears the set-user-ID and set-group-ID bits: put the mode back.
+        if (::fchmod(fd_, target.st_mode & 07777) != 0)
+            fail(errno);
+        return;
+    }
+    const int error = errno;
+    const bool group_kept = made.st_gid == target.st_gid || ::fchown(fd_, static_cast<uid_t>(-1), target.st_gid) == 0;
+    std::fprintf(
+        stderr, "%s: %s: warning: replacing %s gives it a new owner (user %u%s): %s\n", program_invocation_short_name,
+        part_.c_str(), one_line(path_).c_str(), static_cast<unsigned>(made.st_uid),
+        group_kept ? ", the group kept" : (", group " + std::to_string(made.st_gid)).c_str(), std::strerror(error));
 }
 
 OutputFile::~OutputFile()

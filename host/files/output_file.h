@@ -8,7 +8,8 @@
 //                     ".NAME.XXXXXX", and renamed over the target by commit(). Until then the
 //                     target is untouched; an output destroyed without commit() (a failed run),
 //                     or a signal that ends the run (signal_cleanup.h), removes the temporary.
-//                     A file that is replaced keeps its permissions.
+//                     A file that is replaced keeps its permissions, and its owner and
+//                     group where the process may give them (else a warning says so).
 //   a character or block device, a FIFO, another special file
 //                     opened and written in place: never replaced, never truncated.
 //   a directory, a link to nothing, a name too long for its folder
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace host {
 
@@ -50,6 +53,7 @@ public:
 private:
     void open_replacing(const std::string& folder, const std::string& name, int mode);
     void open_in_place();
+    void keep_owner(const struct stat& target);
     [[noreturn]] void fail(int error);
     void reserve_for(std::size_t size);
     void close_and_remove();

@@ -123,7 +123,11 @@ SignalCleanup::SignalCleanup(std::string_view program_name)
         sigaddset(&action.sa_mask, signal);
     for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
         ::sigaction(CaughtSignals[i], nullptr, &previous_actions[i]);
-        caught[i] = previous_actions[i].sa_handler != SIG_IGN;
+        // A shell without job control starts `COMMAND &` with SIGINT ignored, so that the
+        // terminal's Ctrl-C meant for the script spares it. A run that leads its own process
+        // group (setsid) is out of that terminal's reach: a SIGINT for it is sent on purpose.
+        const bool own_group = CaughtSignals[i] == SIGINT && ::getpgrp() == ::getpid();
+        caught[i] = previous_actions[i].sa_handler != SIG_IGN || own_group;
         if (caught[i])
             ::sigaction(CaughtSignals[i], &action, nullptr);
     }

@@ -5,8 +5,9 @@
 // here (SIGKILL, then waited for, so that it writes nothing more), remove every temporary file
 // registered here, say so in one line on standard error, and end the process by the same signal,
 // so that its parent sees how it ended (a shell shows 130, 143, 129). A signal that was ignored
-// when the run started stays ignored, as under nohup. SIGPIPE is ignored: a reader that goes away
-// shows as EPIPE on the write, which the writer reports as a failure of the run.
+// when the run started stays ignored, as under nohup, but for SIGINT in a run that leads its own
+// process group (started by setsid, where no terminal's Ctrl-C for another job can reach it). SIGPIPE is ignored: a
+// reader that goes away shows as EPIPE on the write, which the writer reports as a failure of the run.
 //
 // The handler does only what is async-signal-safe: it reads fixed slots through lock-free atomics
 // and calls kill, waitpid, unlinkat, write and raise. Registering and forgetting take no lock

@@ -118,7 +118,11 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // In a process group of its own: a signal to the run's group (Ctrl-C, kill -INT -- -PID)
+    // reaches the run alone, which stops the encoder itself and removes its file, instead of
+    // the encoder quitting under a run that still writes to it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     // Found on PATH by the spawn itself, which says ENOENT when it is nowhere there.
     const int error = ::posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);

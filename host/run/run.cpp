@@ -90,8 +90,14 @@ void RunSkeleton::report_notices(const pc::Machine& machine) const
 void RunSkeleton::check_faults(const pc::Machine& machine) const
 {
     report_notices(machine);
-    if (const std::exception_ptr fault = machine.host_fault())
-        std::rethrow_exception(fault);
+    if (const std::exception_ptr fault = machine.host_fault()) {
+        try {
+            std::rethrow_exception(fault);
+        } catch (const pc::ProgramFault& program_fault) {
+            // What the program did ends its run as a host fault does: the outputs are not completed.
+            throw HostError(program_fault.what());
+        }
+    }
     if (const int error = console_.write_error(); error != 0)
         throw HostError(std::string("cannot write the program's text to standard output: ") + std::strerror(error));
 }

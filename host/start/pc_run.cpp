@@ -1,6 +1,7 @@
 #include "orbilo/pc_run.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "start/runner.h"
 
@@ -28,19 +29,31 @@ host::ProgramInfo program_info(const pc_program& program)
     return info;
 }
 
+// The WebAssembly runtime drops main's return value once the module has waited asynchronously
+// (the page yields in every wait; a PNG is compressed by the host), and the module never exits:
+// there the status goes to exit(), which ends the module as main's return would.
+int finished(int status)
+{
+#ifdef __EMSCRIPTEN__
+    std::exit(status);
+#else
+    return status;
+#endif
+}
+
 }  // namespace
 
 int pc_run(int argc, char** argv, const pc_program& program, int (*main)(int argc, char** argv))
 {
-    return host::run_dos_program(argc, argv, program_info(program), main);
+    return finished(host::run_dos_program(argc, argv, program_info(program), main));
 }
 
 int pc_run(int argc, char** argv, const pc_program& program, void (*main)(void))
 {
-    return host::run_dos_program(argc, argv, program_info(program), [main](int, char**) {
+    return finished(host::run_dos_program(argc, argv, program_info(program), [main](int, char**) {
         main();
         return 0;
-    });
+    }));
 }
 
 int pc_run(int argc, char** argv, const char* program_name, void (*program)(void))

@@ -57,7 +57,7 @@ function showMessage(text, offerRestart = true) {
 function fail(text) {
   state = 'failed';
   document.body.dataset.state = 'failed';
-  say(`${program}: ${text}`);
+  say(`${text}`);
   showMessage(text, player !== null);
   pauseButton.disabled = true;
 }
@@ -89,10 +89,10 @@ function setState(next, seconds) {
     keys.forEach(([usage, modifiers]) => typeKey(usage, modifiers));
   }
   const at = `${seconds.toFixed(3)} s`;
-  say({running: `${program}: playing`, seeking: `${program}: seeking… ${showTime(seconds)}`,
-       paused: `${program}: paused at ${at}`, hidden: `${program}: paused while the page is hidden`,
-       ended: `${program}: ended at ${at}`,
-       failed: `${program}: ended at ${at} with an error (${lastError || 'see below'})`}[next] || next);
+  say({running: 'playing', seeking: `seeking… ${showTime(seconds)}`,
+       paused: `paused at ${at}`, hidden: `paused while the page is hidden`,
+       ended: `ended at ${at}`,
+       failed: `ended at ${at} with an error (${lastError || 'see below'})`}[next] || next);
   if (next === 'failed')
     showMessage(`The program ended with an error: ${lastError || 'see the text below the picture'}.`);
   updateTimeline();
@@ -106,7 +106,7 @@ function offerFile(bytes, name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  say(`${program}: saved ${name}`);
+  say(`saved ${name}`);
 }
 
 // The page's query as the emulated machine's options.
@@ -189,7 +189,7 @@ const actions = {
   copyLink: () => {
     const link = linkToMoment(location, emulated, typed);
     document.body.dataset.link = link;
-    const done = () => say(`${program}: link to ${showTime(emulated)} copied`);
+    const done = () => say(`link to ${showTime(emulated)} copied`);
     if (navigator.clipboard && navigator.clipboard.writeText)
       navigator.clipboard.writeText(link).then(done, () => say(`link: ${link}`));
     else
@@ -241,7 +241,7 @@ document.addEventListener('visibilitychange', () => {
 });
 
 // Touch screens get the keys a program reads on the screen.
-buildTouchKeys($('touch-keys'), (usage) => typeKey(usage, 0));
+buildTouchKeys($('touch-keys'), (usage) => typeKey(usage, 0), info && info.keys ? info.keys : []);
 if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
   document.body.classList.add('touch');
 window.addEventListener('touchstart', () => document.body.classList.add('touch'), {once: true, passive: true});
@@ -273,6 +273,7 @@ function begin() {
     return;
   }
   document.title = info.title || program;
+  $('title').textContent = info.title || program;
   const moment = query.get('t') !== null ? query.get('t') : hash.get('t');
   let at = 0;
   const notices = [];

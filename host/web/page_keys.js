@@ -65,9 +65,15 @@ export const TouchKeys = [
   {label: '↓', code: 'ArrowDown', name: 'down'}, {label: '→', code: 'ArrowRight', name: 'right'},
 ];
 
-// Builds the on-screen keys into holder; press(usage) types one.
-export function buildTouchKeys(holder, press) {
-  for (const key of TouchKeys) {
+// A key code as a key's cap shows it: KeyY as Y, Digit1 as 1, F1 as F1.
+const capOf = (code) => code.replace(/^(Key|Digit|Numpad)/, '');
+
+// Builds the on-screen keys into holder: the usual ones and the program's own (key codes);
+// press(usage) types one.
+export function buildTouchKeys(holder, press, programCodes = []) {
+  const extra = programCodes.filter((code) => Usages[code] !== undefined && !TouchKeys.some((k) => k.code === code))
+    .map((code) => ({label: capOf(code), code}));
+  for (const key of TouchKeys.concat(extra)) {
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = key.label;

@@ -1,43 +1,89 @@
 #!/usr/bin/env node
-// Serves a built site (build-web/site) on the loopback interface, as any static file server
+// Serves a built site (build-web/site) on the loopback interface, as a static file server
 // would:
 //
 //   node host/web/serve.js build-web/site [PORT]
 //
-// It prints the address once it listens (port 0 or none: any free port). Only files inside the
-// site are served; everything else is 404.
+// It prints the address once it listens (port 0 or none: any free port). Files are sent by the
+// send package (the one Express serves static files with: conditional requests, ranges, ETags);
+// only files inside the site are served, everything else is 404. Where the browser takes brotli
+// or gzip, the copy the build wrote beside the file (FILE.br, FILE.gz) goes instead, with its
+// Content-Encoding; a range request gets ranges of the file itself.
 'use strict';
 
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
+let send;
+try {
+  send = require('send');
+} catch {
+  process.stderr.write('serve.js: the send package is missing: run scripts/web.sh, which installs it with npm ci\n');
+  process.exit(1);
+}
+
 const Types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-               '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png'};
+               '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
+               '.gif': 'image/gif', '.json': 'application/json'};
+const Encodings = [{name: 'br', suffix: '.br'}, {name: 'gzip', suffix: '.gz'}];
+
+// The names of the encodings the request accepts (a q of 0 refuses one).
+function accepted(header) {
+  const names = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    const q = parameters.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0))
+      names.add(name);
+  }
+  return names;
+}
+
+function notFound(response) {
+  response.writeHead(404, {'Content-Type': 'text/plain; charset=utf-8'});
+  response.end('not found\n');
+}
 
 // Starts serving root; resolves to the server once it listens.
 function serve(root, port = 0) {
   const base = fs.realpathSync(root);
   const server = http.createServer((request, response) => {
-    let file;
+    if (request.method !== 'GET' && request.method !== 'HEAD')
+      return notFound(response);
+    let name;
     try {
-      const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-      file = fs.realpathSync(path.join(base, name.endsWith('/') ? `${name}index.html` : name));
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     } catch {
-      file = null;
+      return notFound(response);
     }
-    if (!file || !file.startsWith(base + path.sep) || !fs.statSync(file).isFile() ||
-        (request.method !== 'GET' && request.method !== 'HEAD')) {
-      response.writeHead(404, {'Content-Type': 'text/plain'});
-      response.end('not found\n');
-      return;
+    if (name.endsWith('/'))
+      name += 'index.html';
+    const file = path.join(base, name);
+    if (!file.startsWith(base + path.sep) || Encodings.some((e) => file.endsWith(e.suffix)))
+      return notFound(response);
+    let chosen = name;
+    response.setHeader('Content-Type', Types[path.extname(file)] || 'application/octet-stream');
+    response.setHeader('Cache-Control', 'no-cache');
+    response.setHeader('Vary', 'Accept-Encoding');
+    if (!request.headers.range) {
+      const takes = accepted(request.headers['accept-encoding']);
+      const encoding = Encodings.find((e) => takes.has(e.name) && fs.existsSync(file + e.suffix) &&
+                                               fs.existsSync(file));
+      if (encoding) {
+        chosen = name + encoding.suffix;
+        response.setHeader('Content-Encoding', encoding.name);
+      }
     }
-    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
-                             'Cache-Control': 'no-cache'});
-    if (request.method === 'HEAD')
-      response.end();
-    else
-      fs.createReadStream(file).pipe(response);
+    send(request, encodeURI(chosen), {root: base, index: false, dotfiles: 'deny'})
+      .on('error', (error) => {
+        response.removeHeader('Content-Encoding');
+        if (error.status === 404 || error.status === 403)
+          return notFound(response);
+        response.writeHead(error.status || 500, {'Content-Type': 'text/plain; charset=utf-8'});
+        response.end(`${error.message}\n`);
+      })
+      .pipe(response);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -1,23 +1,31 @@
 # Programs on the page: each a WebAssembly module built from the program's own sources, and one
 # site (index.html and the page's scripts) that lists them all.
 #
-#   orbilo_add_web_program(NAME SOURCES file... LIBRARIES lib... [TITLE text] [LENGTH seconds])
-#   orbilo_add_web_site(DIR)
+#   orbilo_add_web_program(NAME SOURCES file... LIBRARIES lib... [TITLE text] [LENGTH seconds]
+#                          [KEYS code...] [EXCLUDE_FROM_ALL])
+#   orbilo_add_web_site(TARGET DIR PROGRAMS name... [EXCLUDE_FROM_ALL])
 #
 # NAME.js and NAME.wasm go into the site; TITLE names the program on the page, LENGTH (the
-# emulated seconds of its natural run, where it has one) gives the time line its span. The site
-# gets the page's files, page_programs.js (the list), and a gzip and a brotli copy of each file
-# (web_compress.js), which static hosts and the local server hand to browsers that take them.
+# emulated seconds of its natural run, where it has one) gives the time line its span, KEYS (the
+# browser's key codes, as KeyY or F1) are the keys it reads beyond the usual ones, which a touch
+# screen shows beside Esc, Enter, Space and the arrows. The site
+# (built by TARGET) gets the page's files, page_programs.js (its programs, the first played by
+# default), and a gzip and a brotli copy of each file (web_compress.js), which static hosts and
+# the local server hand to browsers that take them.
 
 set(orbilo_web_dir ${CMAKE_CURRENT_LIST_DIR})
 set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js)
 
 function(orbilo_add_web_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 web "" "TITLE;LENGTH" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")
   if(NOT web_SOURCES)
     message(FATAL_ERROR "orbilo_add_web_program(${name}): no SOURCES")
   endif()
-  add_executable(web_${name} ${web_SOURCES})
+  set(exclude)
+  if(web_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(web_${name} ${exclude} ${web_SOURCES})
   target_link_libraries(web_${name} PRIVATE ${web_LIBRARIES} orbilo_host_web)
   target_link_options(web_${name} PRIVATE ${web_link_options})
   set_target_properties(web_${name} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js"
@@ -29,25 +37,33 @@ function(orbilo_add_web_program name)
   if(web_LENGTH)
     string(APPEND entry ", length: ${web_LENGTH}")
   endif()
+  if(web_KEYS)
+    list(JOIN web_KEYS "', '" keys)
+    set(keys "'${keys}'")
+    string(APPEND entry ", keys: [${keys}]")
+  endif()
   string(APPEND entry "}")
-  set_property(GLOBAL APPEND PROPERTY orbilo_web_programs ${name})
-  set_property(GLOBAL APPEND PROPERTY orbilo_web_entries "${entry}")
+  set_property(GLOBAL PROPERTY orbilo_web_entry_${name} "${entry}")
 endfunction()
 
-function(orbilo_add_web_site dir)
-  get_property(names GLOBAL PROPERTY orbilo_web_programs)
-  get_property(entries GLOBAL PROPERTY orbilo_web_entries)
+function(orbilo_add_web_site target dir)
+  cmake_parse_arguments(PARSE_ARGV 2 site "EXCLUDE_FROM_ALL" "" "PROGRAMS")
+  set(names ${site_PROGRAMS})
+  set(entries)
+  foreach(name ${names})
+    get_property(entry GLOBAL PROPERTY orbilo_web_entry_${name})
+    list(APPEND entries "${entry}")
+  endforeach()
   list(JOIN entries ",\n  " list)
-  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/page_programs.js CONTENT
+  set(programs_file ${CMAKE_CURRENT_BINARY_DIR}/${target}/page_programs.js)
+  file(CONFIGURE OUTPUT ${programs_file} CONTENT
 "// The programs of this site, made by the build (web_program.cmake).
 export const Programs = [
   ${list},
 ];
 ")
-  set(outputs)
   foreach(name ${names})
     set_target_properties(web_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-    list(APPEND outputs ${dir}/${name}.js ${dir}/${name}.wasm)
   endforeach()
   set(copied)
   foreach(file ${orbilo_web_page_files})
@@ -57,9 +73,27 @@ export const Programs = [
     list(APPEND copied ${dir}/${file})
   endforeach()
   add_custom_command(OUTPUT ${dir}/page_programs.js
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/page_programs.js ${dir}/page_programs.js
-                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/page_programs.js)
+                     COMMAND ${CMAKE_COMMAND} -E copy ${programs_file} ${dir}/page_programs.js
+                     DEPENDS ${programs_file})
   list(APPEND copied ${dir}/page_programs.js)
-  list(TRANSFORM names PREPEND web_ OUTPUT_VARIABLE targets)
-  add_custom_target(web_page ALL DEPENDS ${copied})
+  # The compressed copies: of each page file, and of each program's script and module once linked.
+  find_program(ORBILO_NODE node REQUIRED)
+  set(compress ${ORBILO_NODE} ${orbilo_web_dir}/web_compress.js)
+  set(compressed)
+  foreach(file ${copied})
+    add_custom_command(OUTPUT ${file}.gz ${file}.br COMMAND ${compress} ${file}
+                       DEPENDS ${file} ${orbilo_web_dir}/web_compress.js)
+    list(APPEND compressed ${file}.gz ${file}.br)
+  endforeach()
+  foreach(name ${names})
+    set(module ${dir}/${name}.js ${dir}/${name}.wasm)
+    add_custom_command(OUTPUT ${dir}/${name}.js.gz ${dir}/${name}.js.br ${dir}/${name}.wasm.gz ${dir}/${name}.wasm.br
+                       COMMAND ${compress} ${module} DEPENDS web_${name} ${orbilo_web_dir}/web_compress.js)
+    list(APPEND compressed ${dir}/${name}.js.gz ${dir}/${name}.js.br ${dir}/${name}.wasm.gz ${dir}/${name}.wasm.br)
+  endforeach()
+  set(all ALL)
+  if(site_EXCLUDE_FROM_ALL)
+    set(all)
+  endif()
+  add_custom_target(${target} ${all} DEPENDS ${copied} ${compressed})
 endfunction()

@@ -5,7 +5,10 @@
 
 #include_next <stdlib.h>
 
-#include <orbilo/dos.h>
+// Declared here as orbilo/dos.h declares them: the C++ library's own headers reach this file from
+// inside orbilo/dos.h (emscripten's does), and there an include of it would add nothing.
+int dos_random(int n);
+void dos_randomize();
 
 // 0 to n - 1. Beside the host's random(void), which keeps its meaning.
 inline int random(int n) { return dos_random(n); }

@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "vga/vga_timing.h"
@@ -138,6 +139,11 @@ void Machine::run_handler(std::uint8_t vector, bool hardware)
             }
         }
     } frame{*this, cpu_, hardware};
+    if (handler_depth_ >= MaxInterruptNesting) {
+        ++handler_depth_;  // the frame's end takes it back
+        stop_interrupt_loop(vector);
+    }
+    handler_vectors_[static_cast<std::size_t>(handler_depth_)] = vector;
     ++handler_depth_;
     cpu_.flags &= static_cast<std::uint16_t>(~InterruptFlag);
     // The handler reaches the PC through the free functions: let them reach this one.
@@ -145,6 +151,32 @@ void Machine::run_handler(std::uint8_t vector, bool hardware)
     if (bound.machine != this)
         binding.emplace(*this);
     vectors_.get(vector)();
+}
+
+void Machine::stop_interrupt_loop(std::uint8_t vector)
+{
+    // The loop is what lies between the innermost earlier level of the same vector and now.
+    int start = MaxInterruptNesting - 1;
+    while (start > 0 && handler_vectors_[static_cast<std::size_t>(start)] != vector)
+        --start;
+    if (handler_vectors_[static_cast<std::size_t>(start)] != vector)
+        start = MaxInterruptNesting - 1;  // no loop of one vector: the innermost level stands for it
+    char name[8];
+    std::string loop;
+    for (int level = start; level < MaxInterruptNesting; ++level) {
+        std::snprintf(name, sizeof name, "%02Xh", handler_vectors_[static_cast<std::size_t>(level)]);
+        loop += (loop.empty() ? "INT " : " -> INT ") + std::string(name);
+    }
+    std::snprintf(name, sizeof name, "%02Xh", vector);
+    loop += " -> INT " + std::string(name);
+    const std::string what = handler_vectors_[static_cast<std::size_t>(start)] == vector
+                                 ? "raises its own vector again without end (" + loop + ")"
+                                 : "nests interrupt handlers without end (... " + loop + ")";
+    host_fault_ = std::make_exception_ptr(ProgramFault("the program stopped: an interrupt handler " + what + ", " +
+                                                       std::to_string(MaxInterruptNesting) +
+                                                       " deep, past what a real PC's stack holds"));
+    next_due_ = 0;  // every later turn ends the run too
+    throw MachineStopped(StopReason::host_fault);
 }
 
 void Machine::take_interrupts()
@@ -343,6 +375,7 @@ void Machine::run_host_work(Work&& work)
         // The fault must not unwind through the program as itself: it is kept for the front end,
         // and the program is stopped as at a time limit.
         host_fault_ = std::current_exception();
+        next_due_ = 0;  // every later turn ends the run too
         throw MachineStopped(StopReason::host_fault);
     }
 }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ constexpr Nanoseconds KeyHoldNs = ns_from_ms(100);
 // Hardware handlers that may run inside one another (a handler that enables interrupts and then
 // waits); a deeper request waits for one to return.
 constexpr int MaxHandlerDepth = 8;
+// Handlers of any kind inside one another, software interrupts included. Each level costs a
+// DOS program at least the 6 bytes of INT and the registers its handler saves, so a few KB of
+// stack are gone long before this: a handler that raises its own vector again and again (INT 08h
+// calling INT 08h) is stopped here as a real PC's stack overflow would end the program.
+constexpr int MaxInterruptNesting = 128;
 
 struct MachineConfig {
     bool real_time = false;
@@ -97,6 +103,13 @@ public:
 private:
     StopReason reason_;
     int exit_code_;
+};
+
+// A fault of the emulated program that no run survives (a handler that raises its own vector
+// without end): kept as the machine's host_fault, which ends the run with this message.
+class ProgramFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Machine;
@@ -320,6 +333,8 @@ private:
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
     void take_interrupts();
     void run_handler(std::uint8_t vector, bool hardware);
+    // Ends the run when vector would nest handlers past MaxInterruptNesting, naming the loop.
+    [[noreturn]] void stop_interrupt_loop(std::uint8_t vector);
     // Whether every timer interrupt must run: a program hooked INT 08h or the user tick.
     bool timer_hooked() const;
     void follow_timer_hooks();
@@ -347,6 +362,7 @@ private:
     InterruptVectors vectors_;
     Cpu cpu_;
     int handler_depth_ = 0;
+    std::array<std::uint8_t, MaxInterruptNesting> handler_vectors_{};  // the vector of each level
     FarHeap heap_;
     CRandom c_random_;
     BiosTimer bios_timer_{pit_};

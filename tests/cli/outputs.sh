@@ -76,6 +76,21 @@ run_case "a link to standard output, which is a file" "ln -s /proc/self/fd/1 out
 run_case "- for frame hashes is standard output" "" 0 '^Power to the' "" -- --headless --keys esc@0s --frame-hashes -
 grep -Eq '^0 0\.[0-9]{9} 13h [0-9a-f]{64}$' "$work/case-$case_number/out.txt" || fail "- for frame hashes: no hashes on standard output"
 
+# --- a replaced file keeps its owner, group and mode where the process may give them, and a
+# warning says what it may not keep (another user writing over a file it cannot give away)
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+    run_case "root replacing another user's file" "echo old >own.png; chown 1234:1235 own.png; chmod 640 own.png" \
+        0 '' "own.png:f" -- --headless --keys esc@0s --png own.png
+    [[ $(stat -c '%u:%g %a' "$work/case-$case_number/own.png") == "1234:1235 640" ]] ||
+        fail "root replacing another user's file: $(stat -c '%u:%g %a' "$work/case-$case_number/own.png")"
+    chmod 755 "$work" && mkdir "$work/owner" && chmod 777 "$work/owner" && echo old >"$work/owner/their.png" &&
+        chown 1235:1235 "$work/owner/their.png" && chmod 666 "$work/owner/their.png"
+    (cd "$work/owner" && setpriv --reuid 1234 --regid 1234 --clear-groups "$orbilo" --headless --keys esc@0s \
+        --png their.png >/dev/null 2>err.txt) || fail "a user replacing another's file failed: $(cat "$work/owner/err.txt")"
+    grep -qx "orbilo: png: warning: replacing their.png gives it a new owner (user 1234, group 1234): Operation not permitted" \
+        "$work/owner/err.txt" || fail "a user replacing another's file: $(cat "$work/owner/err.txt")"
+fi
+
 # --- two outputs on one file: refused before the run
 run_case "record and frame hashes" "" 2 "^orbilo: --frame-hashes './x.y4m' names the same file as --record 'x.y4m'$" "" \
     -- --headless --record x.y4m --frame-hashes ./x.y4m
@@ -179,9 +194,11 @@ if [[ -x /usr/bin/python3 ]]; then
     signal_case HUP kill 1 x.y4m
     if command -v ffmpeg >/dev/null; then
         signal_case INT terminal 2 x.mp4
+        signal_case INT group 2 x.webm
         signal_case TERM kill 15 x.gif
     else
         signal_case INT terminal 2 x.y4m
+        signal_case INT group 2 x.y4m
     fi
 else
     fail "python3 is missing (scripts/setup.sh --test installs it)"
@@ -220,11 +237,14 @@ cmp -s "$work/help.txt" <("$orbilo" --help) || fail "-h is not --help"
 "$orbilo" -- extra >/dev/null 2>"$work/err.txt"
 [[ $? -eq 2 ]] && grep -qx "orbilo: unexpected argument 'extra'" "$work/err.txt" || fail "-- extra: $(cat "$work/err.txt")"
 "$orbilo" --headless --keys esc@0s -- >/dev/null 2>&1 || fail "a final -- is refused"
+$can_mknod && mknod "$work/full" c 1 7
 for question in --help --version; do
-    "$orbilo" $question >/dev/full 2>"$work/err.txt"
-    status=$?
-    [[ $status -eq 1 ]] && grep -qx "orbilo: cannot write the ${question#--} to standard output: No space left on device" \
-        "$work/err.txt" || fail "$question onto a full device: exit $status, $(cat "$work/err.txt")"
+    if $can_mknod; then
+        "$orbilo" $question >"$work/full" 2>"$work/err.txt"
+        status=$?
+        [[ $status -eq 1 ]] && grep -qx "orbilo: cannot write the ${question#--} to standard output: No space left on device" \
+            "$work/err.txt" || fail "$question onto a full device: exit $status, $(cat "$work/err.txt")"
+    fi
     "$orbilo" $question >&- 2>/dev/null && fail "$question onto a closed standard output succeeded"
 done
 # A value with a newline stays on the message's one line.

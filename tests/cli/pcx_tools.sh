@@ -82,9 +82,11 @@ for tool in pcxview pcxload; do
   wide=$(awk 'length > 80' "$scratch/out")
   [[ -z $wide ]] || fail "$tool --help runs past 80 columns: $wide"
   # Help that cannot be written is a failure, said on standard error.
-  status=0; "$build/$tool" --help >/dev/full 2>"$scratch/err" || status=$?
-  [[ $status -eq 1 ]] || fail "$tool --help onto a full device: exit $status"
-  said "$tool: cannot write the help to standard output: No space left on device"
+  if [[ -c "$scratch/full" ]] || mknod "$scratch/full" c 1 7 2>/dev/null; then
+    status=0; "$build/$tool" --help >"$scratch/full" 2>"$scratch/err" || status=$?
+    [[ $status -eq 1 ]] || fail "$tool --help onto a full device: exit $status"
+    said "$tool: cannot write the help to standard output: No space left on device"
+  fi
   status=0; "$build/$tool" --version >&- 2>"$scratch/err" || status=$?
   [[ $status -eq 1 ]] || fail "$tool --version onto a closed descriptor: exit $status"
   expect 2 $tool --bogus "$scratch/one_long.pcx"

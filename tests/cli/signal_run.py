@@ -5,9 +5,12 @@ under way.
     signal_run.py SIGNAL VIA FIFO -- COMMAND...
 
 SIGNAL is INT, TERM or HUP. VIA is "terminal" (the terminal's interrupt character, which reaches
-the whole foreground process group, as Ctrl-C does) or "kill" (the process alone). FIFO is a FIFO
-the command writes to: it is read until the bar shows 0.5 s of emulated time recorded, and then
-no longer, so the run stalls there and cannot end before the signal reaches it.
+the whole foreground process group, as Ctrl-C does), "kill" (the process alone) or "group" (no
+terminal: the command leads a session of its own with SIGINT ignored, as `setsid COMMAND &` in a
+script starts it, and the signal goes to its whole process group). FIFO is a FIFO the command
+writes to: it is read until the bar shows 0.5 s of emulated time recorded (for "group", until
+the frame hash lines written there do), and then no longer, so the run stalls there and cannot
+end before the signal reaches it.
 
 Prints "signal N" or "exit N" on the first line, then what the command wrote to its terminal.
 Every wait is bounded; a command that never shows its progress is killed and reported.
@@ -21,6 +24,7 @@ import sys
 import time
 
 PROGRESS = re.compile(rb"recording \[[#.]*\] +\d+% +(\d+\.\d) of")
+HASH_TIME = re.compile(rb"^\d+ (\d+\.\d+) ", re.M)
 PROGRESS_LIMIT_S = 300
 END_LIMIT_S = 120
 
@@ -31,9 +35,21 @@ def main():
     number = getattr(signal, "SIG" + name)
     # Opened before the command starts, without waiting for it, so its own open finds a reader.
     reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-    pid, terminal = pty.fork()
-    if pid == 0:
-        os.execvp(command[0], command)
+    if via == "group":
+        terminal, output = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            os.setsid()
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            os.dup2(output, 1)
+            os.dup2(output, 2)
+            os.execvp(command[0], command)
+        os.close(output)
+    else:
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.execvp(command[0], command)
+    hashes = b""
     seen = b""
     sent_at = None
     start = time.monotonic()
@@ -42,7 +58,7 @@ def main():
         ready, _, _ = select.select([terminal] + ([reader] if draining else []), [], [], 0.2)
         if reader in ready:
             try:
-                os.read(reader, 65536)
+                hashes = (hashes + os.read(reader, 65536))[-4096:]
             except BlockingIOError:
                 pass
         if terminal in ready:
@@ -54,11 +70,16 @@ def main():
                 break
             seen += chunk
         if sent_at is None:
-            shown = [float(m.group(1)) for m in PROGRESS.finditer(seen)]
+            if via == "group":
+                shown = [float(m.group(1)) for m in HASH_TIME.finditer(hashes)]
+            else:
+                shown = [float(m.group(1)) for m in PROGRESS.finditer(seen)]
             if shown and max(shown) >= 0.5:
                 draining = False
                 if via == "terminal":
                     os.write(terminal, b"\x03")
+                elif via == "group":
+                    os.killpg(pid, number)
                 else:
                     os.kill(pid, number)
                 sent_at = time.monotonic()

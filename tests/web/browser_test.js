@@ -9,9 +9,14 @@
 //   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
 //     on the time line the same, and keys typed on the page are typed again by a seek;
 //   - a phone's viewport fits, shows keys to touch, and its Esc ends the demo; Tab leaves the
-//     picture; the end offers a restart that plays again; bad links say what is wrong.
+//     picture; the end offers a restart that plays again; bad links say what is wrong;
+//   - the server hands out the compressed copies, smaller, and ranges; what the demo's page loads,
+//     as the browser counts it, is at most 200 KB.
 //
-//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR
+//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [PROGRAM_SITE_DIR]
+//
+// PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh), the fire example,
+// which must play on its own page.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -25,7 +30,7 @@ const {serve} = require('../../host/web/serve.js');
 const Chromium = '/usr/bin/chromium';
 const Bound = 60000;  // generous bounds for a loaded 2-core machine
 
-const [site, nativeBuild, scratch] = process.argv.slice(2);
+const [site, nativeBuild, scratch, programSite] = process.argv.slice(2);
 
 let chromium;
 try {
@@ -198,10 +203,14 @@ async function main() {
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     check(true, '?program=sprites_layers plays the example');
 
+    await serving(root, site);
+    await loadedBytes(browser, root);
     await linksAndSeeks(page, root, moments);
     await endsAndRestarts(page, root);
     await badLinks(page, root);
     await phone(browser, root);
+    if (programSite)
+      await programOnItsPage(browser, programSite);
 
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
   } finally {
@@ -223,6 +232,50 @@ async function seekOnTimeline(page, seconds) {
     timeline.dispatchEvent(new Event('input'));
     timeline.dispatchEvent(new Event('change'));
   }, seconds);
+}
+
+// The server as any client sees it: each file in the encoding asked for, with its headers.
+async function serving(root, site) {
+  const cases = [
+    {file: 'orbilo.wasm', accept: 'br, gzip', encoding: 'br', type: 'application/wasm'},
+    {file: 'orbilo.wasm', accept: 'gzip', encoding: 'gzip', type: 'application/wasm'},
+    {file: 'orbilo.wasm', accept: 'identity', encoding: null, type: 'application/wasm'},
+    {file: 'orbilo.js', accept: 'gzip, deflate, br;q=0', encoding: 'gzip', type: 'text/javascript'},
+    {file: '', accept: 'br', encoding: 'br', type: 'text/html'},
+  ];
+  for (const c of cases) {
+    const response = await fetch(root + c.file, {headers: {'Accept-Encoding': c.accept}});
+    const body = Buffer.from(await response.arrayBuffer());  // Node's fetch decodes it
+    const raw = fs.readFileSync(path.join(site, c.file || 'index.html'));
+    const length = Number(response.headers.get('content-length'));
+    check(response.status === 200 && response.headers.get('content-encoding') === c.encoding &&
+          response.headers.get('content-type').startsWith(c.type) && body.equals(raw) &&
+          (c.encoding ? length < raw.length : length === raw.length) &&
+          /accept-encoding/i.test(response.headers.get('vary') || ''),
+          `/${c.file} asked as ${c.accept}: ${c.encoding || 'as it is'}, ${length} of ${raw.length} bytes`);
+  }
+  const raw = fs.readFileSync(path.join(site, 'orbilo.wasm'));
+  for (const [range, start, end] of [['bytes=0-0', 0, 0], ['bytes=100-199', 100, 199], ['bytes=-16', raw.length - 16, raw.length - 1]]) {
+    const response = await fetch(`${root}orbilo.wasm`, {headers: {Range: range, 'Accept-Encoding': 'br'}});
+    const body = Buffer.from(await response.arrayBuffer());
+    check(response.status === 206 && body.equals(raw.subarray(start, end + 1)) &&
+          response.headers.get('content-range') === `bytes ${start}-${end}/${raw.length}`,
+          `a range request (${range}) gets those bytes of the file`);
+  }
+  for (const file of ['../CMakeLists.txt', 'orbilo.wasm.br', 'missing.js', '%2e%2e/%2e%2e/README.md'])
+    check((await fetch(root + file)).status === 404, `/${file} is not served`);
+}
+
+// What the demo's page loads, compressed, as the browser counts it.
+async function loadedBytes(browser, root) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`${root}?virtual&pause-at=1s`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const loaded = await page.evaluate(() => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
+    .reduce((sum, entry) => sum + entry.transferSize, 0));
+  check(loaded > 0 && loaded <= 200 * 1024, `the demo's page loads ${Math.round(loaded / 1024)} KB, at most 200 KB`);
+  await context.close();
 }
 
 async function linksAndSeeks(page, root, moments) {
@@ -318,6 +371,25 @@ async function phone(browser, root) {
     await page.waitForSelector(stateIs('ended'), {timeout: Bound});
     check(true, `${viewport.width} x ${viewport.height}: the on-screen Esc, touched, ends the demo`);
     await context.close();
+  }
+}
+
+async function programOnItsPage(browser, programSite) {
+  const server = await serve(programSite);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/?virtual&pause-at=3s`);
+    await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+    await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
+    const title = await page.evaluate(() => [document.title, document.getElementById('title').textContent]);
+    check(title[0] === 'Fire' && title[1] === 'Fire', `a ported program plays on its own page, by its name (${title})`);
+    await page.keyboard.press('Escape');
+    await page.click('#pause');
+    await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+    check(true, 'its page has the same controls: ESC on its keyboard ends it');
+    await page.close();
+  } finally {
+    server.close();
   }
 }
 

@@ -56,5 +56,27 @@ else
   fail "a bad option gave status $status: $(cat "$scratch/bad.err")"
 fi
 
+# Failures to write are failures under Node too, and messages name paths as they were typed.
+expect_failure() { # WHAT STATUS-OF-THE-MODULE
+  if [[ $2 -ne 0 ]]; then pass "$1: exit $2"; else fail "$1: exit 0"; fi
+}
+node "$run_node" "$site/orbilo.js" --keys esc@0s --snapshot 100s="$scratch/late.png" --png "$scratch/late-end.png" \
+  >/dev/null 2>&1
+expect_failure "a snapshot never taken, after a PNG the host compressed" $?
+node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - >&- 2>/dev/null
+expect_failure "frame hashes onto a closed standard output" $?
+node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - 2>/dev/null | head -c 1 >/dev/null
+expect_failure "frame hashes into a pipe closed early" "${PIPESTATUS[0]}"
+if mknod "$scratch/full" c 1 7 2>/dev/null; then
+  node "$run_node" "$site/orbilo.js" --keys esc@0s --png - >"$scratch/full" 2>/dev/null
+  expect_failure "a PNG onto a full device" $?
+fi
+node "$run_node" "$site/orbilo.js" --keys esc@0s --png "$scratch/no/such.png" >/dev/null 2>"$scratch/path.err"
+if grep -qx "orbilo: png: cannot write $scratch/no/such.png: No such file or directory" "$scratch/path.err"; then
+  pass "a message names the path as typed"
+else
+  fail "a message names the path as: $(cat "$scratch/path.err")"
+fi
+
 echo "frame hashes: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -37,9 +37,13 @@ done
 tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"
 result $? "the module under Node does not make the native build's frames"
 
+# A ported DOS program on a site of its own, as the compiler driver's --web makes one.
+host/web/web_site.sh fire "$scratch/fire-site" examples/fire.cpp --title Fire >"$scratch/fire-site.log" 2>&1
+result $? "a ported program's site does not build: $(tail -5 "$scratch/fire-site.log")"
+
 # playwright-core from the lock file; it drives the installed Chromium and downloads no browser.
 if (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null); then
-  node tests/web/browser_test.js "$site" "$native" "$scratch"
+  node tests/web/browser_test.js "$site" "$native" "$scratch" "$scratch/fire-site"
   result $? "the page in Chromium"
 else
   result 1 "npm ci could not install playwright-core"
