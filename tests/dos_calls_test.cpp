@@ -1,5 +1,5 @@
 // The DOS-style calls that the old headers give a port: overlapping far moves and compares,
-// 16-bit ports, the cursor, random numbers, and the speaker that is not there.
+// 16-bit ports, the cursor, random numbers, and sound/nosound on the speaker's ports.
 
 #include <gtest/gtest.h>
 
@@ -85,14 +85,30 @@ TEST_F(DosCalls, RandomStaysBelowItsLimitAndRandomizeFollowsTheClock)
     EXPECT_EQ(dos_rand(), first);  // seeded from the tick count: the same run gives the same numbers
 }
 
-TEST_F(DosCalls, TheSpeakerSaysOnceThatItIsNotThere)
+TEST_F(DosCalls, SoundProgramsCounterTwoAndNosoundClosesTheGate)
 {
+    outp(0x61, 0x80);  // another device's bit, which sound and nosound keep
+    machine.start_port_log();
     sound(440);
+    std::vector<pc::PortAccess> writes;
+    for (const pc::PortAccess& access : machine.port_log())
+        if (access.write)
+            writes.push_back({access.port, static_cast<std::uint8_t>(access.value & (access.port == 0x61 ? 0xCF : 0xFF)), true});
+    // 1,193,182 / 440 = 2711 = 0A97h; 61h as read (bits 4 and 5 are the clock's), gate and data set
+    const std::vector<pc::PortAccess> tone = {{0x43, 0xB6, true}, {0x42, 0x97, true}, {0x42, 0x0A, true},
+                                              {0x61, 0x83, true}};
+    EXPECT_EQ(writes, tone);
+    EXPECT_TRUE(machine.speaker().data());
+    EXPECT_TRUE(machine.speaker().counter().gate());
     nosound();
-    sound(880);
-    ASSERT_EQ(machine.log().notices().size(), 1u);
-    EXPECT_EQ(machine.log().notices()[0],
-              (pc::MachineLog::Notice{"dos: the PC speaker (sound) is not emulated; the call does nothing", 3}));
+    EXPECT_FALSE(machine.speaker().data());
+    EXPECT_FALSE(machine.speaker().counter().gate());
+    EXPECT_EQ(inp(0x61) & 0x83, 0x80);
+    sound(0);  // nosound, not a divide error
+    EXPECT_FALSE(machine.speaker().data());
+    sound(5);  // below the counter's lowest tone: its longest count
+    EXPECT_EQ(machine.speaker().counter().count_register(), 0xFFFF);
+    EXPECT_TRUE(machine.log().notices().empty());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(HeadlessRun, ASnapshotThatFailsMidRunEndsItWithItsError)
     bool went_on = false;
     bool program_saw_a_stop = false;
     try {
-        host::run_headless(options, program, [&] {
+        host::play_headless(options, program, [&] {
             try {
                 delay(1000);
             } catch (const pc::MachineStopped&) {

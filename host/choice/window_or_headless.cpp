@@ -37,7 +37,7 @@ void check_front_end_options(const RunOptions& options)
 
 std::vector<KeyHelp> front_end_keys() { return window_keys_help(); }
 
-int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // A recording is made on virtual time by its nature, and a batch program has no front end;
     // everything else wants a window unless asked to run headless, and says plainly when there is
@@ -52,8 +52,8 @@ int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, 
     // From here on a signal removes what is not yet written before it ends the process.
     const SignalCleanup cleanup(program.name);
     if (headless)
-        return run_headless(options, program, main);
-    return run_window(options, program, main);
+        return play_headless(options, program, main);
+    return play_in_window(options, program, main);
 }
 
 }  // namespace host

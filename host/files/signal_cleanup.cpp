@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/host_error.h"
@@ -66,7 +67,9 @@ void append(char* line, std::size_t& used, std::size_t capacity, const char* tex
         line[used++] = *text;
 }
 
-extern "C" void end_by_signal(int signal)
+// Stops the encoders and removes the temporaries registered; whether any file was removed.
+// Async-signal-safe.
+bool remove_unfinished()
 {
     for (std::atomic<pid_t>& child : children) {
         const pid_t pid = child.exchange(0);
@@ -83,17 +86,32 @@ extern "C" void end_by_signal(int signal)
         if (slot.state.compare_exchange_strong(armed, Cleaning) && ::unlinkat(slot.folder_fd, slot.name, 0) == 0)
             removed = true;
     }
-    char line[160];
+    return removed;
+}
+
+// "PROGRAM: WHY[; the unfinished output files were removed]" on standard error, in one write.
+void say_ended(const char* why, bool removed)
+{
+    char line[256];
     std::size_t used = 0;
     if (line_open.load())
         append(line, used, sizeof line, "\n");
     append(line, used, sizeof line, program);
-    append(line, used, sizeof line, ": stopped by ");
-    append(line, used, sizeof line, signal_name(signal));
+    append(line, used, sizeof line, ": ");
+    append(line, used, sizeof line, why);
     if (removed)
         append(line, used, sizeof line, "; the unfinished output files were removed");
     line[used++] = '\n';
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, used);
+}
+
+extern "C" void end_by_signal(int signal)
+{
+    char why[32] = "stopped by ";
+    std::size_t used = std::strlen(why);
+    append(why, used, sizeof why, signal_name(signal));
+    why[used] = '\0';
+    say_ended(why, remove_unfinished());
 
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -174,6 +192,19 @@ void forget_temporary(int slot)
 }
 
 void note_line_open_on_stderr(bool open) { line_open.store(open); }
+
+void end_at_once(const std::string& why)
+{
+    const bool removed = remove_unfinished();
+    say_ended(why.c_str(), removed);
+    std::_Exit(removed ? 1 : 0);
+}
+
+void fail_at_once(const std::string& why)
+{
+    say_ended(why.c_str(), remove_unfinished());
+    std::_Exit(1);
+}
 
 int remember_child(pid_t pid)
 {

@@ -40,6 +40,14 @@ void forget_temporary(int slot);
 // starts on a line of its own.
 void note_line_open_on_stderr(bool open);
 
+// Ending the process where the run cannot be unwound (a program thread that will not stop, a
+// display connection gone under the window): stops the encoders and removes the temporaries
+// registered here, as a signal would, says "PROGRAM: WHY" in one line on standard error (adding
+// that files were removed, if any were) and exits at once. end_at_once exits with 0, or 1 when an
+// output was left unwritten; fail_at_once with 1.
+[[noreturn]] void end_at_once(const std::string& why);
+[[noreturn]] void fail_at_once(const std::string& why);
+
 // An encoder process to stop if a signal ends the run; -1 when every slot is taken.
 int remember_child(pid_t pid);
 void forget_child(int slot);

@@ -19,6 +19,9 @@ struct OptionSpec {
     std::string_view argument;  // empty: a flag
     std::string_view help;
     std::function<void(RunOptions&, std::string_view)> apply;
+    // Who uses it: the machine (every front end), a window alone, or a window or a recorder (a
+    // build with neither, a batch tool's, refuses both kinds).
+    OptionUse use = OptionUse::machine;
 };
 
 pc::Nanoseconds parse_time_of_day(std::string_view text)
@@ -105,8 +108,11 @@ const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
         {"--help", "-h", "", "show this help and exit", [](RunOptions& o, std::string_view) { o.help = true; }},
-        {"--version", "-V", "", "print the version and exit", [](RunOptions& o, std::string_view) { o.version = true; }},
-        {"--headless", "", "", "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply it)",
+        {"--version", "-V", "", "print the version and exit",
+         [](RunOptions& o, std::string_view) { o.version = true; }},
+        {"--headless", "", "",
+         "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply "
+         "it)",
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
@@ -118,14 +124,16 @@ const std::vector<OptionSpec>& option_table()
         {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
          [](RunOptions& o, std::string_view v) {
              set_single_output(o.png_at_end, v, "--png", " (--snapshot TIME=FILE takes more pictures)");
-         }},
+         },
+         OptionUse::window_or_recorder},
         {"--snapshot", "", "TIME=FILE", "save the screen as a PNG picture at an emulated time (may be repeated)",
          [](RunOptions& o, std::string_view v) {
              const std::size_t equals = v.find('=');
              if (equals == std::string_view::npos || equals + 1 == v.size())
                  throw HostError("--snapshot: '" + std::string(v) + "' is not TIME=FILE (for example 12.5s=shot.png)");
              o.snapshots.push_back({parse_duration(v.substr(0, equals), "--snapshot"), std::string(v.substr(equals + 1))});
-         }},
+         },
+         OptionUse::window_or_recorder},
         {"--start-time", "", "HH:MM[:SS]",
          "the time of day at which the machine starts, for the BIOS tick count (default: the host's clock in a "
          "window, 12:00 headless)",
@@ -137,31 +145,35 @@ const std::vector<OptionSpec>& option_table()
          "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
          "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
          "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
-         [](RunOptions& o, std::string_view v) { set_single_output(o.record_path, v, "--record", ""); }},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.record_path, v, "--record", ""); },
+         OptionUse::window_or_recorder},
         {"--fps", "", "RATE",
          "frame rate of the recording, as 30, 29.97 or 30000/1001 (default: the VGA's 70.086, and 50 for a GIF); "
          "output frame k shows the latest emulated frame at k / RATE seconds",
-         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }},
+         [](RunOptions& o, std::string_view v) { o.fps = parse_frame_rate(v); }, OptionUse::window_or_recorder},
         {"--frame-hashes", "", "FILE",
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture (- for standard output)",
-         [](RunOptions& o, std::string_view v) { set_single_output(o.frame_hashes_path, v, "--frame-hashes", ""); }},
+         [](RunOptions& o, std::string_view v) { set_single_output(o.frame_hashes_path, v, "--frame-hashes", ""); },
+         OptionUse::window_or_recorder},
         {"--from", "", "TIME",
          "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
          "start",
-         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); }},
+         [](RunOptions& o, std::string_view v) { o.record_from_ns = parse_duration(v, "--from"); },
+         OptionUse::window_or_recorder},
         {"--to", "", "TIME", "record (and hash) only up to this emulated time, and end the run there",
-         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); }},
+         [](RunOptions& o, std::string_view v) { o.record_to_ns = parse_duration(v, "--to"); },
+         OptionUse::window_or_recorder},
         {"--scale", "", "N",
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
-         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }},
+         [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }, OptionUse::window_or_recorder},
         {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
-         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }},
+         [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }, OptionUse::window},
         {"--square-pixels", "", "",
          "window: show each emulated pixel square instead of the 4:3 shape of a VGA monitor; video recording: "
          "make the video 960 x 720, 4:3 in square pixels, for players and sites that ignore the sample aspect",
-         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }},
+         [](RunOptions& o, std::string_view) { o.window.square_pixels = true; }, OptionUse::window_or_recorder},
         {"--filter", "", "nearest|smooth",
          "window: smooth (default) scales by a whole number with sharp pixels, then blends slightly to the window's "
          "size; nearest scales with nearest-neighbour only, so some pixels come out wider than others",
@@ -172,27 +184,44 @@ const std::vector<OptionSpec>& option_table()
                  o.window.filter = ViewFilter::smooth;
              else
                  throw HostError("--filter: '" + std::string(v) + "' is neither nearest nor smooth");
-         }},
+         },
+         OptionUse::window},
         {"--stats", "", "",
          "window: at the end, print how many emulated frames were shown, shown twice or never shown, and how much "
          "emulated time played in how much real time",
-         [](RunOptions& o, std::string_view) { o.window.stats = true; }},
-        {"--side-view", "", "", "window: start with the side view shown (the palette and the hidden mode Z page; "
-                            "F12+V toggles it)",
-         [](RunOptions& o, std::string_view) { o.window.side_view = true; }},
+         [](RunOptions& o, std::string_view) { o.window.stats = true; }, OptionUse::window},
+        {"--side-view", "", "",
+         "window: start with the side view shown (the palette and the hidden mode Z page; "
+         "F12+V toggles it)",
+         [](RunOptions& o, std::string_view) { o.window.side_view = true; }, OptionUse::window},
         {"--speed", "", "F",
          "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
          "and F12+] halve and double it, F12+Backspace sets it back to 1)",
-         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }},
+         [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }, OptionUse::window},
         {"--start-at", "", "TIME",
          "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
          "host allows",
-         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); }},
+         [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
+         OptionUse::window},
     };
     return table;
 }
 
+const OptionSpec* option_spec(std::string_view name)
+{
+    for (const OptionSpec& option : option_table())
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
 }  // namespace
+
+OptionUse option_use(std::string_view name)
+{
+    const OptionSpec* option = option_spec(name);
+    return option != nullptr ? option->use : OptionUse::machine;
+}
 
 RunOptions parse_options(int argc, char** argv)
 {
@@ -223,6 +252,7 @@ RunOptions parse_options(int argc, char** argv)
             value = argv[++i];
         }
         found->apply(options, value);
+        options.given.emplace_back(found->name);
     }
     options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
@@ -241,19 +271,10 @@ RunOptions parse_options(int argc, char** argv)
 
 std::vector<std::string_view> window_options_given(const RunOptions& options)
 {
-    const WindowOptions defaults;
-    const std::pair<bool, std::string_view> asked[] = {
-        {options.window.fullscreen, "--fullscreen"},
-        {options.window.filter != defaults.filter, "--filter"},
-        {options.window.stats, "--stats"},
-        {options.window.side_view, "--side-view"},
-        {options.window.speed != defaults.speed, "--speed"},
-        {options.window.start_at_ns != defaults.start_at_ns, "--start-at"},
-    };
     std::vector<std::string_view> given;
-    for (const auto& [is_given, name] : asked)
-        if (is_given)
-            given.push_back(name);
+    for (const std::string& name : options.given)
+        if (option_use(name) == OptionUse::window)
+            given.push_back(option_spec(name)->name);
     return given;
 }
 

@@ -63,6 +63,7 @@ struct RunOptions {
     std::optional<int> scale;  // --scale as given: the window's default is 3, a GIF's 1
     std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
     WindowOptions window;
+    std::vector<std::string> given;  // the options given, by their long names, in their order
 };
 
 // An option of the program's own, handed to it with its value.
@@ -72,7 +73,7 @@ struct ProgramOption {
     std::string help;
 };
 
-// What a program tells the runner about itself: for --help and --version, which of its arguments
+// What a program tells the start of its run about itself: for --help and --version, which of its arguments
 // are its own, and whether it has a front end at all.
 struct ProgramInfo {
     std::string name;     // the command's name
@@ -100,8 +101,13 @@ struct SplitArguments {
 // Throws HostError with a message naming the option on bad input.
 SplitArguments split_arguments(int argc, char** argv, const ProgramInfo& program);
 RunOptions parse_options(int argc, char** argv);
+// Who uses an option, as the options table says: every front end, a window alone, or a window or
+// a recorder (--png, --record, --scale...).
+enum class OptionUse : std::uint8_t { machine, window, window_or_recorder };
+OptionUse option_use(std::string_view name);
 // The options given that only a window uses (--fullscreen, --filter, --stats, --side-view,
-// --speed, --start-at), by name, in that order. --scale and --square-pixels shape recordings too.
+// --speed, --start-at), by name, in the order given. --scale and --square-pixels shape
+// recordings too.
 std::vector<std::string_view> window_options_given(const RunOptions& options);
 // Throws HostError when the program's arguments are too few or too many for it.
 void check_argument_count(const SplitArguments& split, const ProgramInfo& program);

@@ -9,7 +9,7 @@
 
 namespace host {
 
-int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // Every output is opened before the machine starts, and outlives it.
     RunSkeleton run(options, program, write_picture_png);
@@ -21,7 +21,7 @@ int run_headless(const RunOptions& options, const ProgramInfo& program, const Pr
     run.start(machine);
     if (recording)
         machine.add_frame_listener(&*recording);
-    const ProgramOutcome outcome = run_program([&] {
+    const ProgramOutcome outcome = call_program([&] {
         const int status = main();
         if (recording)
             machine.wait_until(machine.now() + EndHoldNs);

@@ -1,10 +1,15 @@
 #pragma once
-// The front ends: what shows the emulated machine to a user and feeds its keyboard. Each runs
-// the program through the run skeleton (run.h) and returns the exit status.
+// The front ends: what shows the emulated machine to a user and feeds its keyboard. Each plays
+// the program through the run skeleton (run/run_skeleton.h) and returns the exit status.
+//
+// The names along the way say what each step does: pc_run (the library's public call) starts the
+// program (start_program.h: the command line, --help, the options), which plays it in the front
+// end chosen for it (play_in_chosen_front_end), in a window (play_in_window) or headless
+// (play_headless); every front end wraps the program's own main (call_program) in one RunSkeleton.
 
 #include "machine/machine.h"
 #include "options/options.h"
-#include "run/run.h"
+#include "run/run_skeleton.h"
 
 namespace host {
 
@@ -16,17 +21,17 @@ void check_front_end_options(const RunOptions& options);
 // in a batch tool's build.
 std::vector<KeyHelp> front_end_keys();
 
-// Chooses the front end and runs main there: natively a window, or headless when asked, when
-// recording or for a batch program (front_end_choice.cpp); in the WebAssembly build the page's
-// canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare machine
-// on virtual time, with neither wing linked in (batch_front_end.cpp).
-int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+// Chooses the front end and plays main there: natively a window, or headless when asked, when
+// recording or for a batch program (choice/window_or_headless.cpp); in the WebAssembly build the
+// page's canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare
+// machine on virtual time, with neither wing linked in (choice/batch.cpp).
+int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
-// Runs main on a machine on virtual time with no display (record/headless.cpp).
-int run_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+// Plays main on a machine on virtual time with no display (record/headless.cpp).
+int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
-// Runs main on a machine on real time in an SDL2 window (window/window.cpp). Throws HostError,
+// Plays main on a machine on real time in an SDL2 window (window/window.cpp). Throws HostError,
 // naming --headless, when no window can be opened.
-int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+int play_in_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
 
 }  // namespace host

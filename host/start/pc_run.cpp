@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "start/runner.h"
+#include "start/start_program.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ int finished(int status)
 
 int pc_run(int argc, char** argv, const pc_program& program, int (*main)(int argc, char** argv))
 {
-    return finished(host::run_dos_program(argc, argv, program_info(program), main));
+    return finished(host::start_program(argc, argv, program_info(program), main));
 }
 
 int pc_run(int argc, char** argv, const pc_program& program, void (*main)(void))
 {
-    return finished(host::run_dos_program(argc, argv, program_info(program), [main](int, char**) {
+    return finished(host::start_program(argc, argv, program_info(program), [main](int, char**) {
         main();
         return 0;
     }));

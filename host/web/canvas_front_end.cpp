@@ -331,7 +331,7 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
         machine.schedule(*page.pause_at_ns, [&front_end] { front_end.pause_here(); });
     machine.add_frame_listener(&front_end);
     js_set_state(page.start_at_ns > 0 ? "seeking" : "running", 0);
-    const ProgramOutcome outcome = run_program(main);
+    const ProgramOutcome outcome = call_program(main);
     machine.remove_frame_listener(&front_end);
     running = nullptr;
     const int status = run.finish(machine, outcome);

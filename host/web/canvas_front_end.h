@@ -18,7 +18,7 @@
 // pauseAt (a time as --run-for takes it) to pause at that emulated moment, showing it.
 
 #include "options/options.h"
-#include "run/run.h"
+#include "run/run_skeleton.h"
 
 namespace host {
 

@@ -21,10 +21,10 @@ void check_front_end_options(const RunOptions& options)
 // The page's keys are the page's own (page.js), not the command's.
 std::vector<KeyHelp> front_end_keys() { return {}; }
 
-int run_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     if (options.headless || Recording::requested(options) || !program.front_end)
-        return run_headless(options, program, main);
+        return play_headless(options, program, main);
     return run_canvas(options, program, main);
 }
 

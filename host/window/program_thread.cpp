@@ -15,6 +15,13 @@ ProgramThread::~ProgramThread()
     thread_.join();
 }
 
+bool ProgramThread::stop_within(std::chrono::milliseconds grace)
+{
+    machine_.request_stop();
+    std::unique_lock lock(finished_mutex_);
+    return finished_signal_.wait_for(lock, grace, [this] { return finished_.load(); });
+}
+
 void ProgramThread::run(FrameExchange& exchange, const ProgramMain& main, Uint32 wake_event)
 {
     pc::MachineBinding binding(machine_);
@@ -28,7 +35,11 @@ void ProgramThread::run(FrameExchange& exchange, const ProgramMain& main, Uint32
     std::fflush(stdout);
     // What the program did after the last vertical sync (the closing text) is on screen too.
     exchange.publish(machine_);
-    finished_ = true;
+    {
+        std::lock_guard lock(finished_mutex_);
+        finished_ = true;
+    }
+    finished_signal_.notify_all();
     SDL_Event wake{};
     wake.type = wake_event;
     SDL_PushEvent(&wake);

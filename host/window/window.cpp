@@ -13,7 +13,7 @@
 
 namespace host {
 
-int run_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_in_window(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     // Every output is opened before the window, and outlives the machine.
     RunSkeleton run(options, program, write_picture_png);

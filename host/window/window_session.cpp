@@ -1,9 +1,11 @@
 #include "window_session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "files/signal_cleanup.h"
 #include "program_thread.h"
 #include "screenshot.h"
 #include "window_title.h"
@@ -15,6 +17,9 @@ namespace {
 
 // A program that ends within this much emulated time of reading a key ended on that key.
 constexpr pc::Nanoseconds EndedOnAKeyNs = pc::ns_from_ms(1000);
+// How long a closed window waits for the program to stop: a program stops at its next call to
+// the PC (a port, a wait, a key test, memory it draws in), far sooner than this.
+constexpr std::chrono::milliseconds StopGrace{3000};
 
 pc::Nanoseconds host_time_of_day()
 {
@@ -59,7 +64,7 @@ bool is_modifier(SDL_Scancode key)
 
 WindowSession::BeforeSdl::BeforeSdl()
 {
-    // Signals are the runner's (signal_cleanup.h): SDL's own handlers would turn them into a close.
+    // Signals are the run's (signal_cleanup.h): SDL's own handlers would turn them into a close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     guard_x_errors();
 }
@@ -109,6 +114,13 @@ int WindowSession::play(const ProgramMain& main)
             present();
         }
         played_.stop(machine_);
+        if (!thread.finished()) {
+            // The window goes at once, whatever the program does.
+            SDL_HideWindow(window_.sdl_window());
+            if (!thread.stop_within(StopGrace))
+                end_at_once("the program did not stop when its window closed (it loops without a call to the PC); "
+                            "ended");
+        }
     }
     if (fault_)
         std::rethrow_exception(fault_);

@@ -14,8 +14,8 @@
 #include "machine/machine.h"
 #include "options/options.h"
 #include "played_time.h"
-#include "run/run.h"
-#include "run_controls.h"
+#include "run/run_skeleton.h"
+#include "clock_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"
 
@@ -61,7 +61,7 @@ private:
     Uint32 wake_event_;
     pc::Machine machine_;
     FrameExchange exchange_;
-    RunControls controls_;
+    ClockControls controls_;
 
     bool ended_ = false;  // the program has finished and the window shows its last screen
     bool quit_ = false;   // the window goes: closed, destroyed, or a key after the end

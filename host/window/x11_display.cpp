@@ -6,6 +6,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <string>
+
+#include "files/signal_cleanup.h"
 
 namespace host {
 
@@ -21,6 +24,16 @@ int on_x_error(Display* display, XErrorEvent* error)
         return 0;
     }
     return xlib_handler != nullptr ? xlib_handler(display, error) : 0;
+}
+
+// The display's connection is gone (its server ended, or killed this client): Xlib would print
+// its own lines and exit without the run's cleanup. There is no unwinding from here, as Xlib
+// must not be entered again, so the run ends at once, in one line of its own.
+int on_x_connection_lost(Display* display)
+{
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    fail_at_once(std::string("lost the connection to the X display") +
+                 (name != nullptr && *name != '\0' ? std::string(" ") + name : std::string()) + "; stopped");
 }
 
 // The window that a window manager names on the root as its own, if that window says so too.
@@ -61,6 +74,7 @@ void guard_x_errors()
     const XErrorHandler previous = XSetErrorHandler(on_x_error);
     if (previous != on_x_error)
         xlib_handler = previous;
+    XSetIOErrorHandler(on_x_connection_lost);
 }
 
 bool x_window_destroyed(SDL_Window* window, const SDL_Event* event)

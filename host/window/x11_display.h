@@ -9,7 +9,8 @@ namespace host {
 // Before SDL opens the display: a protocol error about a window or drawable that no longer
 // exists (another client destroyed ours, as xdotool windowclose does) marks the window as
 // closed instead of ending the process with Xlib's dump. Other errors still go to Xlib's own
-// handler.
+// handler. A connection that is lost (the server ends, or kills this client) ends the run at once
+// with a line of its own and the cleanup of a signal (signal_cleanup.h), exit status 1.
 void guard_x_errors();
 // Whether the window was destroyed from outside, by an error seen or by its DestroyNotify (SDL
 // passes that on as a system event once enable_destroy_events has run).

@@ -7,8 +7,8 @@
 // output buffer once the last has been read from 60h. A read of 60h gives the byte in the buffer
 // (again, if read twice, as the chip does) and empties it. Port 64h bit 0 tells whether the
 // buffer holds a byte. Port 61h (system control port B) keeps what is written to it: programs
-// pulse its bit 7 to acknowledge a key, as on the PC/XT, and its bits 0 and 1 gate the speaker,
-// which is not modelled.
+// pulse its bit 7 to acknowledge a key, as on the PC/XT. Its speaker bits (0, 1, 4, 5) are the
+// speaker's (speaker.h), to which the I/O map hands them too.
 //
 // The front end's keys come with the ASCII and scan code that the BIOS queues for them (it knows
 // the host keyboard's modifiers); a make code carries that keystroke along, so the BIOS's key

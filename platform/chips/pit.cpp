@@ -31,7 +31,7 @@ void Pit::write_control(std::uint8_t value, Nanoseconds)
 {
     const unsigned counter = value >> 6;
     if (counter != 0)
-        return;  // counters 1 and 2 drive the refresh and the speaker: not modelled
+        return;  // counter 1 refreshes memory; counter 2 is the speaker's (speaker.h)
     const unsigned access = (value >> 4) & 3;
     if (access == 0)
         return;  // a counter latch: the chip keeps the access mode and the byte toggle as they

@@ -3,9 +3,10 @@
 //
 // Modelled: the control byte at 43h and the reload value written low byte then high byte to
 // 40h; counter 0 counting down its 1,193,182 Hz input and raising an interrupt each time it runs
-// out. A new reload value takes effect at the moment it is written. Not modelled: reads of the
-// counters, counters 1 and 2 (writes to 41h and 42h are accepted and ignored), modes other than
-// the periodic ones, BCD counting.
+// out. A new reload value takes effect at the moment it is written. Counter 2 is the speaker's
+// (speaker.h, pit_counter.h). Not modelled: reads of counter 0, counter 1 (it only refreshes
+// memory; writes to 41h are dropped), counter 0's modes other than the periodic ones, BCD
+// counting on counter 0.
 
 #include <cstdint>
 

@@ -51,8 +51,29 @@ void enable() { machine().enable_interrupts(); }
 int dos_random(int n) { return static_cast<int>(std::int64_t{dos_rand()} * n / (DOS_RAND_MAX + 1)); }
 void dos_randomize() { dos_srand(static_cast<std::uint16_t>(machine().tick_count())); }
 
-void sound(unsigned) { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
-void nosound() { machine().bios().not_emulated("dos: the PC speaker (sound)", "the call does nothing"); }
+// As the C library of the time did it: counter 2 in mode 3 at 1,193,182 / frequency, then the
+// gate and the speaker's data bit set in port 61h, keeping its other bits.
+void sound(unsigned frequency)
+{
+    if (frequency == 0) {
+        // The old library divided by it and the program died of a divide error; silence is what
+        // such a call can have meant.
+        nosound();
+        return;
+    }
+    // Below 19 Hz the count no longer fits 16 bits: the lowest tone the counter makes is played.
+    const auto count = static_cast<std::uint16_t>(std::min<std::uint64_t>(pc::PitInputHz / frequency, 0xFFFF));
+    outp(pc::PitControlPort, 0xB6);  // counter 2, low then high byte, mode 3, binary
+    outp(pc::PitCounter2Port, static_cast<std::uint8_t>(count));
+    outp(pc::PitCounter2Port, static_cast<std::uint8_t>(count >> 8));
+    outp(pc::SystemControlPort, inp(pc::SystemControlPort) | pc::PortBGate2Bit | pc::PortBSpeakerDataBit);
+}
+
+void nosound()
+{
+    outp(pc::SystemControlPort,
+         static_cast<std::uint8_t>(inp(pc::SystemControlPort) & ~(pc::PortBGate2Bit | pc::PortBSpeakerDataBit)));
+}
 
 void gotoxy(int x, int y) { machine().move_cursor(y - 1, x - 1); }
 int wherex() { return machine().console().cursor_column() + 1; }

@@ -53,6 +53,7 @@ void Machine::power_on()
     vga_.reset();
     console_.reset();
     pit_.reset(clock_->now());
+    speaker_.reset(clock_->now());
     pic_.reset();
     keyboard_.reset();
     keyboard_controller_.reset();

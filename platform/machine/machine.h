@@ -40,6 +40,7 @@
 #include "chips/keyboard_controller.h"
 #include "chips/pic.h"
 #include "chips/pit.h"
+#include "chips/speaker.h"
 #include "dos/c_random.h"
 #include "dos/console.h"
 #include "dos/far_heap.h"
@@ -234,6 +235,9 @@ public:
     const MachineLog& log() const { return log_; }
     Keyboard& keyboard() { return keyboard_; }
     const Pit& pit() const { return pit_; }
+    // The speaker; its log's readers (speaker_audio.h) attach to it, on the program's thread.
+    Speaker& speaker() { return speaker_; }
+    const Speaker& speaker() const { return speaker_; }
     const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
     bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
@@ -356,6 +360,7 @@ private:
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
+    Speaker speaker_;
     Keyboard keyboard_;
     KeyboardController keyboard_controller_;
     Pic pic_;

@@ -33,12 +33,29 @@ const Machine::PortTables& Machine::port_tables()
          [](M& m, P, V v) { m.write_interrupt_controller(v, true); }},
         {PitCounter0Port, "PIT counter 0, reload value (low byte, then high)", nullptr,
          [](M& m, P, V v) { m.write_timer(v, false); }},
-        {PitControlPort, "PIT mode/command", nullptr, [](M& m, P, V v) { m.write_timer(v, true); }},
+        {PitCounter2Port, "PIT counter 2: the speaker's tone (count or latched count, in the control byte's order)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.speaker_.read_counter(n.now()); }); },
+         [](M& m, P, V v) { m.speaker_.write_counter(v, m.now()); }},
+        {PitControlPort, "PIT mode/command: counter 0's to the timer, counter 2's and read-back to the speaker",
+         nullptr,
+         [](M& m, P, V v) {
+             m.write_timer(v, true);
+             m.speaker_.write_timer_control(v, m.now());
+         }},
         {KeyboardDataPort, "keyboard controller: scan code",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); }, nullptr},
-        {SystemControlPort, "system control port B: key acknowledge, speaker gate (not modelled)",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_system_control(); }); },
-         [](M& m, P, V v) { m.keyboard_controller_.write_system_control(v); }},
+        {SystemControlPort, "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
+         [](M& m) {
+             return m.read_interrupt_port([](M& n) {
+                 constexpr std::uint8_t SpeakerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
+                 return static_cast<std::uint8_t>((n.keyboard_controller_.read_system_control() & ~SpeakerBits) |
+                                                  n.speaker_.port_b_bits(n.now()));
+             });
+         },
+         [](M& m, P, V v) {
+             m.keyboard_controller_.write_system_control(v);
+             m.speaker_.write_port_b(v, m.now());
+         }},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
          nullptr},

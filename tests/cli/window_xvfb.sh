@@ -13,7 +13,11 @@
 #   - fullscreen with no window manager says so once; with no display, or one that cannot be
 #     reached, the run fails in one line that names --headless;
 #   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
-#   - SIGTERM ends a run by that signal and leaves no unfinished picture.
+#   - SIGTERM ends a run by that signal and leaves no unfinished picture;
+#   - closing the window ends a program that loops without a call to the PC (no process left
+#     spinning), and leaves no unfinished picture;
+#   - a lost X connection (the server gone, or this client killed by xdotool windowkill) ends the
+#     run in one line of our own, status 1, and leaves no hidden temporary file.
 # Every wait is for an event (a window, a title, a line of output, the end of a process) with a
 # bound far above what it takes on an idle machine, so that the test holds on a loaded 2-core
 # machine and under the sanitizers; none is a fixed wait. Skipped (77) only when Xvfb cannot start.
@@ -74,6 +78,7 @@ unset WAYLAND_DISPLAY
 
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 has_window() { [[ -n $(window_of "$1") ]]; }
+has_window_on() { [[ -n $(DISPLAY=$1 xdotool search --onlyvisible --pid "$2" 2>/dev/null | head -1) ]]; }
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 title_has() { [[ $(title_of "$1") == *"$2"* ]]; }
 title_lacks() { [[ -n $(title_of "$1") && $(title_of "$1") != *"$2"* ]]; }
@@ -104,6 +109,7 @@ drawn() {
   [[ -n $1 ]] && timeout 30 /usr/bin/import -window "$1" "$2" 2>/dev/null &&
     (($(/usr/bin/identify -format %k "$2") > 1))
 }
+holds_files() { [[ -n $(ls -A "$1") ]]; }
 has_line() { grep -qF -- "$2" "$1" 2>/dev/null; }
 # Starts a program in the background; its pid in $run.
 start() {
@@ -274,5 +280,49 @@ finish "ESC did not end key_probe"
 expected=$'ready\nkey 112 0\nkey 91 0\nkey 93 0\nkey 8 0\nkey 46 0\nkey 27 0'
 [[ $(cat out12.txt) == "$expected" ]] || fail "the program did not get the keys it should: $(cat out12.txt)"
 ls key_probe-*.png >/dev/null 2>&1 && fail "F12 held with another key saved a screenshot"
+
+# 13. A program looping without a call to the PC ends with its window: the process does not keep
+# spinning. With no output asked for, status 0; with --png, status 1 and nothing left behind.
+for png in "" "--png end.png"; do
+  rm -rf "$work/spin" && mkdir "$work/spin"
+  # shellcheck disable=SC2086  # the option and its value as two words
+  start out13.txt err13.txt sh -c "cd '$work/spin' && exec '$key_probe' $png spin"
+  wait_for "$bound" has_line out13.txt "spinning" || fail "key_probe did not start spinning: $(cat err13.txt)"
+  wait_for "$bound" has_window "$run" || fail "no window appeared for the spinning program"
+  close_window "$(window_of "$run")" || fail "could not send the close request to the spinning program"
+  finish "closing the window left the spinning program running"
+  want=0
+  [[ -n $png ]] && want=1
+  ((status == want)) || fail "the spinning program${png:+ with $png} ended with status $status: $(cat err13.txt)"
+  grep -q "^key_probe: the program did not stop when its window closed" err13.txt ||
+    fail "the spinning program's end said: $(cat err13.txt)"
+  [[ -z $(ls -A "$work/spin") ]] || fail "the spinning program left: $(ls -A "$work/spin")"
+done
+
+# 14. The X connection lost: the server ends under the run, or xdotool windowkill has it drop this
+# client. One line of our own (no Xlib message), status 1, no hidden temporary file.
+lost_line="^orbilo: lost the connection to the X display :[0-9]*; stopped; the unfinished output files were removed$"
+Xvfb -displayfd 4 -screen 0 800x600x24 -nolisten tcp 4>"$work/display2" 2>"$work/xvfb2.log" &
+xvfb2=$!
+pids+=("$xvfb2")
+wait_for 60 test -s "$work/display2" || fail "a second Xvfb did not start: $(tail -1 "$work/xvfb2.log")"
+for how in server windowkill; do
+  rm -rf "$work/lost" && mkdir "$work/lost"
+  display=$DISPLAY
+  [[ $how == server ]] && display=":$(head -1 "$work/display2")"
+  start out14.txt err14.txt env DISPLAY="$display" sh -c "cd '$work/lost' && exec '$orbilo' --png end.png"
+  wait_for "$bound" holds_files "$work/lost" || fail "the run opened no --png output"
+  wait_for "$bound" has_window_on "$display" "$run" || fail "no window appeared for the $how test"
+  if [[ $how == server ]]; then
+    kill "$xvfb2"
+  else
+    xdotool windowkill "$(window_of "$run")" || fail "xdotool could not kill the window's client"
+  fi
+  finish "the run went on after its X connection was lost ($how)"
+  ((status == 1)) || fail "a lost X connection ($how) ended the run with status $status: $(cat err14.txt)"
+  [[ $(wc -l <err14.txt) -eq 1 ]] && grep -q "$lost_line" err14.txt ||
+    fail "a lost X connection ($how) said: $(cat err14.txt)"
+  [[ -z $(ls -A "$work/lost") ]] || fail "a lost X connection ($how) left: $(ls -A "$work/lost")"
+done
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"

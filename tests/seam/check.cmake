@@ -5,7 +5,7 @@ set(probes
   "gfx_sees_the_seam|"
   "gfx_includes_machine|machine\\.h.*(No such file|not found)"
   "gfx_includes_vga|vga\\.h.*(No such file|not found)"
-  "gfx_includes_runner|runner\\.h.*(No such file|not found)"
+  "gfx_includes_start_program|start_program\\.h.*(No such file|not found)"
   "gfx_includes_pc_run|pc_run\\.h.*(No such file|not found)"
   "gfx_includes_conio|conio\\.h.*(No such file|not found)"
   "gfx_maps_pages|map_plain")

@@ -82,7 +82,8 @@ inline void _enable() { enable(); }
 int dos_random(int n);
 void dos_randomize();
 
-// The PC speaker is not emulated: sound and nosound do nothing, and say so the first time.
+// The PC speaker: sound plays a tone of the given frequency in Hz until nosound, through the
+// timer's counter 2 and port 61h, as the C library of the time did (sound(0) is nosound).
 void sound(unsigned frequency);
 void nosound();
 

@@ -12,9 +12,9 @@
 
 namespace host {
 
-class RunControls {
+class ClockControls {
 public:
-    RunControls(pc::Machine& machine, pc::Nanoseconds start_at_ns) : machine_(machine), start_at_ns_(start_at_ns) {}
+    ClockControls(pc::Machine& machine, pc::Nanoseconds start_at_ns) : machine_(machine), start_at_ns_(start_at_ns) {}
 
     void toggle_pause();
     void step();  // while paused: on to the next frame's vertical sync

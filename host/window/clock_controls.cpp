@@ -1,8 +1,8 @@
-#include "run_controls.h"
+#include "clock_controls.h"
 
 namespace host {
 
-void RunControls::toggle_pause()
+void ClockControls::toggle_pause()
 {
     // Skipping to --start-at is not play yet: nothing to stop.
     if (machine_.virtual_time())
@@ -16,13 +16,13 @@ void RunControls::toggle_pause()
     }
 }
 
-void RunControls::step()
+void ClockControls::step()
 {
     if (machine_.paused())
         machine_.step_frame();
 }
 
-void RunControls::type(pc::KeyStroke key)
+void ClockControls::type(pc::KeyStroke key)
 {
     if (machine_.paused())
         held_keys_.push_back(key);
@@ -30,13 +30,13 @@ void RunControls::type(pc::KeyStroke key)
         machine_.post_key(key);
 }
 
-void RunControls::notice(std::string text)
+void ClockControls::notice(std::string text)
 {
     notice_ = std::move(text);
     notice_until_ = std::chrono::steady_clock::now() + NoticeShown;
 }
 
-TitleState RunControls::title()
+TitleState ClockControls::title()
 {
     if (!notice_.empty() && std::chrono::steady_clock::now() >= notice_until_)
         notice_.clear();

@@ -1,2 +1,2 @@
 // Must not compile: the library never sees a front end.
-#include "start/runner.h"
+#include "start/start_program.h"

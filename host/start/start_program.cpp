@@ -1,4 +1,4 @@
-#include "start/runner.h"
+#include "start/start_program.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "start/front_end.h"
 #include "files/host_error.h"
+#include "start/front_end.h"
 
 namespace host {
 
@@ -31,7 +31,7 @@ int write_answer(const std::string& text, const char* what, const ProgramInfo& p
 
 }  // namespace
 
-int run_dos_program(int argc, char** argv, const ProgramInfo& program, const ProgramEntry& main)
+int start_program(int argc, char** argv, const ProgramInfo& program, const ProgramEntry& main)
 {
     SplitArguments split;
     RunOptions options;
@@ -59,7 +59,7 @@ int run_dos_program(int argc, char** argv, const ProgramInfo& program, const Pro
         return main(static_cast<int>(split.program.size()), split.program.data());
     };
     try {
-        return run_chosen_front_end(options, program, run_main);
+        return play_in_chosen_front_end(options, program, run_main);
     } catch (const HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", program.name.c_str(), one_line(error.what()).c_str());

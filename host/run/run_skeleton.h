@@ -29,7 +29,7 @@ struct ProgramOutcome {
 
 // Runs the program's main on the bound machine to its return or to the machine's stop, and
 // flushes what it printed on the host's standard output.
-ProgramOutcome run_program(const ProgramMain& main);
+ProgramOutcome call_program(const ProgramMain& main);
 
 // The console's standard output on a host stream.
 class StreamConsole final : public pc::ConsoleSink {

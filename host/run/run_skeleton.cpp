@@ -1,4 +1,4 @@
-#include "run/run.h"
+#include "run/run_skeleton.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 namespace host {
 
-ProgramOutcome run_program(const ProgramMain& main)
+ProgramOutcome call_program(const ProgramMain& main)
 {
     ProgramOutcome outcome;
     try {

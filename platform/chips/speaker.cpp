@@ -1,0 +1,142 @@
+#include "chips/speaker.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint64_t FreeReader = std::numeric_limits<std::uint64_t>::max();
+constexpr unsigned PitCounterSelectShift = 6;
+constexpr unsigned Counter2Select = 2;
+constexpr unsigned ReadBackSelect = 3;
+constexpr std::uint8_t ReadBackCounter2Bit = 0x08;
+constexpr std::uint8_t ReadBackNoCountBit = 0x20;   // active low: latch the count
+constexpr std::uint8_t ReadBackNoStatusBit = 0x10;  // active low: latch the status
+
+}  // namespace
+
+void Speaker::reset(Nanoseconds now_ns)
+{
+    state_ = SpeakerState{};
+    state_.counter.reset();
+    note_change(now_ns);
+}
+
+void Speaker::write_timer_control(std::uint8_t control, Nanoseconds now_ns)
+{
+    const unsigned select = control >> PitCounterSelectShift;
+    if (select == ReadBackSelect) {
+        if ((control & ReadBackCounter2Bit) == 0)
+            return;
+        if ((control & ReadBackNoStatusBit) == 0)
+            state_.counter.latch_status(now_ns);
+        if ((control & ReadBackNoCountBit) == 0)
+            state_.counter.latch_count(now_ns);
+        return;
+    }
+    if (select != Counter2Select)
+        return;
+    if ((control >> 4 & 3) == 0) {
+        state_.counter.latch_count(now_ns);
+        return;
+    }
+    state_.counter.write_control(control, now_ns);
+    note_change(now_ns);
+}
+
+void Speaker::write_counter(std::uint8_t value, Nanoseconds now_ns)
+{
+    state_.counter.write(value, now_ns);
+    note_change(now_ns);
+}
+
+std::uint8_t Speaker::read_counter(Nanoseconds now_ns) { return state_.counter.read(now_ns); }
+
+void Speaker::write_port_b(std::uint8_t value, Nanoseconds now_ns)
+{
+    const bool gate = (value & PortBGate2Bit) != 0;
+    const bool data = (value & PortBSpeakerDataBit) != 0;
+    if (gate == state_.counter.gate() && data == state_.data)
+        return;  // a key acknowledge, say: nothing of the speaker's changes
+    state_.counter.set_gate(gate, now_ns);
+    state_.data = data;
+    note_change(now_ns);
+}
+
+std::uint8_t Speaker::port_b_bits(Nanoseconds now_ns) const
+{
+    std::uint8_t bits = 0;
+    if (state_.counter.gate())
+        bits |= PortBGate2Bit;
+    if (state_.data)
+        bits |= PortBSpeakerDataBit;
+    if (pit_clock_at(now_ns) / RefreshCountClocks % 2 != 0)
+        bits |= PortBRefreshBit;
+    if (state_.counter.output_at(now_ns))
+        bits |= PortBOut2Bit;
+    return bits;
+}
+
+void Speaker::note_change(Nanoseconds now_ns)
+{
+    state_.from_ns = now_ns;
+    if (readers_.empty())
+        return;
+    // Writes at one moment (a control byte and its count) make one state: no reader has taken
+    // the moment yet, since readers only take what lies before the present.
+    if (!log_.empty() && log_.back().from_ns == now_ns) {
+        log_.back() = state_;
+        return;
+    }
+    log_.push_back(state_);
+    ++newest_;
+    trim();
+}
+
+Speaker::Reader Speaker::add_reader()
+{
+    if (std::none_of(readers_.begin(), readers_.end(), [](std::uint64_t r) { return r != FreeReader; })) {
+        log_.clear();
+        log_.push_back(state_);
+        oldest_ = newest_;
+    }
+    const auto free = std::find(readers_.begin(), readers_.end(), FreeReader);
+    if (free != readers_.end()) {
+        *free = newest_;
+        return static_cast<Reader>(free - readers_.begin());
+    }
+    readers_.push_back(newest_);
+    return static_cast<Reader>(readers_.size() - 1);
+}
+
+void Speaker::remove_reader(Reader reader)
+{
+    readers_[static_cast<std::size_t>(reader)] = FreeReader;
+    while (!readers_.empty() && readers_.back() == FreeReader)
+        readers_.pop_back();
+    if (readers_.empty())
+        log_.clear();
+    else
+        trim();
+}
+
+const SpeakerState& Speaker::state(std::uint64_t number) const { return log_[static_cast<std::size_t>(number - oldest_)]; }
+
+void Speaker::release(Reader reader, std::uint64_t number)
+{
+    readers_[static_cast<std::size_t>(reader)] = std::min(number, newest_);
+    trim();
+}
+
+void Speaker::trim()
+{
+    const std::uint64_t needed = *std::min_element(readers_.begin(), readers_.end());
+    while (oldest_ < needed && oldest_ < newest_) {
+        log_.pop_front();
+        ++oldest_;
+    }
+}
+
+}  // namespace pc
