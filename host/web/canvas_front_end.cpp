@@ -26,6 +26,10 @@ EM_JS(void, js_show_frame,
     if (Module.orbiloPage)
         Module.orbiloPage.showFrame(rgba, width, height, aspect_x, aspect_y, emulated_seconds);
 });
+EM_JS(void, js_show_time, (double emulated_seconds), {
+    if (Module.orbiloPage && Module.orbiloPage.showTime)
+        Module.orbiloPage.showTime(emulated_seconds);
+});
 EM_JS(void, js_set_state, (const char* state, double emulated_seconds), {
     if (Module.orbiloPage)
         Module.orbiloPage.setState(UTF8ToString(state), emulated_seconds);
@@ -138,8 +142,14 @@ public:
                 js_set_state("seeking", pc::seconds_from_ns(time_ns));
             return;
         }
-        machine_.vga().scan_out(picture_);
-        show();
+        // A frame like the one shown (the VGA's serial has not moved) is not scanned out again:
+        // the page is told only the time.
+        if (!shown_any_ || machine_.vga().frame_serial_now() != picture_.serial) {
+            machine_.vga().scan_out(picture_);
+            show();
+        } else {
+            js_show_time(pc::seconds_from_ns(time_ns));
+        }
         serve_screenshot();
         if (requests.paused || requests.hidden)
             hold();
@@ -198,20 +208,18 @@ public:
     }
 
 private:
+    // The canvas takes R, G, B, A bytes: on the module's little-endian memory, 0xAABBGGRR words.
     void show()
     {
         picture_.to_rgb32(rgb_);
-        const std::size_t count = rgb_.size();
-        rgba_.resize(count * 4);
-        for (std::size_t i = 0; i < count; ++i) {
+        rgba_.resize(rgb_.size());
+        for (std::size_t i = 0; i < rgb_.size(); ++i) {
             const std::uint32_t pixel = rgb_[i];
-            rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
-            rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
-            rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
-            rgba_[4 * i + 3] = 0xFF;
+            rgba_[i] = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
         }
-        js_show_frame(rgba_.data(), picture_.width, picture_.height, picture_.aspect_x, picture_.aspect_y,
-                      pc::seconds_from_ns(machine_.now()));
+        shown_any_ = true;
+        js_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width, picture_.height,
+                      picture_.aspect_x, picture_.aspect_y, pc::seconds_from_ns(machine_.now()));
     }
 
     void wait_until_due(pc::Nanoseconds time_ns)
@@ -287,7 +295,8 @@ private:
     bool seeking_;
     pc::Picture picture_;
     std::vector<std::uint32_t> rgb_;
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_;
+    bool shown_any_ = false;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
     double last_turn_ms_;  // when the browser last had its turn
 };

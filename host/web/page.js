@@ -71,6 +71,17 @@ function updateTimeline() {
   clock.textContent = `${showTime(dragging ? Number(timeline.value) : emulated)} / ${showTime(span)}`;
 }
 
+// The time line follows the frames, redrawn when its tenth of a second moves on.
+function followTime(seconds) {
+  if (state !== 'running' && state !== 'paused')
+    return;
+  const tenth = Math.floor(emulated * 10) !== Math.floor(seconds * 10);
+  emulated = seconds;
+  farthest = Math.max(farthest, seconds);
+  if (tenth)
+    updateTimeline();
+}
+
 function setState(next, seconds) {
   state = next;
   emulated = seconds;
@@ -293,12 +304,9 @@ function begin() {
   player = new Player(program, {
     showFrame: (module, pointer, width, height, aspectX, aspectY, seconds) => {
       view.show(module, pointer, width, height);
-      if (state === 'running' || state === 'paused') {
-        emulated = seconds;
-        farthest = Math.max(farthest, seconds);
-        updateTimeline();
-      }
+      followTime(seconds);
     },
+    showTime: followTime,
     setState,
     offerFile,
     print: write,

@@ -79,6 +79,7 @@ export class Player {
       orbiloPage: {
         ...settings,
         showFrame: (...frame) => current() && hooks.showFrame(module, ...frame),
+        showTime: (seconds) => current() && hooks.showTime(seconds),
         setState: (state, seconds) => current() && hooks.setState(state, seconds),
         offerFile: (bytes, name) => current() && hooks.offerFile(bytes, name),
       },

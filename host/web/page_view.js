@@ -59,5 +59,7 @@ export class View {
     const context = this.screen.getContext('2d');
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, 0, this.screen.width, this.screen.height);
+    if (!document.body.dataset.firstFrameAt)
+      document.body.dataset.firstFrameAt = performance.now().toFixed(1);  // for the benchmark
   }
 }

@@ -255,7 +255,7 @@ private:
     static constexpr std::uint16_t PortCount = 0x400;  // the PC decodes ten address lines for I/O
     using PortWrite = void (*)(Machine&, std::uint16_t port, std::uint8_t value);
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
-    // (none: reads give FFh, writes are dropped). A write handler takes its device's turn itself
+    // (a read of none gives FFh; drop_write drops a write). A write handler takes its device's turn itself
     // (vga_register_turn, or none).
     struct PortRoute {
         std::uint16_t port;

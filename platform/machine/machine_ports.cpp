@@ -17,7 +17,8 @@ using M = Machine;
 using P = std::uint16_t;
 using V = std::uint8_t;
 
-// Ports with no writer drop the write, as an empty ISA bus does.
+// Ports with no writer (in the map: read-only ones; outside it: every one) drop the write, as an
+// empty ISA bus does.
 void drop_write(M&, P, V) {}
 
 }  // namespace
@@ -43,8 +44,10 @@ const Machine::PortTables& Machine::port_tables()
              m.speaker_.write_timer_control(v, m.now());
          }},
         {KeyboardDataPort, "keyboard controller: scan code",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); }, nullptr},
-        {SystemControlPort, "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); },
+         drop_write},
+        {SystemControlPort,
+         "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
          [](M& m) {
              return m.read_interrupt_port([](M& n) {
                  constexpr std::uint8_t SpeakerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
@@ -58,7 +61,7 @@ const Machine::PortTables& Machine::port_tables()
          }},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
-         nullptr},
+         drop_write},
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
          M::vga_register_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
@@ -73,7 +76,7 @@ const Machine::PortTables& Machine::port_tables()
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_write_index(v); }>},
         {DacDataPort, "DAC data: red, green, blue in turn", [](M& m) { return m.vga_.dac().read_data(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_data(v); }>},
-        {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, nullptr},
+        {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, drop_write},
         {GraphicsIndexPort, "VGA graphics controller index", [](M& m) { return m.vga_.graphics().index(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }>},
         {GraphicsDataPort, "VGA graphics controller data", [](M& m) { return m.vga_.read_graphics(); },
@@ -83,7 +86,7 @@ const Machine::PortTables& Machine::port_tables()
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
         {InputStatus1Port, "VGA input status 1: retrace and display enable, from the frame timing",
-         [](M& m) { return m.poll_input_status(); }, nullptr},
+         [](M& m) { return m.poll_input_status(); }, drop_write},
     };
     static constexpr PortTables tables = [] {
         PortTables built{};
@@ -93,8 +96,7 @@ const Machine::PortTables& Machine::port_tables()
             if (map[row].port >= PortCount || (row > 0 && map[row].port <= map[row - 1].port))
                 throw "the I/O map must list each port once, in port order, below 400h";
             built.rows[map[row].port] = &map[row];
-            if (map[row].write != nullptr)
-                built.writes[map[row].port] = map[row].write;
+            built.writes[map[row].port] = map[row].write;
         }
         return built;
     }();
