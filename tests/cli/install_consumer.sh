@@ -23,6 +23,7 @@ expected="./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h ./
 ./orbilo/pc_run.h ./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
+ls "$work/prefix"/lib*/orbilo/liborbilo_window.so >/dev/null 2>&1 || fail "the window's module is not installed"
 
 mkdir -p "$work/src"
 cat >"$work/src/consumer.cpp" <<'CPP'
