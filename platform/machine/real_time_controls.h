@@ -4,6 +4,7 @@
 // (no real clock) they do nothing, and the run reads as unpaused at speed 1.
 
 #include "machine/clock.h"
+#include "vga/vga_timing.h"
 
 namespace pc {
 
@@ -24,7 +25,11 @@ public:
     }
     bool paused() const { return clock_ != nullptr && clock_->paused(); }
     // To the start of the next vertical sync, where the frame is handed to the front end.
-    void step_frame();
+    void step_frame()
+    {
+        if (clock_ != nullptr)
+            clock_->run_to(vga_sync_start_of_frame(vga_frames_synced_by(clock_->now())));
+    }
 
 private:
     RealClock* clock_;

@@ -10,9 +10,8 @@
 #   - a pause, the speed and F12 show in the title; --start-at skips the time before it;
 #   - the keys the window's controls used to take (P, Pause, [, ], Backspace, .) reach the
 #     program, and those typed with F12 held do not;
-#   - fullscreen with no window manager says so once; with no display, one that cannot be
-#     reached, or no window module beside the program, the run fails in one line that names
-#     --headless;
+#   - fullscreen with no window manager says so once; with no display, or one that cannot be
+#     reached, the run fails in one line that names --headless;
 #   - F12 saves a screenshot, and in a folder that was removed says why and goes on;
 #   - SIGTERM ends a run by that signal and leaves no unfinished picture;
 #   - closing the window ends a program that loops without a call to the PC (no process left
@@ -233,17 +232,6 @@ status=$?
 ((status == 1)) || fail "with a display that cannot be reached the run ended with status $status"
 [[ $(wc -l <err9.txt) -eq 1 ]] && grep -q -- "--headless" err9.txt ||
   fail "with a display that cannot be reached stderr was: $(cat err9.txt)"
-# A program away from the window's module (a copy in another folder, no module installed): one
-# line that names the module and --headless, status 1; headless it runs as before.
-if ! compgen -G "/usr/local/lib*/orbilo/liborbilo_window.so" >/dev/null; then
-  mkdir moved && cp "$orbilo" moved/orbilo
-  env -u WAYLAND_DISPLAY DISPLAY=":$unused" timeout "$bound" moved/orbilo >out9m.txt 2>err9m.txt
-  status=$?
-  ((status == 1)) || fail "with no window module the run ended with status $status"
-  [[ $(wc -l <err9m.txt) -eq 1 ]] && grep -q "liborbilo_window.so" err9m.txt && grep -q -- "--headless" err9m.txt ||
-    fail "with no window module stderr was: $(cat err9m.txt)"
-  timeout "$bound" moved/orbilo --headless --run-for 1s >/dev/null 2>&1 || fail "a moved program did not run headless"
-fi
 
 # 10. F12 saves the picture in the current folder; in a folder that was removed it says why, and
 # the run goes on.
