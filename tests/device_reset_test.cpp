@@ -35,7 +35,8 @@ TEST_F(DeviceReset, VgaForgetsItsMemoryRegistersAndColours)
     pc::Vga& vga = machine.vga();
     vga.reset();
     pc::Memory other_memory;
-    const pc::Vga fresh(other_memory);
+    pc::MachineLog other_log;
+    const pc::Vga fresh(other_memory, other_log);
     for (unsigned i = 0; i < 5; ++i)
         EXPECT_EQ(vga.sequencer()[i], fresh.sequencer()[i]) << "sequencer " << i;
     for (unsigned i = 0; i < 9; ++i)
@@ -43,6 +44,8 @@ TEST_F(DeviceReset, VgaForgetsItsMemoryRegistersAndColours)
     for (unsigned i = 0; i < 25; ++i)
         EXPECT_EQ(vga.crtc()[i], fresh.crtc()[i]) << "crtc " << i;
     EXPECT_EQ(vga.sequencer().index(), 0);
+    for (unsigned i = 0; i < pc::AttributeRegisterCount; ++i)
+        EXPECT_EQ(vga.attribute()[i], fresh.attribute()[i]) << "attribute " << i;
     EXPECT_EQ(vga.misc_output(), fresh.misc_output());
     EXPECT_EQ(vga.frame_serial(), 0u);
     EXPECT_EQ(vga.latched_start_address(), fresh.latched_start_address());

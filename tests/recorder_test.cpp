@@ -468,4 +468,70 @@ TEST(Y4mWriter, SinkFailureReachesTheRecording)
     }
 }
 
+// A program that changes the VGA's timing: the frame hashes name each geometry and keep each
+// frame's own time, and a recording at --fps keeps one frame size with its frames due by time.
+TEST(Recording, FollowsTheVgaRateAcrossModeChanges)
+{
+    const ScratchDir scratch("orbilo-rates");
+    host::RunOptions options;
+    options.frame_hashes_path = (scratch.path() / "h.txt").string();
+    options.record_path = (scratch.path() / "v.y4m").string();
+    options.fps = host::FrameRate{30, 1};
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    host::Recording recording(options, false);
+    machine.add_frame_listener(&recording);
+    const auto set_mode = [](std::uint8_t mode) {
+        REGS regs;
+        regs.h.ah = 0, regs.h.al = mode;
+        int86(0x10, &regs, &regs);
+    };
+    set_mode(0x13);
+    delay(1000);
+    set_mode(0x12);
+    delay(2000);
+    set_mode(0x13);
+    delay(1000);
+    machine.remove_frame_listener(&recording);
+    recording.finish();
+
+    std::ifstream hashes(options.frame_hashes_path);
+    struct Line {
+        double time;
+        std::string geometry;
+    };
+    std::vector<Line> lines;
+    for (std::string frame, time, geometry, sha; hashes >> frame >> time >> geometry >> sha;)
+        lines.push_back({std::stod(time), geometry});
+    ASSERT_GT(lines.size(), 200u);
+    int at_60 = 0, at_70 = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].geometry != lines[i - 1].geometry)
+            continue;  // the frame a mode set cut short
+        const double hz = 1.0 / (lines[i].time - lines[i - 1].time);
+        if (lines[i].geometry == "16c:640x480@59.94") {
+            EXPECT_NEAR(hz / 59.94, 1.0, 0.001) << "line " << i;
+            ++at_60;
+        } else {
+            EXPECT_TRUE(lines[i].geometry == "13h" || lines[i].geometry == "text") << lines[i].geometry;
+            EXPECT_NEAR(hz / 70.086, 1.0, 0.001) << "line " << i;
+            ++at_70;
+        }
+    }
+    EXPECT_NEAR(at_60, 2 * 59.94, 2);
+    EXPECT_NEAR(at_70, 2 * 70.086, 3);
+
+    // One frame size throughout, and as many frames as 30 a second fill from the first sync to a
+    // frame after the last.
+    std::ifstream video(options.record_path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(video)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n')), "YUV4MPEG2 W640 H400 F30:1 Ip A5:6 C420jpeg");
+    std::size_t frames = 0;
+    for (std::size_t at = bytes.find("FRAME\n"); at != std::string::npos;
+         at = bytes.find("FRAME\n", at + 6 + host::VideoFrameBytes))
+        ++frames;
+    const double seconds = lines.back().time - lines.front().time + 1 / 70.086;
+    EXPECT_NEAR(static_cast<double>(frames), seconds * 30, 1.0);
+}
+
 }  // namespace

@@ -284,13 +284,13 @@ TEST_F(Vga, UnsupportedModeChangesNothing)
 {
     set_mode(0x13);
     *MK_FP<unsigned char>(0xA000, 5) = 9;
-    set_mode(0x12);
-    set_mode(0x12);
+    set_mode(0x04);
+    set_mode(0x04);
     EXPECT_EQ(machine.scan_out().kind, pc::PictureKind::mode_13h);
     EXPECT_EQ(window(5), 9);
     // Said once, in the machine's log, with how often it came.
     const std::vector<pc::MachineLog::Notice> said = {
-        {"bios: video mode 12h is not emulated; the call changes nothing", 2}};
+        {"bios: video mode 04h is not emulated; the call changes nothing", 2}};
     EXPECT_EQ(machine.log().notices(), said);
 }
 
@@ -301,8 +301,8 @@ namespace {
 TEST_F(Vga, PortsOutsideTheMapReadFFAndDropWrites)
 {
     machine.start_port_log();
-    // The attribute controller, the monochrome CRTC and a port of no device: none is modelled.
-    for (const std::uint16_t port : {0x3C0, 0x3B4, 0x3DB, 0x2F8, 0x1234}) {
+    // The monochrome CRTC and ports of no device: none is modelled.
+    for (const std::uint16_t port : {0x3B4, 0x3DB, 0x2F8, 0x1234}) {
         SCOPED_TRACE(port);
         outp(port, 0x12);
         EXPECT_EQ(inp(port), 0xFF);

@@ -90,3 +90,15 @@ TEST(ViewLayout, InitialWindowIsTheScaleTimesTheLogicalScreen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewLayout, BorderBandIsAboutACharacterWideAndStaysInTheWindow)
+{
+    // A 960 x 720 picture centred in 1280 x 800: 12 pixels each side, 12 above and below.
+    EXPECT_EQ(host::border_band({160, 40, 960, 720}, {1280, 800}), (host::Rect{148, 28, 984, 744}));
+    // Filling the window, the band is the picture's own area (the picture covers it).
+    EXPECT_EQ(host::border_band({0, 0, 640, 480}, {640, 480}), (host::Rect{0, 0, 640, 480}));
+}
+
+}  // namespace

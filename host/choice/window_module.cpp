@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "files/host_error.h"
+#include "vga/vga_report.h"
 
 namespace host {
 
 namespace {
+
+// What the module calls back into that nothing else in a program reaches: named here, so that
+// every program holds it. tests/cli/window_module.sh finds any the module lacks.
+[[gnu::used]] const void* const window_module_needs[] = {
+    reinterpret_cast<const void*>(&pc::vga_report),
+    reinterpret_cast<const void*>(&pc::vga_report_lines),
+};
 
 namespace fs = std::filesystem;
 

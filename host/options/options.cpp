@@ -191,7 +191,7 @@ const std::vector<OptionSpec>& option_table()
          "emulated time played in how much real time",
          [](RunOptions& o, std::string_view) { o.window.stats = true; }, OptionUse::window},
         {"--side-view", "", "",
-         "window: start with the side view shown (the palette and the hidden mode Z page; "
+         "window: start with the side view shown (the VGA's state, its DAC and its planes or hidden page; "
          "F12+V toggles it)",
          [](RunOptions& o, std::string_view) { o.window.side_view = true; }, OptionUse::window},
         {"--speed", "", "F",

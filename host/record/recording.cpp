@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -147,11 +148,18 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
         progress_.update(time_ns);
         return;
     }
-    if (!first_frame_)
+    // The frame is shown from its sync until the next one, due a frame of the present timing
+    // later: the output frames due by then that are not yet written show it.
+    const pc::VgaTimeline& timeline = machine.vga().timeline();
+    const std::int64_t sync_tick = timeline.sync_tick_of_frame(frame);
+    if (!first_frame_) {
         first_frame_ = frame;
-    const std::int64_t recorded = frame - *first_frame_;
-    const std::int64_t repeats =
-        video_ ? first_output_frame(recorded + 1, rate_) - first_output_frame(recorded, rate_) : 0;
+        first_tick_ = sync_tick;
+    }
+    const std::int64_t due =
+        first_output_frame_at_tick(sync_tick - first_tick_ + timeline.timing().frame_ticks(), rate_);
+    const std::int64_t repeats = video_ ? std::max<std::int64_t>(due - output_frames_, 0) : 0;
+    output_frames_ += repeats;
     // A frame whose serial has not moved shows what picture_ holds: no scan-out, no new hash.
     const bool changed = !scanned_ || machine.vga().frame_serial_now() != picture_.serial;
     if ((repeats > 0 || hashes_) && changed) {

@@ -61,6 +61,8 @@ private:
     pc::Picture picture_;
     bool scanned_ = false;  // picture_ holds a frame: its serial tells whether the VGA moved on
     std::optional<std::int64_t> first_frame_;
+    std::int64_t first_tick_ = 0;     // the VGA's tick of the first recorded frame's sync
+    std::int64_t output_frames_ = 0;  // written to the video so far
 };
 
 }  // namespace host

@@ -72,8 +72,15 @@ std::int64_t first_output_frame(std::int64_t frame, FrameRate rate)
 {
     // Output frame k is at k * den / num seconds, emulated frame f at f * dots_per_frame / dot_clock:
     // the first k at or after frame f's moment is ceil(f * dots_per_frame * num / (dot_clock * den)).
-    const __int128 top = static_cast<__int128>(frame) * pc::VgaDotsPerFrame * rate.numerator;
-    const __int128 bottom = static_cast<__int128>(pc::VgaDotClockHz) * rate.denominator;
+    return first_output_frame_at_tick(frame * pc::VgaDotsPerFrame * pc::VgaTicksPerDot, rate);
+}
+
+std::int64_t first_output_frame_at_tick(std::int64_t ticks, FrameRate rate)
+{
+    // Output frame k is at k * den / num seconds, the moment at ticks / tick_hz: the first k at or
+    // after it is ceil(ticks * num / (tick_hz * den)).
+    const __int128 top = static_cast<__int128>(ticks) * rate.numerator;
+    const __int128 bottom = static_cast<__int128>(pc::VgaTickHz) * rate.denominator;
     return static_cast<std::int64_t>((top + bottom - 1) / bottom);
 }
 

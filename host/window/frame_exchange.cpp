@@ -9,9 +9,21 @@ void FrameExchange::publish(const pc::Machine& machine)
 {
     ExchangedFrame& slot = slots_[filling_];
     machine.vga().scan_out(slot.picture);
-    slot.has_hidden_page = want_hidden_page_ && slot.picture.kind == pc::PictureKind::mode_z;
+    const pc::Vga& vga = machine.vga();
+    const bool side_view = want_hidden_page_;
+    slot.has_hidden_page = side_view && slot.picture.kind == pc::PictureKind::mode_z;
     if (slot.has_hidden_page)
-        machine.vga().scan_out_page(other_page_start(machine.vga().latched_start_address()), slot.hidden_page);
+        vga.scan_out_page(other_page_start(vga.latched_start_address()), slot.hidden_page);
+    slot.has_report = side_view;
+    if (side_view) {
+        slot.report = pc::vga_report(vga, slot.picture, vga.frame(), machine.now());
+        slot.planes.resize(4 * pc::VgaPlaneBytes);
+        if (!slot.has_hidden_page)
+            for (unsigned plane = 0; plane < 4; ++plane)
+                for (std::uint32_t offset = 0; offset < pc::VgaPlaneBytes; ++offset)
+                    slot.planes[plane * pc::VgaPlaneBytes + offset] =
+                        vga.plane_byte(plane, static_cast<std::uint16_t>(offset));
+    }
 
     // Only this thread writes slots, and only the one it fills, so the last frame published can
     // be read here while the window may be showing it.
@@ -22,8 +34,9 @@ void FrameExchange::publish(const pc::Machine& machine)
     }
     const ExchangedFrame& last = slots_[previous];
     // The hidden page is made of the same display memory and registers: one serial covers both.
-    const bool unchanged =
-        published_ > 0 && slot.picture.serial == last.picture.serial && slot.has_hidden_page == last.has_hidden_page;
+    // The side view's time and frame move on with every frame.
+    const bool unchanged = published_ > 0 && !side_view && slot.picture.serial == last.picture.serial &&
+                           slot.has_hidden_page == last.has_hidden_page && !last.has_report;
     slot.content = unchanged ? last.content : ++contents_;
 
     std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 
 #include "machine/machine.h"
 #include "vga/picture.h"
+#include "vga/vga_report.h"
 
 namespace host {
 
@@ -23,6 +24,11 @@ struct ExchangedFrame {
     pc::Picture picture;
     pc::Picture hidden_page;  // mode Z, when asked for: the page at the other start address
     bool has_hidden_page = false;
+    // With the side view asked for: the VGA's state, and outside mode Z the four planes (plane p's
+    // byte at offset o at planes[p * 65536 + o]).
+    bool has_report = false;
+    pc::VgaReport report;
+    std::vector<std::uint8_t> planes;
     std::uint64_t serial = 0;   // 1, 2, 3... in the order published; 0: nothing yet
     std::uint64_t content = 0;  // changes only when what is shown changes, so the window can skip redrawing
 };
@@ -35,7 +41,8 @@ public:
     void publish(const pc::Machine& machine);
     // Window thread: the latest complete frame, which stays as it is until the next call.
     const ExchangedFrame& latest();
-    // Either thread: whether publish also scans out the page that is not shown.
+    // Either thread: whether publish also scans out the page that is not shown, the planes and
+    // the VGA's state (for the side view).
     void want_hidden_page(bool wanted) { want_hidden_page_ = wanted; }
     std::uint64_t published() const;
 

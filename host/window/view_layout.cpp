@@ -63,6 +63,17 @@ ViewLayout layout_view(Size shape, Size window, bool side_view)
     return layout;
 }
 
+Rect border_band(const Rect& picture, Size window)
+{
+    const int side = (picture.width + 40) / 80;
+    const int top = (picture.height + 30) / 60;
+    const int left = std::max(picture.x - side, 0);
+    const int up = std::max(picture.y - top, 0);
+    const int right = std::min(picture.x + picture.width + side, window.width);
+    const int down = std::min(picture.y + picture.height + top, window.height);
+    return {left, up, std::max(right - left, 0), std::max(down - up, 0)};
+}
+
 Size initial_window_size(int scale, bool square_pixels)
 {
     const Size logical = square_pixels ? LogicalSquareScreen : LogicalScreen;

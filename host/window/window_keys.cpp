@@ -20,7 +20,7 @@ constexpr WindowKey Keys[] = {
     {WindowControl::real_speed, SDL_SCANCODE_BACKSPACE, true, false, "F12+Backspace",
      "set the emulated clock back to real time"},
     {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
-     "show beside the picture the palette and the mode Z page that is not shown"},
+     "show beside the picture the VGA's state, its DAC (point at a colour) and its planes or hidden page"},
 };
 
 }  // namespace

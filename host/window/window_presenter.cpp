@@ -195,6 +195,20 @@ void WindowPresenter::targets_lost()
     placed_stale_ = scaled_stale_ = true;
 }
 
+void WindowPresenter::point_at(int x, int y)
+{
+    const Rect& place = panel_place_;
+    int pointed = -1;
+    if (side_view_ && place.width > 0 && place.height > 0 && x >= place.x && y >= place.y &&
+        x < place.x + place.width && y < place.y + place.height)
+        pointed = panel_dac_index_at((x - place.x) * SidePanelSide / place.width,
+                                     (y - place.y) * SidePanelSide / place.height);
+    if (pointed != pointed_) {
+        pointed_ = pointed;
+        uploaded_content_ = 0;  // the panel is drawn again with the new entry named
+    }
+}
+
 bool WindowPresenter::window_manager_present() const { return host::window_manager_present(window_.get()); }
 
 void WindowPresenter::toggle_fullscreen()
@@ -210,7 +224,12 @@ void WindowPresenter::upload(const ExchangedFrame& frame)
     shape_ = display_shape(picture, options_.square_pixels);
     rgb_.resize(static_cast<std::size_t>(picture.width) * picture.height);
     picture.to_rgb32(rgb_.data());
-    palette_rgb_ = palette_grid(picture);
+    border_rgb_ = pc::dac_color_to_rgb32(picture.palette[picture.border]);
+    if (frame.has_report) {
+        palette_rgb_ = side_panel(frame.report, picture, pointed_);
+        if (!frame.has_hidden_page)
+            planes_rgb_ = planes_view(frame.planes);
+    }
     if (frame.has_hidden_page) {
         const pc::Picture& page = frame.hidden_page;
         hidden_size_ = {page.width, page.height};
@@ -219,7 +238,11 @@ void WindowPresenter::upload(const ExchangedFrame& frame)
     }
     if (!cpu_scaling_) {
         picture_.update(renderer_.get(), source_size_, rgb_.data(), SDL_ScaleModeNearest);
-        palette_.update(renderer_.get(), {PaletteGridSide, PaletteGridSide}, palette_rgb_.data(), SDL_ScaleModeNearest);
+        if (frame.has_report) {
+            palette_.update(renderer_.get(), {SidePanelSide, SidePanelSide}, palette_rgb_.data(), SDL_ScaleModeNearest);
+            if (!frame.has_hidden_page)
+                planes_.update(renderer_.get(), {PlanesSide, PlanesSide}, planes_rgb_.data(), SDL_ScaleModeLinear);
+        }
         if (frame.has_hidden_page)
             hidden_page_.update(renderer_.get(), hidden_size_, hidden_rgb_.data(), SDL_ScaleModeLinear);
     }
@@ -267,20 +290,15 @@ void WindowPresenter::draw_side_view(const ExchangedFrame& frame, const ViewLayo
 {
     SDL_Renderer* r = renderer_.get();
     const SDL_Rect grid{layout.palette.x, layout.palette.y, layout.palette.width, layout.palette.height};
+    panel_place_ = layout.palette;
     SDL_RenderCopy(r, palette_.get(), nullptr, &grid);
-    // Lines between the cells, so that neighbouring equal colours still read as 256 entries.
-    SDL_SetRenderDrawColor(r, 40, 40, 40, 255);
-    for (int i = 0; i <= PaletteGridSide; ++i) {
-        const int x = grid.x + i * (grid.w - 1) / PaletteGridSide;
-        const int y = grid.y + i * (grid.h - 1) / PaletteGridSide;
-        SDL_RenderDrawLine(r, x, grid.y, x, grid.y + grid.h - 1);
-        SDL_RenderDrawLine(r, grid.x, y, grid.x + grid.w - 1, y);
-    }
     const SDL_Rect page{layout.hidden_page.x, layout.hidden_page.y, layout.hidden_page.width, layout.hidden_page.height};
     if (frame.has_hidden_page && hidden_page_.get() != nullptr) {
         SDL_RenderCopy(r, hidden_page_.get(), nullptr, &page);
+    } else if (frame.has_report && planes_.get() != nullptr) {
+        // Outside mode Z, where there is no second page, the box shows the four planes.
+        SDL_RenderCopy(r, planes_.get(), nullptr, &page);
     } else {
-        // Only mode Z keeps a second page; outside it the box stays an empty frame.
         SDL_SetRenderDrawColor(r, 24, 24, 24, 255);
         SDL_RenderFillRect(r, &page);
     }
@@ -324,10 +342,19 @@ void WindowPresenter::show(const ExchangedFrame& frame, bool redraw)
 void WindowPresenter::present_on_gpu(const ExchangedFrame& frame, const ViewLayout& layout, Size output)
 {
     SDL_Renderer* r = renderer_.get();
-    // The letterbox is black; a picture that fills the window leaves none to clear.
+    // The letterbox is black but for the overscan band around the picture; a picture that fills
+    // the window leaves none to clear.
     if (uploaded_content_ == 0 || side_view_ || layout.picture != Rect{0, 0, output.width, output.height}) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
+        if (uploaded_content_ != 0 && border_rgb_ != 0) {
+            const Rect band = border_band(layout.picture, output);
+            const SDL_Rect area{band.x, band.y, band.width, band.height};
+            SDL_SetRenderDrawColor(r, static_cast<std::uint8_t>(border_rgb_ >> 16),
+                                   static_cast<std::uint8_t>(border_rgb_ >> 8), static_cast<std::uint8_t>(border_rgb_),
+                                   255);
+            SDL_RenderFillRect(r, &area);
+        }
     }
     if (uploaded_content_ != 0) {
         draw_picture(layout.picture);

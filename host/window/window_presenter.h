@@ -74,6 +74,8 @@ public:
     void show(const ExchangedFrame& frame, bool redraw);
     void toggle_fullscreen();
     void toggle_side_view() { side_view_ = !side_view_; }
+    // The pointer moved to (x, y) in the window: the side view names the DAC entry under it.
+    void point_at(int x, int y);
     bool side_view() const { return side_view_; }
     // Only when it changes: a title set at every host frame would keep the display busy.
     void set_title(const std::string& title)
@@ -123,12 +125,18 @@ private:
     std::vector<std::uint32_t> rgb_;          // the uploaded picture
     std::vector<std::uint32_t> hidden_rgb_;   // and its hidden page
     Size hidden_size_;
-    std::vector<std::uint32_t> palette_rgb_;  // and the DAC, 16 x 16
+    std::uint32_t border_rgb_ = 0;  // and its overscan colour
+    std::uint32_t drawn_border_rgb_ = 0;
+    std::vector<std::uint32_t> palette_rgb_;  // and the side view's panel (side_view.h)
+    std::vector<std::uint32_t> planes_rgb_;   // and the planes
+    int pointed_ = -1;                        // the DAC entry under the pointer
+    Rect panel_place_;                        // where the panel was last drawn
 
     // GPU.
     StreamingTexture picture_;
     StreamingTexture palette_;
     StreamingTexture hidden_page_;
+    StreamingTexture planes_;
     SdlTexturePtr scaled_;  // the picture scaled by whole numbers
     Size scaled_size_;
     bool scaled_stale_ = true;
@@ -136,6 +144,8 @@ private:
     // CPU.
     PictureScaler scaler_;
     PictureScaler hidden_scaler_;
+    PictureScaler panel_scaler_;
+    PictureScaler planes_scaler_;
     bool placed_stale_ = true;
     SDL_Surface* last_surface_ = nullptr;
 

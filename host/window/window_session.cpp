@@ -172,6 +172,9 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_KEYUP:
         take_key_up(event.key);
         break;
+    case SDL_MOUSEMOTION:
+        window_.point_at(event.motion.x, event.motion.y);
+        break;
     default:
         break;
     }

@@ -68,15 +68,22 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr)
         throw HostError(std::string("window: the window has no surface to draw on: ") + SDL_GetError());
-    // A new surface (the window was resized) holds nothing yet.
-    whole = whole || surface != last_surface_;
+    // A new surface (the window was resized) holds nothing yet; a new border colour is drawn
+    // around the picture.
+    whole = whole || surface != last_surface_ || (uploaded_content_ != 0 && border_rgb_ != drawn_border_rgb_);
     last_surface_ = surface;
 
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     std::vector<SDL_Rect> changed;
-    if (whole)
+    if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (uploaded_content_ != 0 && border_rgb_ != 0)
+            fill(surface, border_band(layout.picture, {surface->w, surface->h}),
+                 static_cast<std::uint8_t>(border_rgb_ >> 16), static_cast<std::uint8_t>(border_rgb_ >> 8),
+                 static_cast<std::uint8_t>(border_rgb_));
+        drawn_border_rgb_ = border_rgb_;
+    }
     const Rect& place = layout.picture;
     if (uploaded_content_ != 0 && place.width > 0 && place.height > 0 && (whole || placed_stale_)) {
         place_picture(surface, scaler_, rgb_.data(), source_size_, place, options_.filter, whole);
@@ -99,28 +106,23 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
 void WindowPresenter::draw_side_view_on_cpu(SDL_Surface* surface, const ExchangedFrame& frame, const ViewLayout& layout,
                                             std::vector<SDL_Rect>& changed)
 {
-    // The grid: a dark line between the cells, so that neighbouring equal colours still read as
-    // 256 entries.
     const Rect& grid = layout.palette;
-    fill(surface, grid, 40, 40, 40);
-    for (int row = 0; row < PaletteGridSide; ++row) {
-        for (int column = 0; column < PaletteGridSide; ++column) {
-            const int x0 = grid.x + column * grid.width / PaletteGridSide;
-            const int x1 = grid.x + (column + 1) * grid.width / PaletteGridSide;
-            const int y0 = grid.y + row * grid.height / PaletteGridSide;
-            const int y1 = grid.y + (row + 1) * grid.height / PaletteGridSide;
-            const std::uint32_t c = palette_rgb_[static_cast<std::size_t>(row * PaletteGridSide + column)];
-            fill(surface, {x0 + 1, y0 + 1, std::max(0, x1 - x0 - 1), std::max(0, y1 - y0 - 1)},
-                 static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
-        }
-    }
+    panel_place_ = grid;
+    if (frame.has_report && palette_rgb_.size() == static_cast<std::size_t>(SidePanelSide) * SidePanelSide)
+        place_picture(surface, panel_scaler_, palette_rgb_.data(), {SidePanelSide, SidePanelSide}, grid,
+                      ViewFilter::nearest, true);
+    else
+        fill(surface, grid, 24, 24, 24);
     changed.push_back(sdl_rect(grid));
 
     const Rect& page = layout.hidden_page;
     if (frame.has_hidden_page && !hidden_rgb_.empty() && page.width > 0 && page.height > 0) {
         place_picture(surface, hidden_scaler_, hidden_rgb_.data(), hidden_size_, page, ViewFilter::smooth, true);
+    } else if (frame.has_report && planes_rgb_.size() == static_cast<std::size_t>(PlanesSide) * PlanesSide) {
+        // Outside mode Z, where there is no second page, the box shows the four planes.
+        place_picture(surface, planes_scaler_, planes_rgb_.data(), {PlanesSide, PlanesSide}, page, ViewFilter::smooth,
+                      true);
     } else {
-        // Only mode Z keeps a second page; outside it the box stays empty.
         fill(surface, page, 24, 24, 24);
     }
     outline(surface, page, 90);

@@ -72,6 +72,17 @@ void Bios::set_video_mode(std::uint8_t mode_and_flags)
         vga_.dac().reset();
         vga_.dac().load(vga_default_palette());
         break;
+    case 0x0D:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+        // The 16-colour modes: four planes, the EGA's colours through the attribute palette.
+        vga_.load_mode_registers(mode);
+        if (!keep_memory)
+            vga_.clear_planar_memory();
+        vga_.dac().reset();
+        vga_.dac().load(ega_text_palette());
+        break;
     case 0x03:
         vga_.load_mode_03h_registers();
         if (!keep_memory)

@@ -66,6 +66,15 @@ void Machine::power_on()
     for (const AddressRange& range : AddressMap)
         map_range(range);
     bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    retime_vga();
+}
+
+void Machine::retime_vga()
+{
+    vga_.retime(now(), frames_);
+    next_sync_ns_ = vga_.timeline().sync_start_of_frame(frames_);
+    controls_.set_next_sync(next_sync_ns_);
+    note_due(next_sync_ns_);  // a shorter frame may end sooner
 }
 
 Machine::~Machine()
@@ -110,6 +119,7 @@ void Machine::interrupt(int number, const REGS& in, REGS& out, SREGS* segments)
     }
     cpu_.set_carry(false);
     run_handler(static_cast<std::uint8_t>(number), false);
+    follow_vga_timing();  // a mode set
     out = cpu_.regs;
     out.x.cflag = (cpu_.flags & CarryFlag) != 0 ? 1 : 0;
     out.x.flags = cpu_.flags;
@@ -237,7 +247,7 @@ std::uint8_t Machine::poll_input_status()
 {
     sync();
     if (spins_.status_poll_waits()) {
-        Nanoseconds next = vga_next_status_change(now());
+        Nanoseconds next = vga_.timeline().next_status_change(now());
         if (clock_->is_virtual()) {
             wait_until(next);
         } else {
@@ -245,21 +255,21 @@ std::uint8_t Machine::poll_input_status()
             // the display-enable bit would keep the host busy. The loop waits for a change from
             // what it last saw, which may have come already (a retrace seen after a gap, below).
             const std::uint8_t seen = spins_.last_status() & StatusVerticalRetrace;
-            if ((vga_input_status_at(now()) & StatusVerticalRetrace) == seen) {
-                while ((vga_input_status_at(next) & StatusVerticalRetrace) == seen)
-                    next = vga_next_status_change(next);
+            if ((vga_.timeline().input_status_at(now()) & StatusVerticalRetrace) == seen) {
+                while ((vga_.timeline().input_status_at(next) & StatusVerticalRetrace) == seen)
+                    next = vga_.timeline().next_status_change(next);
                 wait_until(next);
             }
         }
     }
-    std::uint8_t value = vga_input_status_at(now());
+    std::uint8_t value = vga_.timeline().input_status_at(now());
     // On real time a poll loop that does a little work between its reads (so is not put to
     // sleep above) runs at the host's pace, and the host may hold the thread up across a whole
     // retrace. The read after such a gap sees the retrace it would have seen on the machine.
     const bool next_read_of_a_loop = spins_.status_poll_follows_a_poll();
     if (!clock_->is_virtual() && next_read_of_a_loop && (value & StatusVerticalRetrace) == 0 &&
-        now() - last_status_poll_ns_ < vga_sync_start_of_frame(1) - vga_sync_start_of_frame(0) &&
-        vga_frames_synced_by(now()) > vga_frames_synced_by(last_status_poll_ns_))
+        now() - last_status_poll_ns_ < vga_.timeline().frame_period_ns() &&
+        vga_.timeline().frames_synced_by(now()) > vga_.timeline().frames_synced_by(last_status_poll_ns_))
         value |= StatusVerticalRetrace;
     clock_->charge(PollCostNs);
     last_status_poll_ns_ = now();
@@ -385,7 +395,8 @@ void Machine::run_frame_sync()
 {
     vga_.latch_start_address();
     const std::int64_t frame = frames_++;
-    next_sync_ns_ = vga_sync_start_of_frame(frames_);
+    next_sync_ns_ = vga_.timeline().sync_start_of_frame(frames_);
+    controls_.set_next_sync(next_sync_ns_);
     for (FrameListener* listener : listeners_)
         run_host_work([&] { listener->on_frame(*this, frame, now()); });
 }

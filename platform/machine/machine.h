@@ -252,6 +252,13 @@ public:
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
 
 private:
+    // The VGA's frame timing follows its registers from the moment they change it.
+    void follow_vga_timing()
+    {
+        if (vga_.timing_changed())
+            retime_vga();
+    }
+    void retime_vga();
     static constexpr std::uint16_t PortCount = 0x400;  // the PC decodes ten address lines for I/O
     using PortWrite = void (*)(Machine&, std::uint16_t port, std::uint8_t value);
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
@@ -300,6 +307,13 @@ private:
         machine.take_turn();
         machine.vga_.note_register_write();
         Write(machine, value);
+    }
+    // The same for a register that may change the frame timing (the VGA says whether it did).
+    template <auto Write>
+    static void vga_timing_port(Machine& machine, std::uint16_t port, std::uint8_t value)
+    {
+        vga_register_port<Write>(machine, port, value);
+        machine.follow_vga_timing();
     }
     bool turn_due() const { return *virtual_now_ >= next_due_ || inbox_.anything_waiting(); }
     [[gnu::noinline]] void take_turn() { wait_until(clock_->now()); }
@@ -354,9 +368,9 @@ private:
     RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
-    Vga vga_{memory_};
-    Console console_{memory_, vga_};
     MachineLog log_;
+    Vga vga_{memory_, log_};
+    Console console_{memory_, vga_};
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;

@@ -62,12 +62,22 @@ const Machine::PortTables& Machine::port_tables()
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
          drop_write},
+        {AttributePort, "VGA attribute controller: index, then data, by the flip-flop (write); index (read)",
+         [](M& m) { return m.vga_.read_attribute_index(); },
+         M::vga_register_port<[](M& m, V v) { m.vga_.write_attribute(v); }>},
+        {AttributeReadPort, "VGA attribute controller data (read)", [](M& m) { return m.vga_.read_attribute_data(); },
+         drop_write},
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
-         M::vga_register_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
+         M::vga_timing_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }>},
         {SequencerDataPort, "VGA sequencer data", [](M& m) { return m.vga_.read_sequencer(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.write_sequencer(v); }>},
+         M::vga_register_port<[](M& m, V v) {
+             if (!m.vga_.write_map_mask_if_selected(v)) {
+                 m.vga_.write_sequencer(v);
+                 m.follow_vga_timing();  // the clocking mode
+             }
+         }>},
         {DacPixelMaskPort, "DAC pixel mask", [](M& m) { return m.vga_.dac().pixel_mask(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }>},
         {DacReadIndexPort, "DAC state (read), read index (write)", [](M& m) { return m.vga_.dac().read_state(); },
@@ -84,9 +94,14 @@ const Machine::PortTables& Machine::port_tables()
         {CrtcIndexPort, "VGA CRT controller index", [](M& m) { return m.vga_.crtc().index(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }>},
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
-        {InputStatus1Port, "VGA input status 1: retrace and display enable, from the frame timing",
-         [](M& m) { return m.poll_input_status(); }, drop_write},
+         M::vga_timing_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
+        {InputStatus1Port,
+         "VGA input status 1: retrace and display enable, from the frame timing; resets the attribute flip-flop",
+         [](M& m) {
+             m.vga_.reset_attribute_flip_flop();
+             return m.poll_input_status();
+         },
+         drop_write},
     };
     static constexpr PortTables tables = [] {
         PortTables built{};

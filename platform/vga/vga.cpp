@@ -2,18 +2,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace pc {
 
 namespace {
 
-// Register values that the BIOS loads for the two modes it sets (IBM VGA mode tables).
+// Register values that the BIOS loads for the modes it sets (IBM VGA mode tables): misc output,
+// sequencer, graphics controller, CRTC, attribute controller.
+constexpr std::array<std::uint8_t, AttributeRegisterCount> EgaColourAttributes(std::uint8_t mode_control,
+                                                                               std::uint8_t color_plane_enable)
+{
+    return {0x00,
+            0x01,
+            0x02,
+            0x03,
+            0x04,
+            0x05,
+            0x14,
+            0x07,
+            0x38,
+            0x39,
+            0x3A,
+            0x3B,
+            0x3C,
+            0x3D,
+            0x3E,
+            0x3F,
+            mode_control,
+            0x00,
+            color_plane_enable,
+            0x00,
+            0x00};
+}
+
 constexpr ModeRegisters Mode13h = {
     0x63,
     {0x03, 0x01, 0x0F, 0x00, 0x0E},
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
     {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
      0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+     0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00},
 };
 
 constexpr ModeRegisters Mode03h = {
@@ -22,11 +52,103 @@ constexpr ModeRegisters Mode03h = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
     {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
      0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+     0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00},
 };
+
+// The 16-colour modes: planar memory, one bit of each plane a pixel, write mode 0, every plane.
+constexpr std::array<std::uint8_t, 5> PlanarSequencer(std::uint8_t clocking)
+{
+    return {0x03, clocking, 0x0F, 0x00, 0x06};
+}
+constexpr std::array<std::uint8_t, 9> PlanarGraphics = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+
+// 320 x 200: the 25 MHz clock halved, each line shown twice.
+constexpr ModeRegisters Mode0Dh = {
+    0x63,
+    PlanarSequencer(0x09),
+    PlanarGraphics,
+    {0x2D, 0x27, 0x28, 0x90, 0x2B, 0x80, 0xBF, 0x1F, 0x00, 0xC0, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x14, 0x00, 0x96, 0xB9, 0xE3, 0xFF},
+    EgaColourAttributes(0x01, 0x0F),
+};
+
+// 640 x 200, each line shown twice.
+constexpr ModeRegisters Mode0Eh = {
+    0x63,
+    PlanarSequencer(0x01),
+    PlanarGraphics,
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0xC0, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x00, 0x96, 0xB9, 0xE3, 0xFF},
+    EgaColourAttributes(0x01, 0x0F),
+};
+
+// 640 x 350 on the 350-line timing (70 Hz, 449 lines).
+constexpr ModeRegisters Mode10h = {
+    0xA3,
+    PlanarSequencer(0x01),
+    PlanarGraphics,
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x40, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x83, 0x85, 0x5D, 0x28, 0x0F, 0x63, 0xBA, 0xE3, 0xFF},
+    EgaColourAttributes(0x01, 0x0F),
+};
+
+// 640 x 480 on the 480-line timing: 525 lines, 59.94 Hz.
+constexpr ModeRegisters Mode12h = {
+    0xE3,
+    PlanarSequencer(0x01),
+    PlanarGraphics,
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x0B, 0x3E, 0x00, 0x40, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0xEA, 0x8C, 0xDF, 0x28, 0x00, 0xE7, 0x04, 0xE3, 0xFF},
+    EgaColourAttributes(0x01, 0x0F),
+};
+
+const ModeRegisters* mode_registers(std::uint8_t mode)
+{
+    switch (mode) {
+    case 0x03:
+        return &Mode03h;
+    case 0x0D:
+        return &Mode0Dh;
+    case 0x0E:
+        return &Mode0Eh;
+    case 0x10:
+        return &Mode10h;
+    case 0x12:
+        return &Mode12h;
+    case 0x13:
+        return &Mode13h;
+    default:
+        return nullptr;
+    }
+}
+
+// The CRTC registers that shape the frame timing.
+constexpr bool times_the_frame(std::uint8_t crtc_index)
+{
+    return crtc_index <= CrtcOverflow || (crtc_index >= 0x10 && crtc_index <= 0x12);
+}
 
 }  // namespace
 
-Vga::Vga(Memory& memory) : memory_(memory)
+std::string_view unmodelled_name(Unmodelled what)
+{
+    switch (what) {
+    case Unmodelled::odd_even_window:
+        return "odd/even addressing of graphics memory";
+    case Unmodelled::memory_map:
+        return "graphics memory mapped elsewhere than A000:0000-FFFF";
+    case Unmodelled::external_clock:
+        return "dot clocks other than 25 and 28 MHz (taken as 25 MHz)";
+    case Unmodelled::interlace_or_skew:
+        return "CGA/Hercules address compatibility of the CRTC";
+    case Unmodelled::count:
+        break;
+    }
+    return "?";
+}
+
+Vga::Vga(Memory& memory, MachineLog& log) : memory_(memory), log_(log)
 {
     reset();  // its windows are mapped when the machine builds the address map
 }
@@ -38,19 +160,26 @@ void Vga::reset()
     sequencer_ = {};
     graphics_ = {};
     crtc_ = {};
+    attribute_ = {};
     dac_.reset();
+    latches_ = {};
+    frame_ = -1;
     frame_serial_ = 0;
+    timeline_ = {};
+    unmodelled_.reset();
     set_registers(Mode03h);
+    timing_changed_ = false;  // mode 03h runs on the timing the timeline starts with
 }
 
 void Vga::map_window()
 {
-    // Chained memory is one run of bytes in the interleaved store; unchained memory needs the
-    // Map Mask on every store, so it goes through a device.
-    if (chained())
+    // Chained memory with the graphics controller only replacing bytes is one run of bytes in
+    // the interleaved store; anything else needs the controller on every store, through a device.
+    window_plain_ = chained() && plain_stores_;
+    if (window_plain_)
         memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.cells());
     else
-        memory_.map_device(VgaWindowFirst, VgaWindowLast, &unchained_);
+        memory_.map_device(VgaWindowFirst, VgaWindowLast, &planar_);
 }
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }
@@ -74,9 +203,43 @@ std::uint64_t Vga::frame_serial_now() const
 void Vga::latch_start_address()
 {
     const std::uint16_t start = start_address();
-    if (take_changes() || start != latched_start_)
+    const bool cursor_was = cursor_blink_on(), characters_were = character_blink_on();
+    ++frame_;
+    const bool blinked = text_mode() && (cursor_blink_on() != cursor_was || character_blink_on() != characters_were);
+    if (take_changes() || start != latched_start_ || blinked)
         ++frame_serial_;
     latched_start_ = start;
+    note_unmodelled_state();
+}
+
+void Vga::note_unmodelled_state()
+{
+    const auto note = [this](Unmodelled what, bool used) {
+        const std::size_t bit = static_cast<std::size_t>(what);
+        if (!used || unmodelled_.test(bit))
+            return;
+        unmodelled_.set(bit);
+        log_.note("vga: " + std::string(unmodelled_name(what)) + " is not emulated");
+    };
+    if (!text_mode()) {
+        note(Unmodelled::odd_even_window, (sequencer_[SeqMemoryMode] & 0x04) == 0 && !chained());
+        note(Unmodelled::memory_map, ((graphics_[GcMiscellaneous] >> 2) & 3) != 1);
+    }
+    note(Unmodelled::external_clock, ((misc_output_ >> 2) & 3) >= 2);
+    note(Unmodelled::interlace_or_skew, (crtc_[CrtcModeControl] & 0x03) != 0x03);
+}
+
+int Vga::line_compare() const
+{
+    return crtc_[CrtcLineCompare] | (crtc_[CrtcOverflow] & 0x10) << 4 |
+           (crtc_[CrtcMaximumScanLine] & CrtcLineCompareBit9) << 3;
+}
+
+void Vga::retime(Nanoseconds now, std::int64_t frames_synced)
+{
+    timing_changed_ = false;
+    timeline_.retime(vga_timing_from_registers(misc_output_, sequencer_[SeqClockingMode], crtc_.data()), now,
+                     frames_synced);
 }
 
 void Vga::set_registers(const ModeRegisters& mode)
@@ -89,20 +252,21 @@ void Vga::set_registers(const ModeRegisters& mode)
         graphics_[i] = mode.graphics[i];
     for (unsigned i = 0; i < mode.crtc.size(); ++i)
         crtc_[i] = mode.crtc[i];
+    attribute_.load(mode.attribute);
     plane_write_mask_ = sequencer_[SeqMapMask] & 0x0F;
     latched_start_ = start_address();
+    follow_graphics_state();
+    note_timing_write();
 }
 
-void Vga::load_mode_13h_registers()
+bool Vga::load_mode_registers(std::uint8_t mode)
 {
-    set_registers(Mode13h);
+    const ModeRegisters* registers = mode_registers(mode);
+    if (registers == nullptr)
+        return false;
+    set_registers(*registers);
     map_window();
-}
-
-void Vga::load_mode_03h_registers()
-{
-    set_registers(Mode03h);
-    map_window();
+    return true;
 }
 
 void Vga::clear_chained_memory()
@@ -110,6 +274,12 @@ void Vga::clear_chained_memory()
     changed_ = true;
     // Mode 13h reaches every fourth byte of each plane: exactly the first 64 KB of the store.
     std::fill_n(vram_.begin(), VgaPlaneBytes, std::uint8_t{0});
+}
+
+void Vga::clear_planar_memory()
+{
+    changed_ = true;
+    vram_.zero();
 }
 
 void Vga::clear_text_memory()
@@ -121,59 +291,53 @@ void Vga::clear_text_memory()
     }
 }
 
-void Vga::write_other_sequencer_register(std::uint8_t value)
+void Vga::write_misc_output(std::uint8_t value)
+{
+    misc_output_ = value;
+    note_timing_write();
+}
+
+void Vga::write_sequencer(std::uint8_t value)
 {
     const bool was_chained = chained();
     sequencer_.write(value);
-    if (sequencer_.index() == SeqMemoryMode && chained() != was_chained)
+    switch (sequencer_.index()) {
+    case SeqClockingMode:
+        note_timing_write();
+        break;
+    case SeqMapMask:
+        plane_write_mask_ = value & 0x0F;
+        break;
+    case SeqMemoryMode:
+        if (chained() != was_chained)
+            map_window();
+        break;
+    default:
+        break;
+    }
+}
+
+void Vga::write_graphics(std::uint8_t value)
+{
+    graphics_.write(value);
+    const bool was_plain = plain_stores_;
+    follow_graphics_state();
+    if (plain_stores_ != was_plain && chained())
         map_window();
 }
 
-void Vga::UnchainedWindow::write8(std::uint32_t linear, std::uint8_t value)
+void Vga::write_crtc(std::uint8_t value)
 {
-    const std::uint32_t offset = linear - VgaWindowFirst;
-    const std::uint32_t base = vram_index(0, offset);
-    const unsigned mask = vga_.plane_write_mask_;
-    for (unsigned plane = 0; plane < 4; ++plane)
-        if (mask & (1u << plane))
-            vga_.vram_[base + plane] = value;
-}
-
-void Vga::UnchainedWindow::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
-{
-    const unsigned mask = vga_.plane_write_mask_;
-    std::uint8_t* vram = vga_.vram_.data();
-    std::uint32_t offset = linear - VgaWindowFirst;
-    const std::uint32_t end = offset + count;
-    const auto fill_one = [&](std::uint32_t at) {
-        std::uint8_t* bytes = vram + vram_index(0, at);
-        for (unsigned plane = 0; plane < 4; ++plane)
-            if (mask & (1u << plane))
-                bytes[plane] = value;
-    };
-    if (mask != 0x0F) {
-        while (offset < end)
-            fill_one(offset++);
+    const std::uint8_t index = crtc_.index();
+    // 11h bit 7 protects 00h-07h, all but the line compare's bit 8 in the overflow register.
+    if ((crtc_[CrtcVerticalRetraceEnd] & CrtcWriteProtect) && index <= CrtcOverflow) {
+        if (index == CrtcOverflow)
+            crtc_[CrtcOverflow] = static_cast<std::uint8_t>((crtc_[CrtcOverflow] & ~0x10) | (value & 0x10));
         return;
     }
-    // With every plane enabled, the offsets 4k to 4m - 1 fill four runs of the interleaved store,
-    // one for each value of (offset AND 3): ragged ends go one offset at a time.
-    while (offset < end && (offset & 3) != 0)
-        fill_one(offset++);
-    const std::uint32_t aligned_end = end & ~3u;
-    if (offset < aligned_end) {
-        for (std::uint32_t lane = 0; lane < 4; ++lane)
-            std::memset(vram + (lane << 16) + offset, value, aligned_end - offset);
-        offset = aligned_end;
-    }
-    while (offset < end)
-        fill_one(offset++);
-}
-
-std::uint8_t Vga::UnchainedWindow::peek8(std::uint32_t linear) const
-{
-    const unsigned plane = vga_.graphics_[GcReadMapSelect] & 3;
-    return vga_.vram_[vram_index(plane, linear - VgaWindowFirst)];
+    crtc_.write(value);
+    if (times_the_frame(index))
+        note_timing_write();
 }
 
 }  // namespace pc

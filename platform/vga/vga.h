@@ -14,26 +14,35 @@
 //
 // Text mode keeps its characters and attributes in a store of its own at B800:0000 (a real
 // adapter interleaves them into planes 0 and 1 by odd/even addressing); the glyphs come from the
-// emulated ROM font, doubled to 8 x 16 in a 9 x 16 cell.
+// emulated ROM font, its 8-line glyphs stretched to the character height, in a cell of 8 or 9
+// dots.
+//
+// Stores and loads of the A000 window go through the graphics controller (vga_graphics.cpp): the
+// four latches that every load fills, write modes 0-3 with set/reset, data rotate, the logical
+// function and the bit mask, and read modes 0 and 1 with colour compare. While it is in its
+// power-on state (write mode 0, nothing rotated, replaced or masked) chained memory stays plain
+// memory to the address map, so mode 13h programs pay nothing for it.
 //
 // The picture is taken whole at each vertical sync, from the start address latched there: what
 // a program changes while the rows are being shown appears in the next frame, never in a part of
 // the current one (a real adapter would show a torn frame when the shown page is drawn into).
-//
-// Not modelled: the graphics controller's write modes, set/reset, bit mask and latches; odd/even
-// and word addressing of the A000 window; the attribute controller (its mode 13h and text mode
-// settings are assumed); line compare, panning and cursor blinking; modes other than 13h, 03h and
-// the unchained 256-colour mode built from 13h.
+// Scan-out (vga_scanout.cpp) reads every register that shapes the picture; the frame timing is
+// vga_timing.h. What the model leaves out, a program's run is told at its end (the machine log).
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "machine/address_map.h"
+#include "machine/machine_log.h"
 #include "machine/memory.h"
-#include "vga/picture.h"
-#include "vga/vga_dac.h"
 #include "machine/zeroed_allocator.h"
+#include "vga/picture.h"
+#include "vga/vga_attribute.h"
+#include "vga/vga_dac.h"
+#include "vga/vga_timing.h"
 
 namespace pc {
 
@@ -48,18 +57,31 @@ constexpr std::uint16_t CrtcDataPort = 0x3D5;
 constexpr std::uint16_t InputStatus1Port = 0x3DA;
 
 // Sequencer registers.
+constexpr std::uint8_t SeqClockingMode = 0x01;
+constexpr std::uint8_t SeqClockingScreenOff = 0x20;
 constexpr std::uint8_t SeqMapMask = 0x02;
 constexpr std::uint8_t SeqMemoryMode = 0x04;
 constexpr std::uint8_t SeqMemoryModeChain4 = 0x08;
 // Graphics controller registers.
+constexpr std::uint8_t GcSetReset = 0x00;
+constexpr std::uint8_t GcEnableSetReset = 0x01;
+constexpr std::uint8_t GcColorCompare = 0x02;
+constexpr std::uint8_t GcDataRotate = 0x03;
 constexpr std::uint8_t GcReadMapSelect = 0x04;
 constexpr std::uint8_t GcGraphicsMode = 0x05;
+constexpr std::uint8_t GcGraphicsModeReadCompare = 0x08;
+constexpr std::uint8_t GcGraphicsModeOddEven = 0x10;
 constexpr std::uint8_t GcGraphicsMode256Color = 0x40;
 constexpr std::uint8_t GcMiscellaneous = 0x06;
 constexpr std::uint8_t GcMiscGraphics = 0x01;  // clear: alphanumeric (text) mode
+constexpr std::uint8_t GcColorDontCare = 0x07;
+constexpr std::uint8_t GcBitMask = 0x08;
 // CRT controller registers.
 constexpr std::uint8_t CrtcHorizontalDisplayEnd = 0x01;
+constexpr std::uint8_t CrtcOverflow = 0x07;
+constexpr std::uint8_t CrtcPresetRowScan = 0x08;
 constexpr std::uint8_t CrtcMaximumScanLine = 0x09;
+constexpr std::uint8_t CrtcLineCompareBit9 = 0x40;
 constexpr std::uint8_t CrtcMaxScanLineMask = 0x1F;  // scan lines per row, minus one
 constexpr std::uint8_t CrtcDoubleScan = 0x80;
 constexpr std::uint8_t CrtcCursorStart = 0x0A;
@@ -71,8 +93,12 @@ constexpr std::uint8_t CrtcCursorLocationLow = 0x0F;
 constexpr std::uint8_t CrtcOffset = 0x13;
 constexpr std::uint8_t CrtcUnderlineLocation = 0x14;
 constexpr std::uint8_t CrtcDoublewordMode = 0x40;
+constexpr std::uint8_t CrtcVerticalRetraceEnd = 0x11;
+constexpr std::uint8_t CrtcWriteProtect = 0x80;  // in 11h: 00h-07h keep their values
 constexpr std::uint8_t CrtcModeControl = 0x17;
+constexpr std::uint8_t CrtcAddressWrap = 0x20;  // word mode rotates bit 15 (set) or 13 into bit 0
 constexpr std::uint8_t CrtcByteMode = 0x40;
+constexpr std::uint8_t CrtcLineCompare = 0x18;
 
 constexpr std::uint32_t VgaPlaneBytes = 0x10000;
 constexpr std::uint32_t VgaWindowFirst = address_range(Route::vga_window).first;
@@ -95,6 +121,7 @@ public:
             values_[index_] = value;
     }
     std::uint8_t operator[](std::size_t index) const { return values_[index]; }
+    const std::uint8_t* data() const { return values_.data(); }
     std::uint8_t& operator[](std::size_t index) { return values_[index]; }
 
 private:
@@ -108,11 +135,24 @@ struct ModeRegisters {
     std::array<std::uint8_t, 5> sequencer;
     std::array<std::uint8_t, 9> graphics;
     std::array<std::uint8_t, 25> crtc;
+    std::array<std::uint8_t, AttributeRegisterCount> attribute;
 };
+
+// Parts of the VGA a program may use that the model does not, each said once at the end of its
+// run (through the machine log).
+enum class Unmodelled : std::uint8_t {
+    odd_even_window,    // odd/even or chain-2 addressing of the A000 window
+    memory_map,         // a graphics controller memory map other than A000 (64 KB or 128 KB)
+    external_clock,     // dot clock 2 or 3 of the misc output register
+    interlace_or_skew,  // CRTC scan doubling of addresses, display or cursor skew
+    count,
+};
+std::string_view unmodelled_name(Unmodelled what);
 
 class Vga {
 public:
-    explicit Vga(Memory& memory);
+    // Parts of the VGA a program uses that the model leaves out are noted in the log, once each.
+    Vga(Memory& memory, MachineLog& log);
     Vga(const Vga&) = delete;
     Vga& operator=(const Vga&) = delete;
     // Power-on: display and text memory zero, the registers of mode 03h, the DAC as it starts,
@@ -126,31 +166,40 @@ public:
 
     // The register ports (the machine's port map names each; input status 1 is the machine's own,
     // from the frame timing).
-    void write_misc_output(std::uint8_t value) { misc_output_ = value; }
+    void write_misc_output(std::uint8_t value);
     std::uint8_t misc_output() const { return misc_output_; }
     void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
-    // The Map Mask, which mode X programs write for nearly every store, inline; the rest below.
-    void write_sequencer(std::uint8_t value)
+    void write_sequencer(std::uint8_t value);
+    // The Map Mask, which mode X programs write for nearly every store, without a call: false,
+    // writing nothing, when another sequencer register is selected (write_sequencer takes it).
+    bool write_map_mask_if_selected(std::uint8_t value)
     {
-        if (sequencer_.index() == SeqMapMask) [[likely]] {
-            sequencer_[SeqMapMask] = value;
-            plane_write_mask_ = value & 0x0F;
-            return;
-        }
-        write_other_sequencer_register(value);
+        if (sequencer_.index() != SeqMapMask)
+            return false;
+        sequencer_[SeqMapMask] = value;
+        plane_write_mask_ = value & 0x0F;
+        return true;
     }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
-    void write_graphics(std::uint8_t value) { graphics_.write(value); }
+    void write_graphics(std::uint8_t value);
     std::uint8_t read_graphics() const { return graphics_.read(); }
     void select_crtc(std::uint8_t index) { crtc_.select(index); }
-    void write_crtc(std::uint8_t value) { crtc_.write(value); }
+    void write_crtc(std::uint8_t value);
     std::uint8_t read_crtc() const { return crtc_.read(); }
+    // 3C0h (index and data by the flip-flop), 3C1h; reading 3DAh resets the flip-flop.
+    void write_attribute(std::uint8_t value) { attribute_.write(value); }
+    std::uint8_t read_attribute_index() const { return attribute_.read_index(); }
+    std::uint8_t read_attribute_data() const { return attribute_.read_data(); }
+    void reset_attribute_flip_flop() { attribute_.reset_flip_flop(); }
 
-    // What the BIOS mode set loads (the registers, and the clears it asks for).
-    void load_mode_13h_registers();
-    void load_mode_03h_registers();
+    // What the BIOS mode set loads (the registers, and the clears it asks for). Modes 13h, 03h
+    // and the 16-colour 0Dh, 0Eh, 10h and 12h; false for another, which changes nothing.
+    bool load_mode_registers(std::uint8_t mode);
+    void load_mode_13h_registers() { load_mode_registers(0x13); }
+    void load_mode_03h_registers() { load_mode_registers(0x03); }
     void clear_chained_memory();
+    void clear_planar_memory();  // all four planes
     void clear_text_memory();
     // The DAC's own ports and the BIOS mode set reach it here; both mark the picture changed
     // (note_register_write, set_registers).
@@ -159,42 +208,69 @@ public:
     // shown may have changed.
     void note_register_write() { changed_ = true; }
 
-    // The BIOS moves the text cursor without touching the CRTC index the program sees.
+    // The BIOS moves and shapes the text cursor, and chooses blinking or bright backgrounds,
+    // without touching the CRTC or attribute index the program sees.
     void set_cursor_location(std::uint16_t cell)
     {
         changed_ = true;
         crtc_[CrtcCursorLocationHigh] = static_cast<std::uint8_t>(cell >> 8);
         crtc_[CrtcCursorLocationLow] = static_cast<std::uint8_t>(cell);
     }
+    void set_cursor_shape(std::uint8_t start, std::uint8_t end)
+    {
+        changed_ = true;
+        crtc_[CrtcCursorStart] = start;
+        crtc_[CrtcCursorEnd] = end;
+    }
+    void set_blink_enabled(bool blink)
+    {
+        changed_ = true;
+        attribute_.set_blink(blink);
+    }
 
     // The CRTC start address is read once a frame, when vertical sync begins; the frame's
-    // serial moves on there if anything the picture is made of may have changed since.
+    // serial moves on there if anything the picture is made of may have changed since (the
+    // blinking of a text screen's cursor and characters too).
     void latch_start_address();
     // Two frames with the same serial show the same picture: no register, DAC entry, display
     // memory or text memory was written between their syncs, and the start address stayed.
     // (A write of the value already there still counts as a change.)
     std::uint64_t frame_serial() const { return frame_serial_; }
 
+    // The frame timing. A register write that may change it marks it; the machine then calls
+    // retime at that moment (the VGA keeps no clock).
+    const VgaTimeline& timeline() const { return timeline_; }
+    bool timing_changed() const { return timing_changed_; }
+    void retime(Nanoseconds now, std::int64_t frames_synced);
+
     // Inspection.
     std::uint8_t plane_byte(unsigned plane, std::uint16_t offset) const { return vram_[vram_index(plane & 3, offset)]; }
+    const std::array<std::uint8_t, 4>& latches() const { return latches_; }
     const RegisterFile<5>& sequencer() const { return sequencer_; }
     const RegisterFile<9>& graphics() const { return graphics_; }
     const RegisterFile<25>& crtc() const { return crtc_; }
+    const AttributeController& attribute() const { return attribute_; }
     const VgaDac& dac() const { return dac_; }
     std::uint16_t start_address() const { return static_cast<std::uint16_t>((crtc_[CrtcStartAddressHigh] << 8) | crtc_[CrtcStartAddressLow]); }
     std::uint16_t latched_start_address() const { return latched_start_; }
+    // The scan line after which the display restarts at address 0 (the split screen).
+    int line_compare() const;
     bool chained() const { return (sequencer_[SeqMemoryMode] & SeqMemoryModeChain4) != 0; }
     // Alphanumeric mode (graphics controller 06h bit 0 clear), and a graphics mode of 256 colours.
     bool text_mode() const { return (graphics_[GcMiscellaneous] & GcMiscGraphics) == 0; }
     bool shows_256_colors() const { return !text_mode() && (graphics_[GcGraphicsMode] & GcGraphicsMode256Color) != 0; }
     const std::uint8_t* text_memory() const { return text_.data(); }
+    // The frame of the last sync, counted from power-on: the text blink runs on it.
+    std::int64_t frame() const { return frame_; }
+    bool cursor_blink_on() const { return (frame_ / 8) % 2 == 0; }      // the frame rate / 16
+    bool character_blink_on() const { return (frame_ / 16) % 2 == 0; }  // the frame rate / 32
+
     // The picture shown now, from the start address latched at the last sync. Its serial is the
     // frame serial as of now: what was written since that sync moves it on here.
     Picture scan_out() const;
     void scan_out(Picture& picture) const;
-    // A 256-colour picture scanned out with the current registers from another start address,
-    // as if the CRTC were showing it: how a front end shows the mode Z page that is not on
-    // screen. Gives a blank picture outside the 256-colour modes.
+    // A picture scanned out with the current registers from another start address, as if the
+    // CRTC were showing it: how a front end shows the mode Z page that is not on screen.
     void scan_out_page(std::uint16_t start_address, Picture& picture) const;
     // The frame serial, moved on now if anything the picture is made of was written since the
     // last sync (a scan-out between syncs is then told apart from the one before it).
@@ -206,11 +282,12 @@ public:
     }
 
 private:
-    // The A000 window with chain-4 off.
-    class UnchainedWindow final : public MemoryDevice {
+    // The A000 window whenever a store needs more than a plain byte store: chain-4 off, or the
+    // graphics controller doing more than replacing.
+    class PlanarWindow final : public MemoryDevice {
     public:
-        explicit UnchainedWindow(Vga& vga) : vga_(vga) {}
-        std::uint8_t read8(std::uint32_t linear) override { return peek8(linear); }
+        explicit PlanarWindow(Vga& vga) : vga_(vga) {}
+        std::uint8_t read8(std::uint32_t linear) override;
         void write8(std::uint32_t linear, std::uint8_t value) override;
         void fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count) override;
         std::uint8_t peek8(std::uint32_t linear) const override;
@@ -220,27 +297,48 @@ private:
     };
 
     void set_registers(const ModeRegisters& mode);
-    void write_other_sequencer_register(std::uint8_t value);
-    void scan_out_256(std::uint16_t start_address, Picture& picture) const;
-    void scan_out_blank(Picture& picture) const;
-    void scan_out_text(Picture& picture) const;
+    void note_timing_write() { timing_changed_ = true; }
+    void note_unmodelled_state();
+    // The graphics controller (vga_graphics.cpp).
+    void follow_graphics_state();
+    std::uint8_t load(std::uint32_t offset, unsigned plane);
+    void store(std::uint32_t offset, std::uint8_t value, unsigned plane_mask);
+    void fill_unchained(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
+    // Scan-out (vga_scanout.cpp).
+    void scan_out_from(std::uint16_t start_address, Picture& picture) const;
+    unsigned memory_offset(unsigned counter) const;  // the plane offset of an address count
+    void scan_256_line(unsigned counter, int fetches, std::uint8_t* line, std::uint8_t* out, unsigned shift,
+                       int width) const;
+    void scan_planar_line(unsigned counter, int fetches, const std::array<std::uint8_t, 16>& colours,
+                          std::uint8_t* line) const;
+    void scan_text_line(unsigned counter, int row_line, int row_lines, int cells, bool eight_dots,
+                        const std::array<std::uint8_t, 16>& colours, std::uint8_t* line) const;
     bool take_changes() const;
 
     Memory& memory_;
+    MachineLog& log_;
     PageStore vram_ = PageStore(4 * VgaPlaneBytes);
     PageStore text_ = PageStore(TextWindowLast - TextWindowFirst + 1);
     RegisterFile<5> sequencer_;
     RegisterFile<9> graphics_;
     RegisterFile<25> crtc_;
+    AttributeController attribute_;
     VgaDac dac_;
     std::uint8_t misc_output_ = 0x63;
+    std::array<std::uint8_t, 4> latches_{};
     std::uint16_t latched_start_ = 0;
+    std::int64_t frame_ = 0;
     // Since the serial last moved: a register or the DAC written, or a mode set. Kept by
     // inspection too (frame_serial_now), so mutable.
     mutable bool changed_ = true;
     mutable std::uint64_t frame_serial_ = 0;
-    std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the unchained path
-    UnchainedWindow unchained_{*this};
+    VgaTimeline timeline_;
+    bool timing_changed_ = false;
+    std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the store path
+    bool plain_stores_ = true;              // the graphics controller replaces bytes: a store is a store
+    bool window_plain_ = false;             // how map_window last mapped the window
+    std::bitset<static_cast<std::size_t>(Unmodelled::count)> unmodelled_;
+    PlanarWindow planar_{*this};
 };
 
 }  // namespace pc

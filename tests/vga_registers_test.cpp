@@ -1,0 +1,440 @@
+// The VGA's registers at work: the graphics controller's write and read modes through the latches,
+// the attribute controller, the timing and the picture that the CRTC's registers give.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "orbilo/dos.h"
+#include "orbilo/far_ptr.h"
+#include "vga/vga_timing.h"
+
+namespace {
+
+using VgaRegisters = MachineTest;
+
+void graphics(std::uint8_t index, std::uint8_t value) { outp(0x3CE, index), outp(0x3CF, value); }
+void sequencer(std::uint8_t index, std::uint8_t value) { outp(0x3C4, index), outp(0x3C5, value); }
+void crtc(std::uint8_t index, std::uint8_t value) { outp(0x3D4, index), outp(0x3D5, value); }
+void attribute(std::uint8_t index, std::uint8_t value)
+{
+    (void)inp(0x3DA);  // the flip-flop to "index"
+    outp(0x3C0, index);
+    outp(0x3C0, value);
+    outp(0x3C0, 0x20);  // the screen shown again
+}
+std::uint8_t cpu_read(std::uint16_t offset) { return *MK_FP<unsigned char>(0xA000, offset); }
+void cpu_write(std::uint16_t offset, std::uint8_t value) { *MK_FP<unsigned char>(0xA000, offset) = value; }
+
+// Puts the four bytes in the planes at offset, plainly, and loads the latches from there.
+void load_latches(std::uint16_t offset, const std::array<std::uint8_t, 4>& bytes)
+{
+    graphics(0x05, 0x00), graphics(0x01, 0x00), graphics(0x03, 0x00), graphics(0x08, 0xFF);
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        sequencer(0x02, static_cast<std::uint8_t>(1u << plane));
+        cpu_write(offset, bytes[plane]);
+    }
+    (void)cpu_read(offset);
+}
+
+TEST_F(VgaRegisters, WriteModesCombineTheCpuByteSetResetAndLatchesUnderTheMasks)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t mode, set_reset, enable, rotate_function, bit_mask, map_mask, cpu;
+        std::array<std::uint8_t, 4> latches, planes;
+    };
+    const std::array<std::uint8_t, 4> latches = {0x0F, 0xF0, 0x55, 0xAA};
+    const Case cases[] = {
+        {"mode 0: the CPU byte to every plane", 0, 0, 0, 0x00, 0xFF, 0xF, 0x3C, latches, {0x3C, 0x3C, 0x3C, 0x3C}},
+        {"mode 0: Map Mask keeps planes 1 and 3", 0, 0, 0, 0x00, 0xFF, 0x5, 0x3C, latches, {0x3C, 0xF0, 0x3C, 0xAA}},
+        {"mode 0: bit mask keeps the latch's bits", 0, 0, 0, 0x00, 0xF0, 0xF, 0x3C, latches, {0x3F, 0x30, 0x35, 0x3A}},
+        {"mode 0: rotated right by 4", 0, 0, 0, 0x04, 0xFF, 0xF, 0x12, latches, {0x21, 0x21, 0x21, 0x21}},
+        {"mode 0: AND with the latches", 0, 0, 0, 0x08, 0xFF, 0xF, 0x3C, latches, {0x0C, 0x30, 0x14, 0x28}},
+        {"mode 0: OR with the latches", 0, 0, 0, 0x10, 0xFF, 0xF, 0x3C, latches, {0x3F, 0xFC, 0x7D, 0xBE}},
+        {"mode 0: XOR with the latches", 0, 0, 0, 0x18, 0xFF, 0xF, 0x3C, latches, {0x33, 0xCC, 0x69, 0x96}},
+        {"mode 0: set/reset on planes 0 and 2", 0, 0x5, 0x5, 0x00, 0xFF, 0xF, 0x3C, latches, {0xFF, 0x3C, 0xFF, 0x3C}},
+        {"mode 0: set/reset, XOR, masked", 0, 0xF, 0xF, 0x18, 0x0F, 0xF, 0x00, latches, {0x00, 0xFF, 0x5A, 0xA5}},
+        {"mode 1: the latches as they are", 1, 0xF, 0xF, 0x18, 0x00, 0xF, 0x99, latches, latches},
+        {"mode 2: the CPU byte's bits as colour", 2, 0, 0, 0x00, 0xFF, 0xF, 0x09, latches, {0xFF, 0x00, 0x00, 0xFF}},
+        {"mode 2: under the bit mask", 2, 0, 0, 0x00, 0x81, 0xF, 0x06, latches, {0x0E, 0xF1, 0xD5, 0x2A}},
+        {"mode 3: set/reset under the rotated CPU byte",
+         3,
+         0x6,
+         0,
+         0x00,
+         0xFF,
+         0xF,
+         0xF0,
+         latches,
+         {0x0F, 0xF0, 0xF5, 0x0A}},
+        {"mode 3: the bit mask ANDs in", 3, 0xF, 0, 0x01, 0x0F, 0xF, 0x1E, latches, {0x0F, 0xFF, 0x5F, 0xAF}},
+    };
+    set_mode(0x12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_latches(100, c.latches);
+        EXPECT_EQ(machine.vga().latches(), c.latches);
+        graphics(0x00, c.set_reset), graphics(0x01, c.enable), graphics(0x03, c.rotate_function);
+        graphics(0x08, c.bit_mask), graphics(0x05, c.mode);
+        sequencer(0x02, c.map_mask);
+        cpu_write(100, c.cpu);
+        for (unsigned plane = 0; plane < 4; ++plane)
+            EXPECT_EQ(machine.vga().plane_byte(plane, 100), c.planes[plane]) << "plane " << plane;
+    }
+}
+
+TEST_F(VgaRegisters, ReadModesGiveAPlaneOrTheColourCompare)
+{
+    set_mode(0x12);
+    // Pixel colours of eight pixels: 0, 1, 2, ..., 7 from the left.
+    load_latches(7, {0x55, 0x33, 0x0F, 0x00});
+    struct Case {
+        const char* what;
+        std::uint8_t mode, select, compare, care, expected;
+    };
+    const Case cases[] = {
+        {"read mode 0, plane 1", 0x00, 1, 0, 0x0F, 0x33},
+        {"read mode 0, plane 2", 0x00, 2, 0, 0x0F, 0x0F},
+        {"read mode 1: the pixels of colour 5", 0x08, 0, 0x5, 0x0F, 0x04},
+        {"read mode 1: colour 0", 0x08, 0, 0x0, 0x0F, 0x80},
+        {"read mode 1: plane 3 ignored, colour 9 matches 1", 0x08, 0, 0x9, 0x07, 0x40},
+        {"read mode 1: nothing cared for matches all", 0x08, 0, 0x3, 0x00, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        graphics(0x05, c.mode), graphics(0x04, c.select), graphics(0x02, c.compare), graphics(0x07, c.care);
+        EXPECT_EQ(cpu_read(7), c.expected);
+    }
+}
+
+TEST_F(VgaRegisters, WriteModeOneCopiesFourPixelsAByteInModeX)
+{
+    set_mode(0x13);
+    sequencer(0x04, 0x06);  // chain-4 off
+    sequencer(0x02, 0x0F);
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        sequencer(0x02, static_cast<std::uint8_t>(1u << plane));
+        for (std::uint16_t offset = 0; offset < 80; ++offset)
+            cpu_write(offset, static_cast<std::uint8_t>(offset * 4 + plane));
+    }
+    sequencer(0x02, 0x0F);
+    graphics(0x05, 0x41);  // write mode 1
+    for (std::uint16_t offset = 0; offset < 80; ++offset)
+        cpu_write(static_cast<std::uint16_t>(0x4000 + offset), cpu_read(offset));
+    graphics(0x05, 0x40);
+    for (unsigned plane = 0; plane < 4; ++plane)
+        for (std::uint16_t offset = 0; offset < 80; ++offset)
+            ASSERT_EQ(machine.vga().plane_byte(plane, static_cast<std::uint16_t>(0x4000 + offset)),
+                      static_cast<std::uint8_t>(offset * 4 + plane));
+}
+
+TEST_F(VgaRegisters, ChainedMemoryGoesThroughTheControllerWhenItDoesMoreThanReplace)
+{
+    set_mode(0x13);
+    cpu_write(5, 0x0F);
+    graphics(0x03, 0x18);  // XOR with the latches
+    (void)cpu_read(5);     // (chained memory in plain use is plain memory: no latches to load)
+    cpu_write(5, 0xFF);
+    EXPECT_EQ(window(5), 0xF0);
+    graphics(0x03, 0x00);
+    cpu_write(6, 0x42);  // plain again: a plain store
+    EXPECT_EQ(window(6), 0x42);
+    EXPECT_EQ(machine.vga().plane_byte(2, 4), 0x42);
+}
+
+TEST_F(VgaRegisters, AttributeControllerTakesIndexThenDataUntilInputStatusIsRead)
+{
+    set_mode(0x12);
+    (void)inp(0x3DA);
+    outp(0x3C0, 0x01);
+    outp(0x3C0, 0x3A);  // palette 1
+    outp(0x3C0, 0x31);  // an index again: 11h, the screen shown
+    EXPECT_EQ(inp(0x3C0), 0x31);
+    outp(0x3C0, 0x09);  // overscan
+    EXPECT_EQ(inp(0x3C1), 0x09);
+    // A read of 3DAh halfway puts the flip-flop back at index.
+    outp(0x3C0, 0x12);
+    (void)inp(0x3DA);
+    outp(0x3C0, 0x32);
+    outp(0x3C0, 0x07);  // colour plane enable
+    outp(0x3C0, 0x20);
+    EXPECT_EQ(machine.vga().attribute()[0x01], 0x3A);
+    EXPECT_EQ(machine.vga().attribute()[0x11], 0x09);
+    EXPECT_EQ(machine.vga().attribute()[0x12], 0x07);
+    EXPECT_EQ(machine.vga().attribute()[0x10], 0x01) << "mode 12h's mode control, untouched";
+
+    // Pixel colour 9 goes through the plane enable (colour 1) and the palette to DAC 3Ah.
+    graphics(0x00, 0x09), graphics(0x01, 0x0F);
+    cpu_write(0, 0xFF);
+    pc::Picture picture = machine.scan_out();
+    EXPECT_EQ(picture.indexes[0], 0x3A);
+    EXPECT_EQ(picture.border, 0x09);
+    // The palette handed to the CPU (index bit 5 clear) shows the border alone.
+    (void)inp(0x3DA);
+    outp(0x3C0, 0x00);
+    picture = machine.scan_out();
+    EXPECT_EQ(picture.indexes[0], 0x09);
+    EXPECT_EQ(picture.indexes[639 * 479], 0x09);
+}
+
+// The timing each register set gives, and the picture's geometry: what the monitor showed.
+TEST_F(VgaRegisters, TimingAndGeometryFollowTheRegisters)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> crtc;  // after 11h is unprotected
+        std::uint8_t misc;                                        // 0: as the mode set left it
+        int width, height, aspect_x, aspect_y;
+        double hz;
+        const char* name;
+    };
+    // The 480-line timing of mode 12h, for the tweaked 256-colour modes.
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> lines_480 = {
+        {0x06, 0x0B}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0x8C}, {0x12, 0xDF}, {0x15, 0xE7}, {0x16, 0x04}};
+    auto with = [&](std::vector<std::pair<std::uint8_t, std::uint8_t>> more) {
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> all = lines_480;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    auto x360 = [](std::vector<std::pair<std::uint8_t, std::uint8_t>> more) {
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> all = {
+            {0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A}, {0x13, 0x2D}};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const double hz_449 = 25'175'000.0 / (800 * 449);
+    const double hz_525 = 25'175'000.0 / (800 * 525);
+    const double hz_360 = 28'321'875.0 / (112 * 8 * 525);
+    const Case cases[] = {
+        {"mode 13h", 0x13, {}, 0, 320, 200, 5, 6, hz_449, "13h"},
+        {"mode 03h", 0x03, {}, 0, 720, 400, 20, 27, hz_449, "text"},
+        {"mode 12h", 0x12, {}, 0, 640, 480, 1, 1, hz_525, "16c:640x480@59.94"},
+        {"mode 10h", 0x10, {}, 0, 640, 350, 35, 48, hz_449, "16c:640x350@70.09"},
+        {"mode 0Dh", 0x0D, {}, 0, 320, 200, 5, 6, hz_449, "16c:320x200@70.09"},
+        {"320 x 400", 0x13, {{0x09, 0x40}, {0x14, 0x00}, {0x17, 0xE3}}, 0, 320, 400, 5, 3, hz_449, "Z"},
+        {"320 x 240 (mode X)", 0x13, with({{0x09, 0x41}, {0x14, 0x00}, {0x17, 0xE3}}), 0xE3, 320, 240, 1, 1, hz_525,
+         "Z:320x240@59.94"},
+        {"320 x 480", 0x13, with({{0x09, 0x40}, {0x14, 0x00}, {0x17, 0xE3}}), 0xE3, 320, 480, 2, 1, hz_525,
+         "Z:320x480@59.94"},
+        {"360 x 240", 0x13, x360(with({{0x09, 0x41}, {0x14, 0x00}, {0x17, 0xE3}})), 0xE7, 360, 240, 8, 9, hz_360,
+         "Z:360x240@60.21"},
+        {"360 x 480", 0x13, x360(with({{0x09, 0x40}, {0x14, 0x00}, {0x17, 0xE3}})), 0xE7, 360, 480, 16, 9, hz_360,
+         "Z:360x480@60.21"},
+        {"256 x 256",
+         0x13,
+         {{0x00, 0x5F},
+          {0x01, 0x3F},
+          {0x02, 0x40},
+          {0x03, 0x82},
+          {0x04, 0x4A},
+          {0x05, 0x9A},
+          {0x06, 0x23},
+          {0x07, 0xB2},
+          {0x09, 0x61},
+          {0x10, 0x0A},
+          {0x11, 0xAC},
+          {0x12, 0xFF},
+          {0x13, 0x20}},
+         0xE3,
+         256,
+         256,
+         4,
+         3,
+         25'175'000.0 / (800 * 549),
+         "13h:256x256@57.32"},
+        {"400 x 300",
+         0x13,
+         {{0x00, 0x71},
+          {0x01, 0x63},
+          {0x02, 0x64},
+          {0x03, 0x92},
+          {0x04, 0x65},
+          {0x05, 0x82},
+          {0x06, 0x6F},
+          {0x07, 0xF0},
+          {0x09, 0x61},
+          {0x10, 0x59},
+          {0x11, 0x8B},
+          {0x12, 0x57},
+          {0x13, 0x32},
+          {0x14, 0x00},
+          {0x17, 0xE3}},
+         0xE7,
+         400,
+         300,
+         1,
+         1,
+         28'321'875.0 / (118 * 8 * 625),
+         "Z:400x300@48.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_mode(c.mode);
+        if (c.mode == 0x13 && !c.crtc.empty() && c.name[0] == 'Z')
+            sequencer(0x04, 0x06);
+        if (c.misc != 0)
+            outp(0x3C2, c.misc);
+        crtc(0x11, 0x0E);  // unprotected
+        for (const auto& [index, value] : c.crtc)
+            crtc(index, value);
+        const pc::Picture picture = machine.scan_out();
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(picture.aspect_x, c.aspect_x);
+        EXPECT_EQ(picture.aspect_y, c.aspect_y);
+        EXPECT_NEAR(picture.frame_hz, c.hz, 0.001);
+        EXPECT_EQ(pc::picture_geometry_name(picture), c.name);
+        EXPECT_NEAR(machine.vga().timeline().timing().frame_hz(), c.hz, 0.001);
+
+        // A retrace-paced loop sees the retrace at the frame rate.
+        const auto wait_retrace = [] {
+            while (inp(0x3DA) & 0x08) {}
+            while (!(inp(0x3DA) & 0x08)) {}
+        };
+        wait_retrace();
+        const pc::Nanoseconds first = machine.now();
+        for (int i = 0; i < 10; ++i)
+            wait_retrace();
+        const double measured_hz = 10.0 / pc::seconds_from_ns(machine.now() - first);
+        EXPECT_NEAR(measured_hz / c.hz, 1.0, 0.001);
+    }
+}
+
+TEST_F(VgaRegisters, WriteProtectKeepsTheHorizontalTimingButNotLineCompareBit8)
+{
+    set_mode(0x13);  // 11h = 8Eh: protected
+    crtc(0x00, 0x20);
+    crtc(0x07, 0x00);
+    EXPECT_EQ(machine.vga().crtc()[0x00], 0x5F);
+    EXPECT_EQ(machine.vga().crtc()[0x07], 0x0F) << "1Fh less bit 4";
+    EXPECT_NEAR(machine.vga().timeline().timing().frame_hz(), 70.086, 0.001);
+}
+
+// Mode X at 320 x 240, page at 8000h, split at line 200 of 480 showing address 0 beneath, panned
+// by a pixel above the split only.
+TEST_F(VgaRegisters, SplitScreenRestartsAtAddressZeroAndPanningStopsThere)
+{
+    set_mode(0x13);
+    sequencer(0x04, 0x06);
+    crtc(0x14, 0x00), crtc(0x17, 0xE3);
+    outp(0x3C2, 0xE3);
+    crtc(0x11, 0x0C);
+    for (const auto& [index, value] : std::vector<std::pair<std::uint8_t, std::uint8_t>>{
+             {0x06, 0x0B}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0x8C}, {0x12, 0xDF}, {0x15, 0xE7}, {0x16, 0x04}})
+        crtc(index, value);
+    // Each page row holds its row number in every byte; the page starts at 8000h.
+    sequencer(0x02, 0x0F);
+    for (unsigned row = 0; row < 240; ++row)
+        for (unsigned column = 0; column < 80; ++column) {
+            cpu_write(static_cast<std::uint16_t>(row * 80 + column), static_cast<std::uint8_t>(row));
+            cpu_write(static_cast<std::uint16_t>(0x8000 + row * 80 + column), static_cast<std::uint8_t>(0x80 + row));
+        }
+    // Pixel x of the page's row 0 shows 0x80 except a marker at x = 1 (plane 1, offset 0).
+    sequencer(0x02, 0x02);
+    cpu_write(0x8000, 0xFF);
+    crtc(0x0C, 0x80), crtc(0x0D, 0x00);
+    // Line compare 199: bit 8 in 07h bit 4, bit 9 in 09h bit 6 (both clear here).
+    crtc(0x07, 0x2E), crtc(0x09, 0x01), crtc(0x18, 199);
+    attribute(0x10, 0x61);  // pel panning above the split only
+    attribute(0x13, 0x02);  // one pixel
+    machine.wait_until(machine.vga().timeline().sync_start_of_frame(machine.frames_synced()) + 1);
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    const auto at = [&](int x, int y) { return picture.indexes[static_cast<std::size_t>(y) * 320 + x]; };
+    EXPECT_EQ(at(0, 0), 0xFF) << "panned: the marker comes first";
+    EXPECT_EQ(at(1, 0), 0x80);
+    EXPECT_EQ(at(0, 99), 0x80 + 99);
+    EXPECT_EQ(at(0, 100), 0) << "the split: memory row 0 on picture row 100";
+    EXPECT_EQ(at(5, 139), 139 - 100);
+    EXPECT_EQ(at(0, 100), 0);
+    EXPECT_EQ(at(319, 239), 139);
+}
+
+TEST_F(VgaRegisters, PresetRowScanAndBytePanningScrollText)
+{
+    set_mode(0x03);
+    far_ptr<unsigned char> text = MK_FP<unsigned char>(0xB800, 0);
+    text[0] = 'A';
+    text[2 * 80] = 'B';
+    const pc::Picture plain = machine.scan_out();
+    crtc(0x08, 0x04);  // start four scan lines into the first row
+    machine.wait_until(machine.vga().timeline().sync_start_of_frame(machine.frames_synced()) + 1);
+    const pc::Picture scrolled = machine.scan_out();
+    for (int y = 0; y < 396; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(scrolled.indexes[static_cast<std::size_t>(y) * 720 + x],
+                      plain.indexes[static_cast<std::size_t>(y + 4) * 720 + x])
+                << x << "," << y;
+    crtc(0x08, 0x20);  // byte panning by one: a character to the left
+    machine.wait_until(machine.vga().timeline().sync_start_of_frame(machine.frames_synced()) + 1);
+    const pc::Picture panned = machine.scan_out();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(panned.indexes[static_cast<std::size_t>(y) * 720 + x],
+                      plain.indexes[static_cast<std::size_t>(y) * 720 + 9 + x]);
+}
+
+TEST_F(VgaRegisters, CursorAndBlinkingCharactersBlinkAtTheirRates)
+{
+    set_mode(0x03);
+    far_ptr<unsigned char> text = MK_FP<unsigned char>(0xB800, 0);
+    text[0] = 'A';
+    text[1] = 0x87;  // blinking light grey on black
+    machine.vga().set_cursor_location(5);
+    std::uint64_t serial = 0;
+    int serial_moves = 0;
+    for (int n = 0; n < 64; ++n) {
+        machine.wait_until(machine.vga().timeline().sync_start_of_frame(machine.frames_synced()) + 1);
+        const std::int64_t frame = machine.vga().frame();
+        const pc::Picture picture = machine.scan_out();
+        int glyph = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                glyph += picture.indexes[static_cast<std::size_t>(y) * 720 + x] != 0;
+        const bool cursor = picture.indexes[14 * 720 + 5 * 9] != 0;  // mode 03h's cursor: lines 13 and 14
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        EXPECT_EQ(cursor, (frame / 8) % 2 == 0) << "on for 8 frames, off for 8";
+        EXPECT_EQ(glyph > 0, (frame / 16) % 2 == 0) << "on for 16 frames, off for 16";
+        if (n > 0 && picture.serial != serial)
+            ++serial_moves;
+        serial = picture.serial;
+    }
+    EXPECT_EQ(serial_moves, 7) << "the serial moves with each blink and only then";
+    // With blinking off (INT 10h AX=1003h BL=0), bit 7 brightens the background instead.
+    machine.vga().set_blink_enabled(false);
+    const pc::Picture bright = machine.scan_out();
+    EXPECT_EQ(bright.indexes[15 * 720 + 8], machine.vga().attribute().dac_index(8));
+}
+
+// Mode 12h as a drawing program uses it: write mode 2 puts a colour under the bit mask, and the
+// picture shows each pixel's four plane bits through the EGA palette of the mode set.
+TEST_F(VgaRegisters, SixteenColourPixelsGoThroughTheAttributePalette)
+{
+    set_mode(0x12);
+    graphics(0x05, 0x02);
+    for (int x = 0; x < 16; ++x) {
+        graphics(0x08, static_cast<std::uint8_t>(0x80 >> (x & 7)));
+        const std::uint16_t offset = static_cast<std::uint16_t>(479 * 80 + x / 8);
+        (void)cpu_read(offset);  // the latches keep the pixels beside it
+        cpu_write(offset, static_cast<std::uint8_t>(x));
+    }
+    const pc::Picture picture = machine.scan_out();
+    ASSERT_EQ(picture.kind, pc::PictureKind::planar_16);
+    const std::uint8_t ega[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(picture.indexes[479 * 640 + x], ega[x]) << x;
+    EXPECT_EQ(picture.indexes[479 * 640 + 16], 0);
+    EXPECT_EQ(picture.palette[0x14], (pc::DacColor{42, 21, 0})) << "brown";
+    // Pel panning shifts the 16-colour picture by whole pixels.
+    attribute(0x13, 3);
+    EXPECT_EQ(machine.scan_out().indexes[479 * 640], ega[3]);
+}
+
+}  // namespace
