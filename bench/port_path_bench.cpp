@@ -106,7 +106,8 @@ void count_outs(benchmark::State& state, const OutTarget& target)
             state.SkipWithError("valgrind --tool=callgrind did not run orbilo_out_count (is valgrind installed?)");
             return;
         }
-        per_out = (with_outs - loop_only) / Outs;
+        // To a tenth: the two runs' own set-up differs by a few instructions in all.
+        per_out = std::round((with_outs - loop_only) / Outs * 10) / 10;
     }
     state.counters["instructions_per_out"] = per_out;
     std::printf("OUT to the %s: %.1f instructions (goal: at most %.0f)%s\n", target.name, per_out, OutInstructionsGoal,

@@ -68,8 +68,6 @@ public:
     }
     void charge(Nanoseconds duration_ns) override { now_ns_ += duration_ns; }
     bool is_virtual() const override { return true; }
-    // Where now() is kept: the machine reads it there on its common path, without a call.
-    const Nanoseconds* now_address() const { return &now_ns_; }
 
 private:
     Nanoseconds now_ns_ = 0;

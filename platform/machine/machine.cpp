@@ -12,34 +12,29 @@ BoundMachine bound;
 
 namespace {
 
-// What the turn's short cut reads for "now" on real time: a moment past every due one, so that
-// every turn is taken in full.
+// Where the unused virtual clock stands on real time: past every due moment, so that the turn's
+// short cut never applies and every turn is taken in full.
 constexpr Nanoseconds TurnAlwaysDue = std::numeric_limits<Nanoseconds>::max();
 
-std::unique_ptr<Clock> make_clock(const MachineConfig& config)
+std::unique_ptr<RealClock> make_real_clock(const MachineConfig& config)
 {
-    if (config.real_time)
-        return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
-    return std::make_unique<VirtualClock>();
-}
-
-const Nanoseconds* clock_count(const Clock& clock)
-{
-    if (const auto* virtual_clock = dynamic_cast<const VirtualClock*>(&clock))
-        return virtual_clock->now_address();
-    return &TurnAlwaysDue;
+    if (!config.real_time)
+        return nullptr;
+    return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
 }
 
 }  // namespace
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      clock_(make_clock(config)),
-      real_clock_(dynamic_cast<RealClock*>(clock_.get())),
+      real_clock_owned_(make_real_clock(config)),
+      clock_(real_clock_owned_ ? static_cast<Clock*>(real_clock_owned_.get()) : &virtual_clock_),
+      real_clock_(real_clock_owned_.get()),
       heap_(config.heap_first_segment, HeapEndSegment, log_),
-      next_sync_ns_(vga_sync_start_of_frame(0)),
-      virtual_now_(clock_count(*clock_))
+      next_sync_ns_(vga_sync_start_of_frame(0))
 {
+    if (real_clock_ != nullptr)
+        virtual_clock_.wait_until(TurnAlwaysDue);
     power_on();
     if (config.stop_at_ns)
         schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });

@@ -315,7 +315,7 @@ private:
         vga_register_port<Write>(machine, port, value);
         machine.follow_vga_timing();
     }
-    bool turn_due() const { return *virtual_now_ >= next_due_ || inbox_.anything_waiting(); }
+    bool turn_due() const { return virtual_clock_.now() >= next_due_ || inbox_.anything_waiting(); }
     [[gnu::noinline]] void take_turn() { wait_until(clock_->now()); }
     // Something new is due at time_ns (a scheduled action, a timer interrupt at a new rate).
     void note_due(Nanoseconds time_ns) { next_due_ = std::min(next_due_, time_ns); }
@@ -332,6 +332,9 @@ private:
     std::uint8_t read_interrupt_port(std::uint8_t (*read)(Machine&));
     void write_interrupt_controller(std::uint8_t value, bool data);
     void write_timer(std::uint8_t value, bool control);
+    // A sequencer register other than the Map Mask: out of line, so that the Map Mask's write
+    // needs no frame of its own.
+    [[gnu::noinline]] static void write_other_sequencer_register(Machine& machine, std::uint8_t value);
     // Every device to its power-on values, the address map built, the BIOS's start-up mode set.
     void power_on();
     void map_range(const AddressRange& range);
@@ -364,7 +367,11 @@ private:
     void wait_for_a_key();
 
     MachineConfig config_;
-    std::unique_ptr<Clock> clock_;
+    // The clock: virtual_clock_ on virtual time, else the real clock (virtual_clock_ then stands
+    // past every moment, for the turn's short cut).
+    VirtualClock virtual_clock_;
+    std::unique_ptr<RealClock> real_clock_owned_;
+    Clock* clock_;
     RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
@@ -402,12 +409,10 @@ private:
     }();
     const PortWrite* port_writes_ = port_tables().writes.data();
     std::vector<PortAccess> port_log_;
-    // The turn's short cut. On virtual time the clock's own count (on real time a moment that never
-    // comes, so that every turn is taken in full); and the moment before which no turn has
-    // anything to do: the earliest of the next frame sync, timer interrupt and scheduled action,
-    // as the last wait worked it out, lowered by whatever became due since (note_due), and 0 while
-    // an interrupt request waits or a wait is under way.
-    const Nanoseconds* virtual_now_;
+    // The turn's short cut: the moment before which no turn has anything to do (virtual time;
+    // on real time the virtual clock stands past every moment): the earliest of the next frame sync, timer interrupt
+    // and scheduled action, as the last wait worked it out, lowered by whatever became due since (note_due), and 0
+    // while an interrupt request waits or a wait is under way.
     Nanoseconds next_due_ = 0;
     int wait_depth_ = 0;
 

@@ -73,10 +73,8 @@ const Machine::PortTables& Machine::port_tables()
          M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }>},
         {SequencerDataPort, "VGA sequencer data", [](M& m) { return m.vga_.read_sequencer(); },
          M::vga_register_port<[](M& m, V v) {
-             if (!m.vga_.write_map_mask_if_selected(v)) {
-                 m.vga_.write_sequencer(v);
-                 m.follow_vga_timing();  // the clocking mode
-             }
+             if (!m.vga_.write_map_mask_if_selected(v))
+                 write_other_sequencer_register(m, v);
          }>},
         {DacPixelMaskPort, "DAC pixel mask", [](M& m) { return m.vga_.dac().pixel_mask(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }>},
@@ -141,6 +139,12 @@ void Machine::write_interrupt_controller(std::uint8_t value, bool data)
     follow_timer_hooks();  // a new vector base may put the timer on another vector
     take_interrupts();     // an EOI or a cleared mask bit lets a waiting request in
     note_interrupts_may_wait();
+}
+
+void Machine::write_other_sequencer_register(Machine& machine, std::uint8_t value)
+{
+    machine.vga_.write_sequencer(value);
+    machine.follow_vga_timing();  // the clocking mode
 }
 
 void Machine::write_timer(std::uint8_t value, bool control)
