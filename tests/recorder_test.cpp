@@ -527,8 +527,7 @@ TEST(Recording, FollowsTheVgaRateAcrossModeChanges)
     const std::string bytes((std::istreambuf_iterator<char>(video)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.substr(0, bytes.find('\n')), "YUV4MPEG2 W640 H400 F30:1 Ip A5:6 C420jpeg");
     std::size_t frames = 0;
-    for (std::size_t at = bytes.find("FRAME\n"); at != std::string::npos;
-         at = bytes.find("FRAME\n", at + 6 + host::VideoFrameBytes))
+    for (std::size_t at = bytes.find("FRAME\n"); at != std::string::npos; at = bytes.find("FRAME\n", at + 6 + host::VideoFrameBytes))
         ++frames;
     const double seconds = lines.back().time - lines.front().time + 1 / 70.086;
     EXPECT_NEAR(static_cast<double>(frames), seconds * 30, 1.0);

@@ -206,6 +206,8 @@ public:
         machine_.schedule_key(now, key);
         return now;
     }
+    // The page's pointer, at the moment the machine is at (not kept for a replay).
+    void move_mouse(const pc::MouseInput& input) { machine_.post_mouse(input); }
 
 private:
     // The canvas takes R, G, B, A bytes: on the module's little-endian memory, 0xAABBGGRR words.
@@ -308,13 +310,17 @@ CanvasFrontEnd* running = nullptr;
 
 namespace {
 
+// The keystroke the key gives with the page's modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock,
+// 16 Num Lock), from the one key table; the machine types it with those modifiers.
 std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
 {
-    return bios_key_for_usage(usage, {.shift = (modifiers & 1) != 0,
-                                      .ctrl = (modifiers & 2) != 0,
-                                      .alt = (modifiers & 4) != 0,
-                                      .caps_lock = (modifiers & 8) != 0,
-                                      .num_lock = (modifiers & 16) != 0});
+    const pc::KeyDefinition* key = pc::key_by_usage(usage);
+    if (key == nullptr)
+        return std::nullopt;
+    const auto flags = static_cast<std::uint8_t>(((modifiers & 1) ? pc::ShiftLeft : 0) | ((modifiers & 2) ? pc::ShiftCtrl : 0) |
+                                                 ((modifiers & 4) ? pc::ShiftAlt : 0) | ((modifiers & 8) ? pc::ShiftCapsLock : 0) |
+                                                 ((modifiers & 16) ? pc::ShiftNumLock : 0));
+    return pc::keystroke_for(*key, flags);
 }
 
 }  // namespace
@@ -363,6 +369,17 @@ EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
     if (const std::optional<pc::KeyStroke> stroke = host::key_of(usage, modifiers))
         return static_cast<double>(host::running->type_key(*stroke));
     return -1;
+}
+
+// The pointer over the picture, x and y as fractions of its width and height, and its buttons
+// (1 left, 2 right, 4 middle), for the mouse driver.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
+{
+    if (host::running == nullptr)
+        return;
+    constexpr int Steps = 10'000;
+    host::running->move_mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps),
+                                                              Steps, Steps, static_cast<std::uint8_t>(buttons & 7)));
 }
 
 // Ends this run: the program stops at its next wait, and the module exits.

@@ -16,13 +16,11 @@ constexpr std::uint32_t GridLine = 0x282828;
 constexpr int CellSide = SidePanelSide / PaletteGridSide;
 constexpr int PlaneSide = 256;
 
-void draw_text(std::vector<std::uint32_t>& pixels, int side, int x, int y, const std::string& text,
-               std::uint32_t colour)
+void draw_text(std::vector<std::uint32_t>& pixels, int side, int x, int y, const std::string& text, std::uint32_t colour)
 {
     for (const char c : text) {
         const unsigned code = static_cast<unsigned char>(c);
-        const std::uint8_t* glyph =
-            code < 128 ? &pc::bios_font_8x8[code * pc::GlyphBytes] : pc::bios_font_no_glyph.data();
+        const std::uint8_t* glyph = code < 128 ? &pc::bios_font_8x8[code * pc::GlyphBytes] : pc::bios_font_no_glyph.data();
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 8; ++column)
                 if (glyph[row] & (0x80 >> column) && x + column < side && y + row < side)
@@ -68,11 +66,9 @@ std::vector<std::uint32_t> side_panel(const pc::VgaReport& report, const pc::Pic
         for (int dy = 0; dy < CellSide / 2; ++dy)
             for (int dx = 0; dx < CellSide; ++dx) {
                 const bool edge = dx == 0 || dy == 0;
-                const bool marked =
-                    index == pointed && (dx == 1 || dy == 1 || dx == CellSide - 1 || dy == CellSide / 2 - 1);
-                pixels[static_cast<std::size_t>(top + dy) * SidePanelSide + left + dx] = marked ? 0xFFFFFF
-                                                                                         : edge ? GridLine
-                                                                                                : colour;
+                const bool marked = index == pointed && (dx == 1 || dy == 1 || dx == CellSide - 1 || dy == CellSide / 2 - 1);
+                pixels[static_cast<std::size_t>(top + dy) * SidePanelSide + left + dx] =
+                    marked ? 0xFFFFFF : edge ? GridLine : colour;
             }
     }
     return pixels;

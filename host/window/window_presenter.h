@@ -85,6 +85,8 @@ public:
         title_ = title;
     }
     SDL_Window* sdl_window() const { return window_.get(); }
+    // Where the picture is, in the window's own coordinates (SDL's mouse events').
+    Rect picture_area();
     // Whether fullscreen can be asked for: false on an X server with no window manager.
     bool window_manager_present() const;
     // The renderer dropped its textures' contents (a device reset): draw them again.
@@ -125,7 +127,7 @@ private:
     std::vector<std::uint32_t> rgb_;          // the uploaded picture
     std::vector<std::uint32_t> hidden_rgb_;   // and its hidden page
     Size hidden_size_;
-    std::uint32_t border_rgb_ = 0;  // and its overscan colour
+    std::uint32_t border_rgb_ = 0;            // and its overscan colour
     std::uint32_t drawn_border_rgb_ = 0;
     std::vector<std::uint32_t> palette_rgb_;  // and the side view's panel (side_view.h)
     std::vector<std::uint32_t> planes_rgb_;   // and the planes

@@ -154,8 +154,10 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         quit_ = event.window.event == SDL_WINDOWEVENT_CLOSE;
         // A host key let go in another window is not held here.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             host_key_down_ = false;
+            controls_.release_keys();  // their releases go to another window
+        }
         redraw_ = true;
         break;
     case SDL_SYSWMEVENT:
@@ -173,7 +175,11 @@ void WindowSession::take_event(const SDL_Event& event)
         take_key_up(event.key);
         break;
     case SDL_MOUSEMOTION:
-        window_.point_at(event.motion.x, event.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.type == SDL_MOUSEMOTION)
+            window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
+        take_mouse(event);
         break;
     default:
         break;
@@ -205,12 +211,37 @@ void WindowSession::take_key(const SDL_KeyboardEvent& event)
         quit_ = !is_modifier(key);
         return;
     }
-    if (const std::optional<pc::KeyStroke> stroke = bios_key_for(key, event.keysym.mod))
-        controls_.type(*stroke);
+    controls_.key(key, true);  // the keyboard repeats a held key's make code, as SDL repeats the event
+}
+
+void WindowSession::take_mouse(const SDL_Event& event)
+{
+    // The pointer over the picture, in the mouse driver's coordinates; outside it, at its edge.
+    // The buttons are the events' own: a click can come and go before its events are read.
+    int x = 0, y = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        x = event.motion.x, y = event.motion.y;
+    } else {
+        x = event.button.x, y = event.button.y;
+        const std::uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? pc::MouseLeft
+                                 : event.button.button == SDL_BUTTON_RIGHT ? pc::MouseRight
+                                 : event.button.button == SDL_BUTTON_MIDDLE ? pc::MouseMiddle
+                                                                            : 0;
+        mouse_buttons_ = static_cast<std::uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? mouse_buttons_ | bit
+                                                                                      : mouse_buttons_ & ~bit);
+    }
+    if (ended_)
+        return;
+    const Rect area = window_.picture_area();
+    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, mouse_buttons_));
 }
 
 void WindowSession::take_key_up(const SDL_KeyboardEvent& event)
 {
+    if (event.keysym.scancode != HostKey && !is_window_only_key(event.keysym.scancode)) {
+        controls_.key(event.keysym.scancode, false);
+        return;
+    }
     if (event.keysym.scancode != HostKey || !host_key_down_)
         return;
     host_key_down_ = false;

@@ -79,9 +79,8 @@ void WindowPresenter::present_on_cpu(const ExchangedFrame& frame, const ViewLayo
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         if (uploaded_content_ != 0 && border_rgb_ != 0)
-            fill(surface, border_band(layout.picture, {surface->w, surface->h}),
-                 static_cast<std::uint8_t>(border_rgb_ >> 16), static_cast<std::uint8_t>(border_rgb_ >> 8),
-                 static_cast<std::uint8_t>(border_rgb_));
+            fill(surface, border_band(layout.picture, {surface->w, surface->h}), static_cast<std::uint8_t>(border_rgb_ >> 16),
+                 static_cast<std::uint8_t>(border_rgb_ >> 8), static_cast<std::uint8_t>(border_rgb_));
         drawn_border_rgb_ = border_rgb_;
     }
     const Rect& place = layout.picture;

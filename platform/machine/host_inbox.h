@@ -7,8 +7,15 @@
 #include <vector>
 
 #include "bios/keyboard.h"
+#include "dos/mouse_driver.h"
 
 namespace pc {
+
+// A key of the keyboard going down or up, by its USB usage.
+struct KeyEvent {
+    int usage = 0;
+    bool pressed = false;
+};
 
 class HostInbox {
 public:
@@ -19,10 +26,23 @@ public:
         keys_.push_back(key);
         attention_ = true;
     }
+    void post_key_event(KeyEvent event)
+    {
+        std::lock_guard lock(mutex_);
+        key_events_.push_back(event);
+        attention_ = true;
+    }
     void request_stop()
     {
         std::lock_guard lock(mutex_);
         stop_requested_ = true;
+        attention_ = true;
+    }
+    // The pointer: every change is kept, so that a click between two takes is not lost.
+    void post_mouse(MouseInput input)
+    {
+        std::lock_guard lock(mutex_);
+        mouse_.push_back(input);
         attention_ = true;
     }
 
@@ -30,9 +50,10 @@ public:
     // inline and takes no lock.
     bool anything_waiting() const { return attention_.load(std::memory_order_relaxed); }
     bool stop_requested() const { return stop_requested_; }
-    // Hands each key posted since the last take to press, in order.
-    template <typename Press>
-    void take_keys(Press&& press)
+    // Hands each keystroke, key event and pointer change posted since the last take to press,
+    // event and move, each kind in order.
+    template <typename Press, typename Event, typename Move>
+    void take(Press&& press, Event&& event, Move&& move)
     {
         if (!attention_)
             return;
@@ -40,13 +61,21 @@ public:
         for (const KeyStroke& key : keys_)
             press(key);
         keys_.clear();
+        for (const KeyEvent& key : key_events_)
+            event(key);
+        key_events_.clear();
+        for (const MouseInput& input : mouse_)
+            move(input);
+        mouse_.clear();
         attention_ = stop_requested_.load();
     }
 
 private:
-    std::mutex mutex_;  // keys_, and the two flags' changes
     std::vector<KeyStroke> keys_;
-    std::atomic<bool> attention_{false};  // keys wait, or a stop was asked for
+    std::vector<KeyEvent> key_events_;
+    std::vector<MouseInput> mouse_;
+    std::mutex mutex_;  // the lists, and the two flags' changes
+    std::atomic<bool> attention_{false};  // something was posted, or a stop was asked for
     std::atomic<bool> stop_requested_{false};
 };
 

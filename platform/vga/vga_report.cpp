@@ -62,8 +62,8 @@ std::vector<std::string> vga_report_lines(const VgaReport& r)
     else
         std::snprintf(line, sizeof line, "no split");
     lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "pan %d px%s, preset %d", r.pel_panning,
-                  r.panning_above_split_only ? " (top)" : "", r.preset_row_scan);
+    std::snprintf(line, sizeof line, "pan %d px%s, preset %d", r.pel_panning, r.panning_above_split_only ? " (top)" : "",
+                  r.preset_row_scan);
     lines.emplace_back(line);
     std::snprintf(line, sizeof line, "border %d, pixel mask %02Xh", r.border, r.pixel_mask);
     lines.emplace_back(line);

@@ -12,11 +12,11 @@
  * and the picture at the end (mode 13h) has pixel (10,10) in that orange
  * (255,130,0).
  */
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
 
 char greeting[] = "Greetings from INT 21h!\r\n$";
-unsigned char orange[2][3] = {{0, 0, 0}, {63, 32, 0}};
+unsigned char orange[2][3] = { { 0, 0, 0 }, { 63, 32, 0 } };
 
 void say_hello()
 {
@@ -45,8 +45,8 @@ void set_palette(void)
 int main(void)
 {
     char buffer[8];
-    char far* fill = (char far*)buffer;
-    unsigned char far* vga;
+    char far *fill = (char far *)buffer;
+    unsigned char far *vga;
     union REGS regs;
     int i;
 
@@ -68,7 +68,7 @@ int main(void)
     i = inportb(0x3C9);
     printf(" %d", i);
     printf(" %d\n", inportb(0x3C9));
-    vga = (unsigned char far*)MK_FP(0xA000, 0);
+    vga = (unsigned char far *)MK_FP(0xA000, 0);
     for (i = 0; i < 320 * 20; i++)
         vga[i] = 1;
     return 0;

@@ -13,17 +13,17 @@
  * rings (pixels of the last picture are black, the console says "rings
  * kept"), and farcoreleft grows back by the 64000 bytes once freed.
  */
-#include <alloc.h>
-#include <conio.h>
-#include <dos.h>
-#include <mem.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <conio.h>
+#include <dos.h>
+#include <alloc.h>
+#include <mem.h>
 
 #define W 320
 #define H 200
 
-unsigned char far* screen = (unsigned char far*)MK_FP(0xA000, 0);
+unsigned char far *screen = (unsigned char far *)MK_FP(0xA000, 0);
 unsigned char dac[256][3];
 
 void retrace(void)
@@ -45,7 +45,7 @@ void read_dac(void)
     }
 }
 
-void write_dac_scaled(int step) /* step 0..32 of 32 */
+void write_dac_scaled(int step)     /* step 0..32 of 32 */
 {
     int i;
     outportb(0x3C8, 0);
@@ -56,7 +56,7 @@ void write_dac_scaled(int step) /* step 0..32 of 32 */
     }
 }
 
-void draw_rings(unsigned char far* buf)
+void draw_rings(unsigned char far *buf)
 {
     int x, y;
     long dx, dy;
@@ -70,7 +70,7 @@ void draw_rings(unsigned char far* buf)
 
 int main(void)
 {
-    unsigned char far* picture;
+    unsigned char far *picture;
     unsigned long before, during, after;
     union REGS r;
     int step;

@@ -9,23 +9,23 @@
  * the end is the 720x400 text screen with the yellow-on-blue cells, and
  * the exit status is 7 (main's return value).
  */
-#include <conio.h>
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
+#include <conio.h>
 
 #define ROW 5
 #define COL 10
 #define ATTR 0x1E
 
-unsigned far* screen;
-unsigned long far* bios_ticks = (unsigned long far*)MK_FP(0x0040, 0x006C);
+unsigned far *screen;
+unsigned long far *bios_ticks = (unsigned long far *)MK_FP(0x0040, 0x006C);
 
 int put_string(row, col, s, attr)
 int row, col;
-char* s;
+char *s;
 int attr;
 {
-    unsigned far* p = screen + row * 80 + col;
+    unsigned far *p = screen + row * 80 + col;
     int n = 0;
 
     while (*s) {

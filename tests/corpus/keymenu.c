@@ -10,8 +10,8 @@
  * (the third item), the exit status is 3, and the last picture is the text
  * screen with the bar (white on black, attribute 70h) on row 12.
  */
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
 
 #ifdef __cplusplus
 #define __CPPARGS ...
@@ -30,15 +30,15 @@ volatile unsigned char key_down[128];
 volatile unsigned char last_make = 0;
 volatile int key_count = 0;
 
-char* items[ITEMS] = {"New game", "Options", "Load game", "Quit"};
-unsigned int far* text = (unsigned int far*)0xB8000000L;
+char *items[ITEMS] = { "New game", "Options", "Load game", "Quit" };
+unsigned int far *text = (unsigned int far *)0xB8000000L;
 
 void interrupt keyboard_handler(__CPPARGS)
 {
     unsigned char code = inportb(0x60);
     unsigned char control = inportb(0x61);
 
-    outportb(0x61, control | 0x80); /* acknowledge, as on the XT */
+    outportb(0x61, control | 0x80);     /* acknowledge, as on the XT */
     outportb(0x61, control);
     if (code & 0x80) {
         key_down[code & 0x7F] = 0;
@@ -50,9 +50,9 @@ void interrupt keyboard_handler(__CPPARGS)
     outportb(0x20, 0x20);
 }
 
-void put_text(int row, int col, char* s, unsigned char attr)
+void put_text(int row, int col, char *s, unsigned char attr)
 {
-    unsigned int far* cell = text + row * 80 + col;
+    unsigned int far *cell = text + row * 80 + col;
     while (*s)
         *cell++ = ((unsigned)attr << 8) | (unsigned char)*s++;
 }
@@ -106,7 +106,7 @@ int main(void)
     }
 
     setvect(9, old_keyboard);
-    r.h.ah = 0x02; /* cursor below the menu */
+    r.h.ah = 0x02;              /* cursor below the menu */
     r.h.bh = 0;
     r.h.dh = 16;
     r.h.dl = 0;

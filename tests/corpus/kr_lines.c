@@ -10,39 +10,25 @@
  * is (319,186) where that line ends, and after a key the console says
  * "lines 15 pixels 4800".
  */
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
 
-enum colour {
-    BLACK,
-    BLUE,
-    GREEN,
-    CYAN,
-    RED,
-    MAGENTA,
-    BROWN,
-    LIGHTGRAY,
-    DARKGRAY,
-    LIGHTBLUE,
-    LIGHTGREEN,
-    LIGHTCYAN,
-    LIGHTRED,
-    LIGHTMAGENTA,
-    YELLOW,
-    WHITE
-};
+enum colour { BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE,
+              LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE };
 
-char far* vmem;
+char far *vmem;
 long plotted;
 
-plot(x, y, c) register int x, y;
+plot(x, y, c)
+register int x, y;
 int c;
 {
     vmem[y * 320 + x] = c;
     plotted++;
 }
 
-line(x0, y0, x1, y1, class) int x0, y0, x1, y1, class;
+line(x0, y0, x1, y1, class)
+int x0, y0, x1, y1, class;
 {
     register int dx, dy, sx, sy, err, e2;
 
@@ -56,14 +42,8 @@ line(x0, y0, x1, y1, class) int x0, y0, x1, y1, class;
         if (x0 == x1 && y0 == y1)
             break;
         e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
     }
 }
 
@@ -75,15 +55,16 @@ main()
 
     r.x.ax = 0x13;
     int86(0x10, &r, &r);
-    vmem = (char far*)0xA0000000L;
+    vmem = (char far *)0xA0000000L;
 
     new = BLUE;
-again : {
-    int y = this * 13 + 4; /* jumped over by the goto below */
-    line(0, 0, 319, y > 199 ? 199 : y, new);
-}
-    this ++;
-    new ++;
+again:
+    {
+        int y = this * 13 + 4;     /* jumped over by the goto below */
+        line(0, 0, 319, y > 199 ? 199 : y, new);
+    }
+    this++;
+    new++;
     if (new <= WHITE)
         goto again;
 

@@ -11,9 +11,9 @@
  * 320x200 with stars in several greys, and the console says how many
  * flips it made before ESC at 2 s (one a retrace at 70 Hz: 141).
  */
+#include <stdio.h>
 #include <conio.h>
 #include <dos.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #define SC_INDEX 0x3C4
@@ -21,16 +21,14 @@
 #define INPUT_STATUS 0x3DA
 #define MAP_MASK 2
 #define MEMORY_MODE 4
-#define PAGE_BYTES 16000u /* 320 * 200 / 4 */
+#define PAGE_BYTES 16000u    /* 320 * 200 / 4 */
 #define STARS 200
 
-struct star {
-    int x, y, z;
-};
+struct star { int x, y, z; };
 
 struct star stars[STARS];
-unsigned char _far* vram = (unsigned char _far*)0xA0000000L;
-unsigned int page_offset[2] = {0, PAGE_BYTES};
+unsigned char _far *vram = (unsigned char _far *)0xA0000000L;
+unsigned int page_offset[2] = { 0, PAGE_BYTES };
 
 void set_mode_x(void)
 {
@@ -38,10 +36,10 @@ void set_mode_x(void)
     r.x.ax = 0x0013;
     int86(0x10, &r, &r);
 
-    outpw(SC_INDEX, 0x0604);   /* chain-4 off */
-    outpw(CRTC_INDEX, 0x0014); /* underline location: byte mode off */
-    outpw(CRTC_INDEX, 0xE317); /* mode control: byte mode on */
-    outpw(SC_INDEX, 0x0F02);   /* all planes */
+    outpw(SC_INDEX, 0x0604);        /* chain-4 off */
+    outpw(CRTC_INDEX, 0x0014);      /* underline location: byte mode off */
+    outpw(CRTC_INDEX, 0xE317);      /* mode control: byte mode on */
+    outpw(SC_INDEX, 0x0F02);        /* all planes */
     _fmemset(vram, 0, 0xFFFF);
 }
 
@@ -60,7 +58,7 @@ void clear_page(unsigned page)
 
 void show_page(unsigned page)
 {
-    while (inp(INPUT_STATUS) & 1) /* wait for the display, not the border */
+    while (inp(INPUT_STATUS) & 1)   /* wait for the display, not the border */
         ;
     outpw(CRTC_INDEX, 0x0C | (page & 0xFF00));
     outpw(CRTC_INDEX, 0x0D | (page << 8));
@@ -68,7 +66,7 @@ void show_page(unsigned page)
         ;
 }
 
-void new_star(struct star* s)
+void new_star(struct star *s)
 {
     s->x = random(320) - 160;
     s->y = random(200) - 100;
@@ -78,7 +76,7 @@ void new_star(struct star* s)
 int main()
 {
     int i, page = 1, flips = 0;
-    struct star* s;
+    struct star *s;
 
     srand(42);
     for (i = 0; i < STARS; i++)

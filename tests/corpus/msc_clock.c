@@ -11,11 +11,11 @@
  * tick count going with the program's), the screen shows "00:05" at the
  * top right, and the exit status is 0.
  */
-#include <conio.h>
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
+#include <conio.h>
 
-void(_interrupt _far* old_user_tick)(void);
+void (_interrupt _far *old_user_tick)(void);
 volatile unsigned long user_ticks;
 volatile int seconds_changed;
 
@@ -29,7 +29,7 @@ void _interrupt _far user_tick(void)
 
 void show_time(unsigned long ticks)
 {
-    unsigned int _far* screen = (unsigned int _far*)0xB8000000L;
+    unsigned int _far *screen = (unsigned int _far *)0xB8000000L;
     char text[6];
     unsigned seconds = (unsigned)(ticks * 10 / 182);
     int i;
@@ -41,10 +41,10 @@ void show_time(unsigned long ticks)
 
 int main(void)
 {
-    unsigned long _far* bios_count = (unsigned long _far*)0x0040006CL;
+    unsigned long _far *bios_count = (unsigned long _far *)0x0040006CL;
     unsigned long start_bios, now;
 
-_clearscreen_compatible:
+    _clearscreen_compatible:
     clrscr();
     start_bios = *bios_count;
     old_user_tick = _dos_getvect(0x1C);

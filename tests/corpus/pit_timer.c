@@ -9,8 +9,8 @@
  * says "ticks 200"), the BIOS clock moved 36 or 37 ticks, and the bar is
  * at x = 200 in the last picture.
  */
-#include <dos.h>
 #include <stdio.h>
+#include <dos.h>
 
 #define PIT_HZ 1193182L
 #define RATE 100
@@ -22,10 +22,10 @@ volatile unsigned bios_share = 0;
 void interrupt timer_handler(void)
 {
     ticks++;
-    bios_share += 1193182L / RATE / 64; /* in 1/1024ths of a BIOS tick */
+    bios_share += 1193182L / RATE / 64;   /* in 1/1024ths of a BIOS tick */
     if (bios_share >= 1024) {
         bios_share -= 1024;
-        old_int8(); /* the BIOS acknowledges */
+        old_int8();                       /* the BIOS acknowledges */
     } else {
         outportb(0x20, 0x20);
     }
@@ -43,8 +43,8 @@ void set_timer(unsigned divisor)
 int main(void)
 {
     union REGS r;
-    unsigned char far* screen = MK_FP(0xA000, 0);
-    unsigned long far* clock = MK_FP(0x40, 0x6C);
+    unsigned char far *screen = MK_FP(0xA000, 0);
+    unsigned long far *clock = MK_FP(0x40, 0x6C);
     unsigned long last, bios_start;
     int x = 0, y;
 

@@ -8,11 +8,11 @@
  * one at 1.5s (the palette turns), the pixel at (0,0) keeps the index the
  * sum gives, and the program ends in text mode with status 0 after ESC.
  */
+#include <stdio.h>
+#include <stdlib.h>
 #include <conio.h>
 #include <dos.h>
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #define SCREEN_W 320
 #define SCREEN_H 200
@@ -22,7 +22,7 @@
 
 typedef unsigned char byte;
 
-byte far* vga = (byte far*)0xA0000000L;
+byte far *vga = (byte far *)0xA0000000L;
 byte palette[256][3];
 int sine[256];
 
@@ -49,18 +49,10 @@ void make_tables(void)
 
     /* red -> yellow -> green -> blue -> red, 64 steps each */
     for (i = 0; i < 64; i++) {
-        palette[i][0] = 63;
-        palette[i][1] = i;
-        palette[i][2] = 0;
-        palette[i + 64][0] = 63 - i;
-        palette[i + 64][1] = 63;
-        palette[i + 64][2] = 0;
-        palette[i + 128][0] = 0;
-        palette[i + 128][1] = 63 - i;
-        palette[i + 128][2] = i;
-        palette[i + 192][0] = i;
-        palette[i + 192][1] = 0;
-        palette[i + 192][2] = 63 - i;
+        palette[i][0] = 63;        palette[i][1] = i;        palette[i][2] = 0;
+        palette[i + 64][0] = 63 - i; palette[i + 64][1] = 63; palette[i + 64][2] = 0;
+        palette[i + 128][0] = 0;   palette[i + 128][1] = 63 - i; palette[i + 128][2] = i;
+        palette[i + 192][0] = i;   palette[i + 192][1] = 0;  palette[i + 192][2] = 63 - i;
     }
 }
 
@@ -83,7 +75,8 @@ void draw_plasma(void)
 
     for (y = 0; y < SCREEN_H; y++) {
         for (x = 0; x < SCREEN_W; x++) {
-            value = sine[(x * 2) & 255] + sine[(y * 3) & 255] + sine[(x + y) & 255] + sine[((x - y) * 2 + 512) & 255];
+            value = sine[(x * 2) & 255] + sine[(y * 3) & 255]
+                  + sine[(x + y) & 255] + sine[((x - y) * 2 + 512) & 255];
             vga[offset++] = (byte)((value >> 1) + 128);
         }
     }

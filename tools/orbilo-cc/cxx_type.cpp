@@ -34,37 +34,23 @@ PointerKind tag_of(clang::QualType type)
 std::string integer_spelling(const clang::BuiltinType* builtin)
 {
     switch (builtin->getKind()) {
-    case clang::BuiltinType::Void:
-        return "void";
+    case clang::BuiltinType::Void: return "void";
     case clang::BuiltinType::Char_S:
-    case clang::BuiltinType::Char_U:
-        return "char";
-    case clang::BuiltinType::SChar:
-        return "signed char";
-    case clang::BuiltinType::UChar:
-        return "unsigned char";
+    case clang::BuiltinType::Char_U: return "char";
+    case clang::BuiltinType::SChar: return "signed char";
+    case clang::BuiltinType::UChar: return "unsigned char";
     case clang::BuiltinType::Short:
-    case clang::BuiltinType::Int:
-        return "int16_t";
+    case clang::BuiltinType::Int: return "int16_t";
     case clang::BuiltinType::UShort:
-    case clang::BuiltinType::UInt:
-        return "uint16_t";
-    case clang::BuiltinType::Long:
-        return "int32_t";
-    case clang::BuiltinType::ULong:
-        return "uint32_t";
-    case clang::BuiltinType::LongLong:
-        return "int64_t";
-    case clang::BuiltinType::ULongLong:
-        return "uint64_t";
-    case clang::BuiltinType::Float:
-        return "float";
-    case clang::BuiltinType::Double:
-        return "double";
-    case clang::BuiltinType::LongDouble:
-        return "long double";
-    default:
-        return {};
+    case clang::BuiltinType::UInt: return "uint16_t";
+    case clang::BuiltinType::Long: return "int32_t";
+    case clang::BuiltinType::ULong: return "uint32_t";
+    case clang::BuiltinType::LongLong: return "int64_t";
+    case clang::BuiltinType::ULongLong: return "uint64_t";
+    case clang::BuiltinType::Float: return "float";
+    case clang::BuiltinType::Double: return "double";
+    case clang::BuiltinType::LongDouble: return "long double";
+    default: return {};
     }
 }
 
@@ -101,14 +87,12 @@ public:
         if (const auto* macro = llvm::dyn_cast<clang::MacroQualifiedType>(t))
             return declaration(macro->getModifiedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
         if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(t))
-            return declaration(attributed->getModifiedType().withFastQualifiers(type.getLocalFastQualifiers()),
-                               declarator);
+            return declaration(attributed->getModifiedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
         if (const auto* paren = llvm::dyn_cast<clang::ParenType>(t))
             return declaration(paren->getInnerType(), declarator);
         if (const auto* elaborated = llvm::dyn_cast<clang::ElaboratedType>(t)) {
             if (!elaborated->getNamedType()->getAs<clang::TagType>())
-                return declaration(elaborated->getNamedType().withFastQualifiers(type.getLocalFastQualifiers()),
-                                   declarator);
+                return declaration(elaborated->getNamedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
             return quals + tag_name(elaborated->getNamedType()) + join(declarator);
         }
         if (const auto* typedef_type = llvm::dyn_cast<clang::TypedefType>(t)) {
@@ -199,8 +183,7 @@ private:
         if (canonical->isVoidType() || canonical->isIntegerType())
             return !canonical->isEnumeralType() && !canonical->isBooleanType();
         if (const auto* pointer = canonical->getAs<clang::PointerType>())
-            return tag_of(pointee->getPointeeType()) != PointerKind::near &&
-                   !pointer->getPointeeType()->isFunctionType();
+            return tag_of(pointee->getPointeeType()) != PointerKind::near && !pointer->getPointeeType()->isFunctionType();
         return false;
     }
 
@@ -268,65 +251,15 @@ bool mentions_far(clang::QualType type)
 
 std::string cxx_name(const std::string& name)
 {
-    static const std::set<std::string> keywords = {"alignas",
-                                                   "alignof",
-                                                   "and",
-                                                   "and_eq",
-                                                   "asm",
-                                                   "bitand",
-                                                   "bitor",
-                                                   "bool",
-                                                   "catch",
-                                                   "char8_t",
-                                                   "char16_t",
-                                                   "char32_t",
-                                                   "class",
-                                                   "compl",
-                                                   "concept",
-                                                   "consteval",
-                                                   "constexpr",
-                                                   "constinit",
-                                                   "const_cast",
-                                                   "co_await",
-                                                   "co_return",
-                                                   "co_yield",
-                                                   "decltype",
-                                                   "delete",
-                                                   "dynamic_cast",
-                                                   "explicit",
-                                                   "export",
-                                                   "false",
-                                                   "friend",
-                                                   "mutable",
-                                                   "namespace",
-                                                   "new",
-                                                   "noexcept",
-                                                   "not",
-                                                   "not_eq",
-                                                   "nullptr",
-                                                   "operator",
-                                                   "or",
-                                                   "or_eq",
-                                                   "private",
-                                                   "protected",
-                                                   "public",
-                                                   "reinterpret_cast",
-                                                   "requires",
-                                                   "static_assert",
-                                                   "static_cast",
-                                                   "template",
-                                                   "this",
-                                                   "thread_local",
-                                                   "throw",
-                                                   "true",
-                                                   "try",
-                                                   "typeid",
-                                                   "typename",
-                                                   "using",
-                                                   "virtual",
-                                                   "wchar_t",
-                                                   "xor",
-                                                   "xor_eq"};
+    static const std::set<std::string> keywords = {
+        "alignas", "alignof", "and", "and_eq", "asm", "bitand", "bitor", "bool", "catch", "char8_t",
+        "char16_t", "char32_t", "class", "compl", "concept", "consteval", "constexpr", "constinit",
+        "const_cast", "co_await", "co_return", "co_yield", "decltype", "delete", "dynamic_cast",
+        "explicit", "export", "false", "friend", "mutable", "namespace", "new", "noexcept", "not",
+        "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
+        "reinterpret_cast", "requires", "static_assert", "static_cast", "template", "this",
+        "thread_local", "throw", "true", "try", "typeid", "typename", "using", "virtual", "wchar_t",
+        "xor", "xor_eq"};
     return keywords.count(name) ? name + "_" : name;
 }
 

@@ -34,8 +34,8 @@ std::string start_up(const MainForm& main, const std::string& program_name)
     else
         text += "    " + call + ";\n    return 0;\n";
     text += "}\n";
-    text +=
-        "const pc_program orbilo_program = {.name = " + quoted(program_name) + ", .arguments = \"[ARGUMENT...]\"};\n";
+    text += "const pc_program orbilo_program = {.name = " + quoted(program_name) +
+            ", .arguments = \"[ARGUMENT...]\"};\n";
     text += "}  // namespace\n";
     text += "int main(int argc, char** argv) { return pc_run(argc, argv, orbilo_program, orbilo_start); }\n";
     return text;
@@ -43,8 +43,7 @@ std::string start_up(const MainForm& main, const std::string& program_name)
 
 }  // namespace
 
-std::string translated_source(const std::string& c_path, const Translation& translation,
-                              const std::string& program_name)
+std::string translated_source(const std::string& c_path, const Translation& translation, const std::string& program_name)
 {
     std::string text = "// Translated by orbilo-cc from " + c_path + "; edit the C source, not this.\n";
     text += "#include <orbilo/dos_c.h>\n#include <orbilo/pc_run.h>\n";

@@ -9,7 +9,6 @@
 
 namespace orbilo_cc {
 
-std::string translated_source(const std::string& c_path, const Translation& translation,
-                              const std::string& program_name);
+std::string translated_source(const std::string& c_path, const Translation& translation, const std::string& program_name);
 
 }  // namespace orbilo_cc

@@ -30,9 +30,9 @@ using clang::SourceRange;
 // Words of the DOS compilers that the C++ has no use for: a handler is a plain function, a
 // calling convention changes nothing on the emulated PC, and register and auto are storage
 // classes C++ no longer has.
-const std::set<std::string> words_dropped = {
-    "near",   "_near",   "__near",   "interrupt", "_interrupt", "__interrupt", "cdecl",      "_cdecl",   "__cdecl",
-    "pascal", "_pascal", "__pascal", "_loadds",   "__loadds",   "_saveregs",   "__saveregs", "register", "auto"};
+const std::set<std::string> words_dropped = {"near", "_near", "__near", "interrupt", "_interrupt", "__interrupt",
+                                             "cdecl", "_cdecl", "__cdecl", "pascal", "_pascal", "__pascal",
+                                             "_loadds", "__loadds", "_saveregs", "__saveregs", "register", "auto"};
 const std::set<std::string> far_words = {"far", "_far", "__far", "huge", "_huge", "__huge"};
 
 // What the preprocessor saw of the main file: the text it skipped, its conditional directives
@@ -46,9 +46,7 @@ struct PreprocessorRecord {
 class RecordPreprocessor : public clang::PPCallbacks {
 public:
     RecordPreprocessor(clang::SourceManager& sources, PreprocessorRecord& record, std::string parse_headers)
-        : sources_(sources),
-          record_(record),
-          parse_headers_(std::move(parse_headers))
+        : sources_(sources), record_(record), parse_headers_(std::move(parse_headers))
     {}
 
     void SourceRangeSkipped(SourceRange range, SourceLocation) override
@@ -62,9 +60,9 @@ public:
     void Ifndef(SourceLocation at, const clang::Token&, const clang::MacroDefinition&) override { note(at); }
     void Else(SourceLocation at, SourceLocation) override { note(at); }
     void Endif(SourceLocation at, SourceLocation) override { note(at); }
-    void InclusionDirective(SourceLocation hash, const clang::Token&, llvm::StringRef name, bool,
-                            clang::CharSourceRange, const clang::FileEntry* file, llvm::StringRef, llvm::StringRef,
-                            const clang::Module*, clang::SrcMgr::CharacteristicKind) override
+    void InclusionDirective(SourceLocation hash, const clang::Token&, llvm::StringRef name, bool, clang::CharSourceRange,
+                            const clang::FileEntry* file, llvm::StringRef, llvm::StringRef, const clang::Module*,
+                            clang::SrcMgr::CharacteristicKind) override
     {
         if (!sources_.isInMainFile(hash))
             return;
@@ -114,8 +112,7 @@ private:
         const clang::PresumedLoc at = info.getSourceManager().getPresumedLoc(info.getLocation());
         if (at.isInvalid())
             return "orbilo-cc: ";
-        return std::string(at.getFilename()) + ":" + std::to_string(at.getLine()) + ":" +
-               std::to_string(at.getColumn()) + ": ";
+        return std::string(at.getFilename()) + ":" + std::to_string(at.getLine()) + ":" + std::to_string(at.getColumn()) + ": ";
     }
 };
 
@@ -131,8 +128,7 @@ const clang::VarDecl* object_of(const clang::Expr* expression)
 {
     const clang::Expr* bare = expression->IgnoreParenImpCasts();
     bool addressed = false;
-    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare);
-        unary && unary->getOpcode() == clang::UO_AddrOf) {
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
         bare = unary->getSubExpr()->IgnoreParenImpCasts();
         addressed = true;
     }
@@ -166,10 +162,7 @@ bool near_data_pointer(clang::QualType type)
 // translation keeps them in the program's data segment in emulated memory.
 class FindKept : public clang::RecursiveASTVisitor<FindKept> {
 public:
-    FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept)
-        : sources_(sources),
-          kept_(kept)
-    {}
+    FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept) : sources_(sources), kept_(kept) {}
 
     bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
     {
@@ -227,12 +220,8 @@ class Translator : public clang::RecursiveASTVisitor<Translator> {
 public:
     Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
                Translation& result, const std::set<std::string>& library)
-        : context_(context),
-          sources_(context.getSourceManager()),
-          record_(record),
-          diagnostics_(diagnostics),
-          result_(result),
-          library_(library)
+        : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
+          result_(result), library_(library)
     {
         main_ = sources_.getMainFileID();
         text_ = sources_.getBufferData(main_);
@@ -241,9 +230,8 @@ public:
     void run()
     {
         for (const auto& [at, name] : record_.foreign_includes)
-            error(at, "#include \"" + name +
-                          "\": a header of the program's own is not translated; put its "
-                          "declarations in a source of the program");
+            error(at, "#include \"" + name + "\": a header of the program's own is not translated; put its "
+                      "declarations in a source of the program");
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
         TraverseDecl(context_.getTranslationUnitDecl());
@@ -309,10 +297,7 @@ public:
             static const std::set<std::string> type_words = {"int", "unsigned", "signed", "short", "long"};
             const SourceLocation at = sources_.getSpellingLoc(range.getBegin());
             const std::string first =
-                text_
-                    .substr(sources_.getFileOffset(at),
-                            clang::Lexer::MeasureTokenLength(at, sources_, context_.getLangOpts()))
-                    .str();
+                text_.substr(sources_.getFileOffset(at), clang::Lexer::MeasureTokenLength(at, sources_, context_.getLangOpts())).str();
             if (!type_words.count(first)) {
                 edit.end = edit.begin;
                 edit.text += " ";
@@ -425,8 +410,7 @@ public:
             const clang::Expr* bare = argument->IgnoreImpCasts();
             const clang::VarDecl* object = object_of(bare);
             const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
-                                    !bare->getType()->isPointerType() &&
-                                    !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
+                                    !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
             if ((is_far_element(bare->getType()) || kept_value) && !bare->getType()->isPointerType()) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
@@ -453,8 +437,7 @@ public:
             // void * and void far * convert to any object pointer in C, not in C++.
             const clang::QualType from = source->getType();
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
-                !to->getPointeeType()->isVoidType() &&
-                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
                 wrap(source, "(" + spell(to, "").text + ")(", ")");
             break;
         }
@@ -492,9 +475,8 @@ public:
             insert_after(source, ").bits()");
         } else if (to->isPointerType() && !far_to && !to->isFunctionPointerType() && from->isIntegerType() &&
                    !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
-            error(cast->getBeginLoc(),
-                  "an integer made a near pointer: near pointers reach the program's own data only "
-                  "(make it a far pointer)");
+            error(cast->getBeginLoc(), "an integer made a near pointer: near pointers reach the program's own data only "
+                                       "(make it a far pointer)");
         } else if (to->isIntegerType() && near_data_pointer(from)) {
             // (unsigned)message: a small model program's offset in DS, which the kept object has.
             if (const clang::VarDecl* variable = object_of(source); variable && kept_.count(variable)) {
@@ -628,7 +610,7 @@ public:
     bool VisitAsmStmt(clang::AsmStmt* statement)
     {
         error(statement->getAsmLoc(), "inline assembly: the program's code runs as host code (inportb, outportb, "
-                                      "disable, enable and int86 do the usual jobs)");
+                                        "disable, enable and int86 do the usual jobs)");
         return true;
     }
 
@@ -718,8 +700,8 @@ private:
     // text of one macro's definition or argument there.
     bool span(SourceRange range, Edit& edit, bool quiet = false)
     {
-        clang::CharSourceRange chars = clang::Lexer::makeFileCharRange(clang::CharSourceRange::getTokenRange(range),
-                                                                       sources_, context_.getLangOpts());
+        clang::CharSourceRange chars =
+            clang::Lexer::makeFileCharRange(clang::CharSourceRange::getTokenRange(range), sources_, context_.getLangOpts());
         if (chars.isInvalid()) {
             const SourceLocation begin = sources_.getSpellingLoc(range.getBegin());
             const SourceLocation end = sources_.getSpellingLoc(range.getEnd());
@@ -758,10 +740,7 @@ private:
 
     // ---- the edits
 
-    void add_token_edit(unsigned begin, unsigned end, std::string text)
-    {
-        token_edits_.push_back({begin, end, std::move(text)});
-    }
+    void add_token_edit(unsigned begin, unsigned end, std::string text) { token_edits_.push_back({begin, end, std::move(text)}); }
 
     void replace(const clang::Expr* expression, const std::string& text)
     {
@@ -918,8 +897,8 @@ private:
         const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
         std::string text = (variable->getStorageClass() == clang::SC_Static ? "static " : "") +
                            std::string("dos_library::far_object<") + spelled.text + "> " +
-                           cxx_name(variable->getName().str()) +
-                           "(dos_library::storage::" + (variable->hasGlobalStorage() ? "data_segment" : "stack");
+                           cxx_name(variable->getName().str()) + "(dos_library::storage::" +
+                           (variable->hasGlobalStorage() ? "data_segment" : "stack");
         if (variable->getStorageClass() == clang::SC_Extern) {
             error(variable->getLocation(), "an extern object made far");
             return {};
@@ -969,8 +948,7 @@ private:
     clang::CharSourceRange range_of(const Edit& edit) const
     {
         const SourceLocation start = sources_.getLocForStartOfFile(main_);
-        return clang::CharSourceRange::getCharRange(start.getLocWithOffset(edit.begin),
-                                                    start.getLocWithOffset(edit.end));
+        return clang::CharSourceRange::getCharRange(start.getLocWithOffset(edit.begin), start.getLocWithOffset(edit.end));
     }
 
     void note_main(clang::FunctionDecl* function)
@@ -1013,10 +991,7 @@ private:
                     edit.text = params + "\n";
                     // Keep the line count: the declarations of the old parameters become blank lines.
                     const std::string removed = text_.substr(edit.begin, edit.end - edit.begin).str();
-                    edit.text =
-                        params +
-                        std::string(static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n')), '\n') +
-                        " ";
+                    edit.text = params + std::string(static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n')), '\n') + " ";
                     regions_.push_back(edit);
                 }
             }
@@ -1045,11 +1020,9 @@ private:
             const clang::ParmVarDecl* parameter = definition->getParamDecl(i);
             params += (i > 0 ? ", " : "") + spell(parameter->getType(), "").text;
         }
-        const TypeSpelling spelled =
-            spell(definition->getReturnType(), name + "(" + (params.empty() ? "void" : params) + ")");
+        const TypeSpelling spelled = spell(definition->getReturnType(), name + "(" + (params.empty() ? "void" : params) + ")");
         const unsigned at = begin_offset(top_level_);
-        prototypes_.push_back(
-            {at, at, (definition->getStorageClass() == clang::SC_Static ? "static " : "") + spelled.text + "; "});
+        prototypes_.push_back({at, at, (definition->getStorageClass() == clang::SC_Static ? "static " : "") + spelled.text + "; "});
     }
 
     void return_after(const clang::CallExpr* call)
@@ -1138,8 +1111,7 @@ private:
     void far_address(const clang::Expr* expression)
     {
         const clang::Expr* bare = expression->IgnoreParenImpCasts();
-        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare);
-            unary && unary->getOpcode() == clang::UO_AddrOf) {
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
             const clang::Expr* operand = unary->getSubExpr()->IgnoreParenImpCasts();
             if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(operand)) {
                 replace(unary, reference->getDecl()->getName().str() + ".far()");
@@ -1203,8 +1175,7 @@ private:
                 continue;
             }
             const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
-            if (!variable->getType()->isArrayType() &&
-                (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+            if (!variable->getType()->isArrayType() && (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
                 continue;
             error(reference->getLocation(), "a near use of " + variable->getName().str() +
                                                 ", which the program also makes far and which is therefore kept in far "
@@ -1336,10 +1307,9 @@ private:
                 continue;
             }
             if (!in_define(offset))
-                token_edits_.push_back({offset,
-                                        offset + static_cast<unsigned>(clang::Lexer::MeasureTokenLength(
-                                                     sources_.getLocForStartOfFile(main_).getLocWithOffset(offset),
-                                                     sources_, context_.getLangOpts())),
+                token_edits_.push_back({offset, offset + static_cast<unsigned>(clang::Lexer::MeasureTokenLength(
+                                                             sources_.getLocForStartOfFile(main_).getLocWithOffset(offset),
+                                                             sources_, context_.getLangOpts())),
                                         ""});
         }
         for (const Edit& edit : keyword_tokens_)
@@ -1385,8 +1355,7 @@ private:
                     insertion.begin = insertion.end = ~0u;
                 }
         }
-        tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [](const Edit& e) { return e.begin == ~0u; }),
-                     tokens.end());
+        tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [](const Edit& e) { return e.begin == ~0u; }), tokens.end());
         apply(tokens, false, true);
         // The traversal meets an outer expression before its parts: an opening inserted later goes
         // before one inserted earlier at the same place, and a closing after, so both lists are
@@ -1396,8 +1365,9 @@ private:
         std::reverse(closing_edits_.begin(), closing_edits_.end());
         apply(closing_edits_, false, true);
         std::vector<Edit> regions = regions_;
-        std::sort(regions.begin(), regions.end(),
-                  [](const Edit& a, const Edit& b) { return a.end - a.begin < b.end - b.begin; });
+        std::sort(regions.begin(), regions.end(), [](const Edit& a, const Edit& b) {
+            return a.end - a.begin < b.end - b.begin;
+        });
         // By the original length: what was inserted just after a region (a closing) stays.
         for (const Edit& edit : regions)
             if (!skipped(edit.begin))
@@ -1484,10 +1454,10 @@ const std::set<std::string>& library_names(const std::string& parse_headers)
         if (probe)
             code += std::string("#include <") + header + ">\n";
     }
-    clang::tooling::runToolOnCodeWithArgs(
-        std::make_unique<CollectLibraryAction>(names), code,
-        {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc", "-Wno-everything", "-isystem", parse_headers},
-        "library.c", "orbilo-cc");
+    clang::tooling::runToolOnCodeWithArgs(std::make_unique<CollectLibraryAction>(names), code,
+                                          {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+                                           "-Wno-everything", "-isystem", parse_headers},
+                                          "library.c", "orbilo-cc");
     return names;
 }
 
@@ -1495,10 +1465,7 @@ class TranslateConsumer : public clang::ASTConsumer {
 public:
     TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
                       const std::set<std::string>& library)
-        : record_(record),
-          diagnostics_(diagnostics),
-          result_(result),
-          library_(library)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library)
     {}
 
     void HandleTranslationUnit(clang::ASTContext& context) override
@@ -1519,9 +1486,7 @@ private:
 class TranslateAction : public clang::ASTFrontendAction {
 public:
     TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers)
-        : diagnostics_(diagnostics),
-          result_(result),
-          parse_headers_(std::move(parse_headers))
+        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers))
     {}
 
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler, llvm::StringRef) override
@@ -1554,10 +1519,10 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
 
     // The DOS compilers' C: int of 16 bits, long of 32, little-endian, as clang's MSP430 target
     // has them; C89 with the GNU extensions (implicit int, K&R definitions, implicit declarations).
-    std::vector<std::string> args = {
-        "-fsyntax-only",          "--target=msp430",        "-std=gnu89",      "-nostdinc",      "-ferror-limit=50",
-        "-fno-color-diagnostics", "-fno-caret-diagnostics", "-Wno-everything", "-Wimplicit-int", "-isystem",
-        options.parse_headers};
+    std::vector<std::string> args = {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+                                     "-ferror-limit=50", "-fno-color-diagnostics", "-fno-caret-diagnostics",
+                                     "-Wno-everything", "-Wimplicit-int",
+                                     "-isystem", options.parse_headers};
     for (const std::string& dir : options.include_dirs)
         args.push_back("-I" + dir);
     for (const std::string& define : options.defines)

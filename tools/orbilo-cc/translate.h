@@ -10,7 +10,7 @@
 namespace orbilo_cc {
 
 struct TranslateOptions {
-    std::string parse_headers;              // the folder of the DOS headers as the parser reads them
+    std::string parse_headers;             // the folder of the DOS headers as the parser reads them
     std::vector<std::string> include_dirs;  // -I folders of the program's own
     std::vector<std::string> defines;       // -D NAME[=VALUE]
     std::string program_name;               // the command's name, for pc_run

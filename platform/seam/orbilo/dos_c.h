@@ -3,9 +3,9 @@
 // translation spells the program's int as int16_t and its long as int32_t, so the functions here
 // take and give those widths, and printf's conversions read the arguments as the DOS compilers
 // passed them: %d, %u, %x an int (16 bits, widened), %ld, %lu, %lx a long of 32 bits, %Fs and %Fp
-// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts,
-// putchar, and fprintf to stdout or stderr, both the PC's screen under DOS) goes to the emulated console, whose text
-// reaches the host's standard output as cprintf's does.
+// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts, putchar, and fprintf to stdout or
+// stderr, both the PC's screen under DOS) goes to the emulated console, whose text reaches the
+// host's standard output as cprintf's does.
 //
 // A hand port does not need this header: it calls the seam's functions (dos.h) directly.
 
@@ -21,6 +21,7 @@
 #include <strings.h>
 
 #include "dos.h"
+#include "pc_services.h"
 
 namespace dos_library {
 
@@ -36,11 +37,11 @@ using size_t = std::uint16_t;  // the DOS compilers' size_t
 using ptrdiff_t = std::int16_t;
 using time_t = std::int32_t;
 using clock_t = std::int32_t;
-using ::BYTEREGS;
 using ::FILE;
 using ::REGS;
 using ::SREGS;
 using ::WORDREGS;
+using ::BYTEREGS;
 
 // ---- the console: stdio as a DOS program saw it
 [[gnu::format(printf, 1, 0)]] int vprintf(const char* format, std::va_list args);
@@ -56,7 +57,10 @@ int fputc(int c, FILE* stream);
 inline int putc(int c, FILE* stream) { return dos_library::fputc(c, stream); }
 // A key read from the keyboard and echoed, Enter giving '\n'.
 int getchar();
-inline int getche() { return getchar(); }
+inline int getche()
+{
+    return getchar();
+}
 char* gets(char* buffer);
 
 // Host files, read and written through far pointers as the compact and large models did.
@@ -95,10 +99,7 @@ inline int16_t random(int16_t n) { return static_cast<int16_t>(dos_random(n)); }
 inline void randomize() { dos_randomize(); }
 inline int16_t atoi(const char* text) { return static_cast<int16_t>(std::atoi(text)); }
 inline int32_t atol(const char* text) { return static_cast<int32_t>(std::atol(text)); }
-inline int32_t strtol(const char* text, char** end, int base)
-{
-    return static_cast<int32_t>(std::strtol(text, end, base));
-}
+inline int32_t strtol(const char* text, char** end, int base) { return static_cast<int32_t>(std::strtol(text, end, base)); }
 inline int16_t abs(int16_t value) { return static_cast<int16_t>(value < 0 ? -value : value); }
 inline int32_t labs(int32_t value) { return value < 0 ? -value : value; }
 char* itoa(int16_t value, char* buffer, int radix);
@@ -125,14 +126,8 @@ using ::_fmemcpy;
 using ::_fmemmove;
 using ::_fmemset;
 using ::movedata;
-inline void* memcpy(void* destination, const void* source, size_t count)
-{
-    return std::memcpy(destination, source, count);
-}
-inline void* memmove(void* destination, const void* source, size_t count)
-{
-    return std::memmove(destination, source, count);
-}
+inline void* memcpy(void* destination, const void* source, size_t count) { return std::memcpy(destination, source, count); }
+inline void* memmove(void* destination, const void* source, size_t count) { return std::memmove(destination, source, count); }
 inline void* memset(void* destination, int value, size_t count) { return std::memset(destination, value, count); }
 inline int16_t memcmp(const void* first, const void* second, size_t count)
 {
@@ -174,10 +169,7 @@ using ::strncmp;
 using ::strncpy;
 using ::strrchr;
 using ::strstr;
-inline int16_t stricmp(const char* first, const char* second)
-{
-    return static_cast<int16_t>(::strcasecmp(first, second));
-}
+inline int16_t stricmp(const char* first, const char* second) { return static_cast<int16_t>(::strcasecmp(first, second)); }
 inline int16_t strcmpi(const char* first, const char* second) { return stricmp(first, second); }
 char* strupr(char* text);
 char* strlwr(char* text);
@@ -193,14 +185,14 @@ int16_t _fstrcmp(far_ptr<char> first, const char* second);
 far_ptr<char> _fstrchr(far_ptr<char> text, int c);
 
 // ---- the PC: ports, interrupts, far pointers, the console's keys
-using ::_disable;
-using ::_enable;
-using ::clrscr;
 using ::cprintf;
 using ::cputs;
+using ::clrscr;
 using ::delay;
 using ::disable;
 using ::enable;
+using ::_disable;
+using ::_enable;
 using ::getch;
 using ::gotoxy;
 using ::inp;
@@ -401,6 +393,83 @@ inline int loop_turn()
     return 0;
 }
 
+// ---- the services: text attributes and windows, the BIOS keyboard and clock, memory by segment
+// and offset, every register (pc_services.h), under the DOS compilers' names
+enum COLORS { BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+              DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE };
+enum text_modes { LASTMODE = -1, BW40 = 0, C40 = 1, BW80 = 2, C80 = 3, MONO = 7, C4350 = 64 };
+struct text_info {
+    uint8_t winleft, wintop, winright, winbottom;
+    uint8_t attribute, normattr;
+    uint8_t currmode;
+    uint8_t screenheight, screenwidth;
+    uint8_t curx, cury;
+};
+inline void textattr(int attribute) { dos_textattr(attribute); }
+inline void textcolor(int color) { dos_textattr((dos_gettextattr() & 0x70) | (color & 0x8F)); }
+inline void textbackground(int color) { dos_textattr((dos_gettextattr() & 0x8F) | ((color & 0x07) << 4)); }
+inline void highvideo() { dos_textattr(dos_gettextattr() | 0x08); }
+inline void lowvideo() { dos_textattr(dos_gettextattr() & ~0x08); }
+inline void normvideo() { dos_textattr(0x07); }
+inline void window(int left, int top, int right, int bottom) { dos_window(left, top, right, bottom); }
+inline void clreol() { dos_clreol(); }
+inline void delline() { dos_delline(); }
+inline void insline() { dos_insline(); }
+inline void _setcursortype(int type) { dos_set_cursor_shape(type == 0 ? 0x20 : type == 1 ? 0x00 : 0x06, 0x07); }
+inline void gettextinfo(text_info* info)
+{
+    int left, top, right, bottom;
+    dos_window_of(left, top, right, bottom);
+    *info = {uint8_t(left), uint8_t(top), uint8_t(right), uint8_t(bottom), uint8_t(dos_gettextattr()), 0x07, C80, 25, 80,
+             uint8_t(::wherex()), uint8_t(::wherey())};
+}
+inline void textmode(int)
+{
+    REGS regs;
+    regs.h.ah = 0x00, regs.h.al = 0x03;
+    ::int86(0x10, &regs, &regs);
+    dos_window(1, 1, 80, 25);
+    dos_textattr(0x07);
+}
+inline int16_t gettext(int left, int top, int right, int bottom, void* cells) { return dos_gettext(left, top, right, bottom, cells) ? 1 : 0; }
+inline int16_t puttext(int left, int top, int right, int bottom, void* cells) { return dos_puttext(left, top, right, bottom, cells) ? 1 : 0; }
+inline int16_t ungetch(int c) { return static_cast<int16_t>(dos_ungetch(c)); }
+inline int16_t bioskey(int cmd) { return static_cast<int16_t>(dos_bioskey(cmd)); }
+inline int32_t biostime(int cmd, int32_t ticks)
+{
+    if (cmd == 1) {
+        dos_set_biostime_ticks(ticks);
+        return ticks;
+    }
+    return static_cast<int32_t>(dos_biostime_ticks());
+}
+inline uint16_t _bios_keybrd(unsigned service) { return static_cast<uint16_t>(dos_bioskey(static_cast<int>(service))); }
+inline int16_t peek(unsigned segment, unsigned offset) { return static_cast<int16_t>(dos_peek(uint16_t(segment), uint16_t(offset))); }
+inline char peekb(unsigned segment, unsigned offset) { return dos_peekb(uint16_t(segment), uint16_t(offset)); }
+inline void poke(unsigned segment, unsigned offset, int value) { dos_poke(uint16_t(segment), uint16_t(offset), value); }
+inline void pokeb(unsigned segment, unsigned offset, char value) { dos_pokeb(uint16_t(segment), uint16_t(offset), value); }
+struct date {
+    int16_t da_year;
+    char da_day;
+    char da_mon;
+};
+struct time {
+    uint8_t ti_min, ti_hour, ti_hund, ti_sec;
+};
+inline void getdate(date* d)
+{
+    const DosDateTime now = dos_now();
+    *d = {int16_t(now.year), char(now.day), char(now.month)};
+}
+inline void gettime(struct time* t)
+{
+    const DosDateTime now = dos_now();
+    *t = {uint8_t(now.minute), uint8_t(now.hour), uint8_t(now.hundredths), uint8_t(now.second)};
+}
+using ::REGPACK;
+inline void intr(int number, REGPACK* registers) { dos_intr(number, registers); }
+inline void geninterrupt(int number) { dos_geninterrupt(number); }
+
 // ---- math, ctype, time
 using std::atan;
 using std::atan2;
@@ -424,8 +493,8 @@ inline int16_t islower(int c) { return std::islower(c & 0xFF) ? 1 : 0; }
 inline int16_t isprint(int c) { return std::isprint(c & 0xFF) ? 1 : 0; }
 inline int16_t toupper(int c) { return static_cast<int16_t>(std::toupper(c & 0xFF)); }
 inline int16_t tolower(int c) { return static_cast<int16_t>(std::tolower(c & 0xFF)); }
-// The emulated machine's time: seconds since 1970 from its time of day (the BIOS tick count) on
-// a fixed date, and clock() in BIOS ticks since midnight, so a headless run repeats exactly.
+// The emulated machine's time: seconds since 1970 of its date and time of day (--start-time),
+// and clock() in BIOS ticks since the program started, so a headless run repeats exactly.
 time_t time(time_t* now);
 clock_t clock();
 
@@ -439,6 +508,20 @@ clock_t clock();
 #ifndef CLK_TCK
 #define CLK_TCK 18.2
 #endif
+#define BLINK 128
+#define _NOCURSOR 0
+#define _SOLIDCURSOR 1
+#define _NORMALCURSOR 2
 #ifndef M_PI
 #define M_PI 3.14159265358979323846
 #endif
+
+// A translated program opens namespace dos_program with `using namespace dos_library;`. The host
+// C library's own time_t, clock_t, size_t and ptrdiff_t at global scope would make the program's
+// uses of those names ambiguous; declared in dos_program by name, the DOS library's win.
+namespace dos_program {
+using dos_library::clock_t;
+using dos_library::ptrdiff_t;
+using dos_library::size_t;
+using dos_library::time_t;
+}  // namespace dos_program

@@ -37,27 +37,21 @@ class huge_ptr;
 template <typename T>
 struct dos_layout {
     static_assert(std::is_integral_v<T>, "far pointers reach integers and far pointers only");
-    static constexpr unsigned bytes = std::is_same_v<T, int> || std::is_same_v<T, unsigned int>     ? 2
+    static constexpr unsigned bytes = std::is_same_v<T, int> || std::is_same_v<T, unsigned int> ? 2
                                       : std::is_same_v<T, long> || std::is_same_v<T, unsigned long> ? 4
-                                                                                                    : sizeof(T);
-    using word = std::conditional_t<
-        bytes == 1, std::uint8_t,
-        std::conditional_t<bytes == 2, std::uint16_t, std::conditional_t<bytes == 4, std::uint32_t, std::uint64_t>>>;
+                                                                                                     : sizeof(T);
+    using word = std::conditional_t<bytes == 1, std::uint8_t,
+                                    std::conditional_t<bytes == 2, std::uint16_t,
+                                                       std::conditional_t<bytes == 4, std::uint32_t, std::uint64_t>>>;
     // Sign-extended for a signed type, as the DOS compilers widened a word.
-    static T from_word(word w)
-    {
-        return static_cast<T>(static_cast<std::conditional_t<std::is_signed_v<T>, std::make_signed_t<word>, word>>(w));
-    }
+    static T from_word(word w) { return static_cast<T>(static_cast<std::conditional_t<std::is_signed_v<T>, std::make_signed_t<word>, word>>(w)); }
     static word to_word(T value) { return static_cast<word>(value); }
 };
 template <typename T>
 struct dos_layout<far_ptr<T>> {
     static constexpr unsigned bytes = 4;
     using word = std::uint32_t;
-    static far_ptr<T> from_word(word w)
-    {
-        return far_ptr<T>(static_cast<std::uint16_t>(w >> 16), static_cast<std::uint16_t>(w));
-    }
+    static far_ptr<T> from_word(word w) { return far_ptr<T>(static_cast<std::uint16_t>(w >> 16), static_cast<std::uint16_t>(w)); }
     static word to_word(far_ptr<T> p) { return (std::uint32_t{p.segment()} << 16) | p.offset(); }
 };
 
@@ -121,56 +115,16 @@ public:
 
     // C's compound assignments and increments on an element, each a load and a store. The
     // arithmetic is the host's on the element's value; the store keeps the element's DOS width.
-    template <typename V>
-    far_ref& operator+=(V v)
-    {
-        return *this = static_cast<T>(get() + v);
-    }
-    template <typename V>
-    far_ref& operator-=(V v)
-    {
-        return *this = static_cast<T>(get() - v);
-    }
-    template <typename V>
-    far_ref& operator*=(V v)
-    {
-        return *this = static_cast<T>(get() * v);
-    }
-    template <typename V>
-    far_ref& operator/=(V v)
-    {
-        return *this = static_cast<T>(get() / v);
-    }
-    template <typename V>
-    far_ref& operator%=(V v)
-    {
-        return *this = static_cast<T>(get() % v);
-    }
-    template <typename V>
-    far_ref& operator&=(V v)
-    {
-        return *this = static_cast<T>(get() & v);
-    }
-    template <typename V>
-    far_ref& operator|=(V v)
-    {
-        return *this = static_cast<T>(get() | v);
-    }
-    template <typename V>
-    far_ref& operator^=(V v)
-    {
-        return *this = static_cast<T>(get() ^ v);
-    }
-    template <typename V>
-    far_ref& operator<<=(V v)
-    {
-        return *this = static_cast<T>(get() << v);
-    }
-    template <typename V>
-    far_ref& operator>>=(V v)
-    {
-        return *this = static_cast<T>(get() >> v);
-    }
+    template <typename V> far_ref& operator+=(V v) { return *this = static_cast<T>(get() + v); }
+    template <typename V> far_ref& operator-=(V v) { return *this = static_cast<T>(get() - v); }
+    template <typename V> far_ref& operator*=(V v) { return *this = static_cast<T>(get() * v); }
+    template <typename V> far_ref& operator/=(V v) { return *this = static_cast<T>(get() / v); }
+    template <typename V> far_ref& operator%=(V v) { return *this = static_cast<T>(get() % v); }
+    template <typename V> far_ref& operator&=(V v) { return *this = static_cast<T>(get() & v); }
+    template <typename V> far_ref& operator|=(V v) { return *this = static_cast<T>(get() | v); }
+    template <typename V> far_ref& operator^=(V v) { return *this = static_cast<T>(get() ^ v); }
+    template <typename V> far_ref& operator<<=(V v) { return *this = static_cast<T>(get() << v); }
+    template <typename V> far_ref& operator>>=(V v) { return *this = static_cast<T>(get() >> v); }
     far_ref& operator++() { return *this += 1; }
     far_ref& operator--() { return *this -= 1; }
     T operator++(int)
@@ -269,9 +223,13 @@ public:
         return before;
     }
 
-    far_ref<std::remove_cv_t<T>> operator*() const requires(!std::is_void_v<T>) { return {segment_, offset_}; }
+    far_ref<std::remove_cv_t<T>> operator*() const requires(!std::is_void_v<T>)
+    {
+        return {segment_, offset_};
+    }
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)far_ref<std::remove_cv_t<T>> operator[](N n) const
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    far_ref<std::remove_cv_t<T>> operator[](N n) const
     {
         const far_ptr at = *this + n;
         return {at.segment_, at.offset_};
@@ -294,21 +252,16 @@ public:
     constexpr huge_ptr(std::nullptr_t) {}
     constexpr huge_ptr(std::uint16_t segment, std::uint16_t offset) { set_linear(linear_address(segment, offset)); }
     template <typename U>
-    constexpr explicit(!std::is_void_v<T>) huge_ptr(far_ptr<U> p) : huge_ptr(p.segment(), p.offset())
-    {}
+    constexpr explicit(!std::is_void_v<T>) huge_ptr(far_ptr<U> p) : huge_ptr(p.segment(), p.offset()) {}
     template <typename U>
-    constexpr explicit(!std::is_void_v<T>) huge_ptr(huge_ptr<U> p) : huge_ptr(p.segment(), p.offset())
-    {}
+    constexpr explicit(!std::is_void_v<T>) huge_ptr(huge_ptr<U> p) : huge_ptr(p.segment(), p.offset()) {}
     static constexpr huge_ptr from_bits(std::uint32_t bits)
     {
         return huge_ptr(static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits));
     }
     constexpr std::uint32_t bits() const { return (std::uint32_t{segment_} << 16) | offset_; }
     template <typename U>
-    constexpr explicit(!std::is_void_v<U> && !std::is_same_v<U, T>) operator far_ptr<U>() const
-    {
-        return far_ptr<U>(segment_, offset_);
-    }
+    constexpr explicit(!std::is_void_v<U> && !std::is_same_v<U, T>) operator far_ptr<U>() const { return far_ptr<U>(segment_, offset_); }
 
     constexpr std::uint16_t segment() const { return segment_; }
     constexpr std::uint16_t offset() const { return offset_; }
@@ -320,15 +273,16 @@ public:
     constexpr std::strong_ordering operator<=>(const huge_ptr& other) const { return linear() <=> other.linear(); }
 
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)constexpr huge_ptr operator+(N n) const
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    constexpr huge_ptr operator+(N n) const
     {
         huge_ptr moved;
-        moved.set_linear(static_cast<std::uint32_t>(linear() + static_cast<std::int64_t>(n) * dos_size_of<T>()) &
-                         AddressMask);
+        moved.set_linear(static_cast<std::uint32_t>(linear() + static_cast<std::int64_t>(n) * dos_size_of<T>()) & AddressMask);
         return moved;
     }
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)constexpr huge_ptr operator-(N n) const
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    constexpr huge_ptr operator-(N n) const
     {
         return *this + (-static_cast<std::int64_t>(n));
     }
@@ -338,12 +292,14 @@ public:
                static_cast<std::int32_t>(dos_size_of<T>());
     }
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)constexpr huge_ptr& operator+=(N n)
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    constexpr huge_ptr& operator+=(N n)
     {
         return *this = *this + n;
     }
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)constexpr huge_ptr& operator-=(N n)
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    constexpr huge_ptr& operator-=(N n)
     {
         return *this = *this - n;
     }
@@ -364,7 +320,8 @@ public:
 
     far_ref<std::remove_cv_t<T>> operator*() const requires(!std::is_void_v<T>) { return {segment_, offset_}; }
     template <typename N>
-    requires std::is_integral_v<N> &&(!std::is_void_v<T>)far_ref<std::remove_cv_t<T>> operator[](N n) const
+        requires std::is_integral_v<N> && (!std::is_void_v<T>)
+    far_ref<std::remove_cv_t<T>> operator[](N n) const
     {
         const huge_ptr at = *this + n;
         return {at.segment_, at.offset_};

@@ -33,6 +33,6 @@
 #define __ORBILO_CC__ 1
 typedef unsigned int size_t;
 #ifndef NULL
-#define NULL ((void*)0)
+#define NULL ((void *)0)
 #endif
 #endif
