@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the module may lie, in this order: beside the program (the build tree), in lib/orbilo of
-// the prefix the program runs from (an installed program, wherever the prefix was moved), and
-// where this build installs it (a program built on the installed library).
+// Where the module may lie, in this order: beside the program (the build tree's own programs),
+// in the build tree for any other program inside it (its tests' programs), in lib/orbilo of the
+// prefix the program runs from (an installed program, wherever the prefix was moved), and where
+// this build installs it (a program built on the installed library).
 std::vector<fs::path> module_places()
 {
     std::vector<fs::path> places;
@@ -33,6 +35,10 @@ std::vector<fs::path> module_places()
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
         places.push_back(program.parent_path() / ORBILO_WINDOW_MODULE);
+        const fs::path tree(ORBILO_BUILD_DIR);
+        const auto [tree_end, unused] = std::mismatch(tree.begin(), tree.end(), program.begin(), program.end());
+        if (tree_end == tree.end())
+            places.push_back(tree / ORBILO_WINDOW_MODULE);
         places.push_back(program.parent_path().parent_path() / ORBILO_LIBDIR / "orbilo" / ORBILO_WINDOW_MODULE);
     }
     places.push_back(fs::path(ORBILO_INSTALLED_LIBDIR) / "orbilo" / ORBILO_WINDOW_MODULE);
