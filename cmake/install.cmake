@@ -30,6 +30,8 @@ target_link_libraries(orbilo_library INTERFACE orbilo_gfx orbilo_host orbilo_pla
 target_compile_features(orbilo_library INTERFACE cxx_std_20)
 
 install(TARGETS orbilo ${orbilo_example_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, where every program on the library looks for it (host/choice/window_module.cpp).
+install(TARGETS orbilo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/orbilo)
 install(TARGETS orbilo_platform orbilo_host_base orbilo_host orbilo_gfx orbilo_compat orbilo_library EXPORT orbiloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 

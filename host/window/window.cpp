@@ -33,3 +33,10 @@ int play_in_window(const RunOptions& options, const ProgramInfo& program, const 
 }
 
 }  // namespace host
+
+// The window module's entry (choice/window_module.h), found by name when the module is loaded.
+extern "C" int orbilo_play_in_window(const host::RunOptions& options, const host::ProgramInfo& program,
+                                     const host::ProgramMain& main)
+{
+    return host::play_in_window(options, program, main);
+}

@@ -24,6 +24,7 @@ expected="./orbilo/compat/bios.h ./orbilo/compat/conio.h ./orbilo/compat/dos.h .
 ./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
+ls "$work/prefix"/lib*/orbilo/liborbilo_window.so >/dev/null 2>&1 || fail "the window's module is not installed"
 # Installed as a package is: the programs and libraries without their debug information.
 for f in "$work/prefix"/bin/* "$work/prefix"/lib*/liborbilo_*.a; do
   ! readelf -S --wide "$f" 2>/dev/null | grep -q '\.debug_info' || fail "installed with debug information: ${f#$work/prefix/}"
