@@ -27,12 +27,15 @@ site=build-web/site
 
 # The budget of one program in the browser: its module and its script, uncompressed (the
 # speaker's samples, the page's sound and the audio hashes took some 25 KB of it).
-budget=$((700 * 1024))
+# The GIF module is fetched only when a GIF is asked for, and carries giflib and the recorder
+# beside the machine: it has a budget of its own.
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
+  budget_kb=700
+  [[ $name == orbilo_gif ]] && budget_kb=760
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
-  [[ $size -lt $budget ]]
-  result $? "$name: module and script take $size bytes, over 700 KB"
+  [[ $size -lt $((budget_kb * 1024)) ]]
+  result $? "$name: module and script take $size bytes, over $budget_kb KB"
 done
 
 node tests/web/page_time_test.mjs
