@@ -107,9 +107,12 @@ check "full disk: nothing left behind ($(ls -A full | tr '\n' ' '))" test -z "$(
 check "full disk, gif: exit 1" test $? -eq 1
 check "full disk, gif: message ($(cat err.txt))" grep -q 'record: cannot write full/x.gif: File too large' err.txt
 check "full disk, gif: nothing left behind ($(ls -A full | tr '\n' ' '))" test -z "$(ls -A full)"
-"$orbilo" --headless --run-for 5s --record - >/dev/full 2>err.txt
-check "full standard output: exit 1" test $? -eq 1
-check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
+# A full device of the test's own (the kernel's full device, made in the scratch folder).
+if mknod "$work/full-device" c 1 7 2>/dev/null; then
+  "$orbilo" --headless --run-for 5s --record - >"$work/full-device" 2>err.txt
+  check "full standard output: exit 1" test $? -eq 1
+  check "full standard output: message" grep -q 'record: cannot write to standard output: No space left on device' err.txt
+fi
 
 # --- videos through ffmpeg.
 if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
