@@ -191,17 +191,33 @@ void Vga::scan_256_line(unsigned counter, int fetches, std::uint8_t* line, std::
             out[i] &= mask;
 }
 
+namespace {
+
+// A plane byte's eight bits spread into eight bytes of 0 or 1, the leftmost pixel first: four of
+// these, shifted by their planes and added, are eight pixels' colours at once.
+constexpr std::array<std::uint64_t, 256> spread_bits()
+{
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned value = 0; value < 256; ++value)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (value & (0x80u >> bit))
+                table[value] |= std::uint64_t{1} << (8 * bit);
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> SpreadBits = spread_bits();
+
+}  // namespace
+
 void Vga::scan_planar_line(unsigned counter, int fetches, const std::array<std::uint8_t, 16>& colours,
                            std::uint8_t* line) const
 {
     for (int fetch = 0; fetch < fetches; ++fetch) {
         const std::uint8_t* planes = vram_.data() + vram_index(0, memory_offset(counter + fetch));
-        for (int bit = 0; bit < 8; ++bit) {
-            const unsigned shift = 7 - bit;
-            const unsigned value = ((planes[0] >> shift) & 1) | ((planes[1] >> shift) & 1) << 1 |
-                                   ((planes[2] >> shift) & 1) << 2 | ((planes[3] >> shift) & 1) << 3;
-            line[fetch * 8 + bit] = colours[value];
-        }
+        const std::uint64_t values = SpreadBits[planes[0]] | SpreadBits[planes[1]] << 1 | SpreadBits[planes[2]] << 2 |
+                                     SpreadBits[planes[3]] << 3;
+        std::uint8_t* out = line + fetch * 8;
+        for (int bit = 0; bit < 8; ++bit)
+            out[bit] = colours[(values >> (8 * bit)) & 0x0F];
     }
 }
 
