@@ -169,13 +169,41 @@ public:
     void write_misc_output(std::uint8_t value);
     std::uint8_t misc_output() const { return misc_output_; }
     void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
-    void write_sequencer(std::uint8_t value);
+    // The Map Mask, which mode X programs write for every few pixels, inline; the rest out of line.
+    void write_sequencer(std::uint8_t value)
+    {
+        if (sequencer_.index() != SeqMapMask) {
+            write_other_sequencer(value);
+            return;
+        }
+        sequencer_.write(value);
+        plane_write_mask_ = value & 0x0F;
+    }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
-    void write_graphics(std::uint8_t value);
+    void write_graphics(std::uint8_t value)
+    {
+        graphics_.write(value);
+        const bool was_plain = plain_stores_;
+        follow_graphics_state();
+        if (plain_stores_ != was_plain && chained())
+            map_window();
+    }
     std::uint8_t read_graphics() const { return graphics_.read(); }
     void select_crtc(std::uint8_t index) { crtc_.select(index); }
-    void write_crtc(std::uint8_t value);
+    void write_crtc(std::uint8_t value)
+    {
+        const std::uint8_t index = crtc_.index();
+        // 11h bit 7 protects 00h-07h, all but the line compare's bit 8 in the overflow register.
+        if (index <= CrtcOverflow && (crtc_[CrtcVerticalRetraceEnd] & CrtcWriteProtect)) {
+            write_protected_crtc(value);
+            return;
+        }
+        crtc_.write(value);
+        // The registers that shape the frame timing: 00h-07h and 10h-12h.
+        if (index <= CrtcOverflow || (index >= 0x10 && index <= 0x12))
+            note_timing_write();
+    }
     std::uint8_t read_crtc() const { return crtc_.read(); }
     // 3C0h (index and data by the flip-flop), 3C1h; reading 3DAh resets the flip-flop.
     void write_attribute(std::uint8_t value) { attribute_.write(value); }
@@ -290,7 +318,13 @@ private:
     void note_timing_write() { timing_changed_ = true; }
     void note_unmodelled_state();
     // The graphics controller (vga_graphics.cpp).
-    void follow_graphics_state();
+    void follow_graphics_state()
+    {
+        plain_stores_ = (graphics_[GcGraphicsMode] & 0x03) == 0 && graphics_[GcEnableSetReset] == 0 &&
+                        graphics_[GcDataRotate] == 0 && graphics_[GcBitMask] == 0xFF;
+    }
+    void write_other_sequencer(std::uint8_t value);
+    void write_protected_crtc(std::uint8_t value);
     std::uint8_t load(std::uint32_t offset, unsigned plane);
     void store(std::uint32_t offset, std::uint8_t value, unsigned plane_mask);
     void fill_unchained(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
