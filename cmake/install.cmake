@@ -11,7 +11,7 @@ include(CMakePackageConfigHelpers)
 set(orbilo_public_headers
   gfx/include/orbilo/libs.h
   platform/seam/orbilo/dos.h platform/seam/orbilo/dos_rand.h platform/seam/orbilo/far_ptr.h
-  platform/seam/orbilo/memory_bus.h platform/seam/orbilo/regs.h
+  platform/seam/orbilo/memory_bus.h platform/seam/orbilo/regs.h platform/seam/orbilo/dos_c.h
   host/include/orbilo/pc_run.h)
 
 foreach(target orbilo_platform orbilo_host_base orbilo_host orbilo_gfx)
@@ -47,3 +47,12 @@ install(FILES ${PROJECT_BINARY_DIR}/orbiloConfig.cmake ${PROJECT_BINARY_DIR}/orb
 file(RELATIVE_PATH orbilo_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(cmake/orbilo.pc.in ${PROJECT_BINARY_DIR}/orbilo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/orbilo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# orbilo-cc: the driver, the DOS headers its parser reads, the flags of its build step (with
+# ${prefix} for wherever the installation lands), the runtime header of the programs it
+# translates, and orbilo_add_dos_program for find_package(orbilo).
+install(TARGETS orbilo-cc EXPORT orbiloTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(GLOB orbilo_cc_parse_headers ${PROJECT_SOURCE_DIR}/tools/orbilo-cc/include/*.h)
+install(FILES ${orbilo_cc_parse_headers} DESTINATION ${CMAKE_INSTALL_DATADIR}/orbilo/dos-include)
+install(FILES ${PROJECT_BINARY_DIR}/tools/orbilo-cc/installed/orbilo-cc.flags DESTINATION ${CMAKE_INSTALL_DATADIR}/orbilo)
+install(FILES cmake/orbilo_dos_program.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)

@@ -6,7 +6,7 @@
 
 void Time_Delay(std::int16_t clicks)
 {
-    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0x0000, 0x046C);
+    const far_ptr<long> clock = MK_FP<long>(0x0000, 0x046C);
     const std::int32_t start_time = *clock;
     // At midnight the count returns to 0: the difference is then large and ends the wait.
     while (std::labs(static_cast<std::int32_t>(*clock) - start_time) < static_cast<std::int32_t>(clicks)) {
@@ -15,7 +15,7 @@ void Time_Delay(std::int16_t clicks)
 
 std::int32_t Timer_Query(void)
 {
-    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0x0000, 0x046C);
+    const far_ptr<long> clock = MK_FP<long>(0x0000, 0x046C);
     return *clock;
 }
 

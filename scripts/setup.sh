@@ -7,7 +7,9 @@
 #                               are skipped, so that failing to install them is not an error here)
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libgif-dev libsdl2-dev libx11-dev libssl-dev)
+# orbilo-cc parses DOS C sources with clang's libraries (clang 14's libclang-cpp and its headers).
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libgif-dev libsdl2-dev libx11-dev libssl-dev
+                libclang-14-dev libclang-cpp14-dev llvm-14-dev libclang-common-14-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
                ffmpeg imagemagick netpbm python3 python3-pil python3-xlib)
 # Debian's emscripten needs Debian's acorn for Node; the page's tests drive Debian's Chromium.

@@ -77,7 +77,7 @@ TEST_F(Timer, ACounterLatchLeavesTheReloadWritesAsTheyWere)
 
 TEST_F(Timer, TheTickCountIsOneThirtyTwoBitRead)
 {
-    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0, 0x46C);
+    const far_ptr<long> clock = MK_FP<long>(0, 0x46C);
     machine.wait_until(pc::ns_from_ms(5000));
     EXPECT_EQ(static_cast<std::uint32_t>(static_cast<std::int32_t>(*clock)), machine.tick_count());
 }
@@ -97,7 +97,7 @@ TEST(TimerMidnight, TheCountReturnsToZeroAndSetsTheFlag)
 
 TEST_F(Timer, SpinningOnTheCountSkipsToTheNextTick)
 {
-    const far_ptr<std::int32_t> clock = MK_FP<std::int32_t>(0, 0x46C);
+    const far_ptr<long> clock = MK_FP<long>(0, 0x46C);
     const std::int32_t start = *clock;
     int reads = 0;
     while (*clock == start)

@@ -19,7 +19,7 @@ for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6
 done
 headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
 expected="./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h ./orbilo/compat/stdlib.h \
-./orbilo/compat/string.h ./orbilo/dos.h ./orbilo/dos_rand.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h \
+./orbilo/compat/string.h ./orbilo/dos.h ./orbilo/dos_c.h ./orbilo/dos_rand.h ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h \
 ./orbilo/pc_run.h ./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
@@ -131,5 +131,27 @@ c++ -std=c++20 "$work/src/port.cpp" -I"$compat" $flags -o "$work/port" 2>"$work/
 out=$("$work/port" --headless 2>&1); status=$?
 [[ $status -eq 3 ]] || fail "the port's exit status was $status, not the 3 it gave DOS: $out"
 [[ $out == "ticks 18 mode 03 random 0" ]] || fail "the port said: $out"
+
+# A DOS C source built as it stands by the installed orbilo-cc, from the command line and with
+# orbilo_add_dos_program in a consumer's CMake project.
+source_dir=${2:-}
+if [[ -n $source_dir ]]; then
+  "$work/prefix/bin/orbilo-cc" "$source_dir/tests/corpus/hello_text.c" -o "$work/hello" >"$work/cc.log" 2>&1 ||
+    fail "the installed orbilo-cc: $(tail -5 "$work/cc.log")"
+  out=$("$work/hello" --headless 2>&1); status=$?
+  [[ $status -eq 7 && $out == *"cells 12"* ]] || fail "the program orbilo-cc built exited $status and said: $out"
+  mkdir -p "$work/dos"
+  cp "$source_dir/tests/corpus/hello_text.c" "$work/dos/"
+  cat >"$work/dos/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(dos_consumer LANGUAGES CXX)
+find_package(orbilo REQUIRED)
+orbilo_add_dos_program(hello hello_text.c)
+CMAKE
+  cmake -S "$work/dos" -B "$work/dos-build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/dos.log" 2>&1 &&
+    cmake --build "$work/dos-build" >>"$work/dos.log" 2>&1 || fail "orbilo_add_dos_program: $(tail -5 "$work/dos.log")"
+  out=$("$work/dos-build/hello" --headless 2>&1); status=$?
+  [[ $status -eq 7 && $out == *"cells 12"* ]] || fail "the program orbilo_add_dos_program built exited $status and said: $out"
+fi
 
 echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"

@@ -1,0 +1,435 @@
+#pragma once
+// The C library of a DOS C program that orbilo-cc translated, as namespace dos_library. The
+// translation spells the program's int as int16_t and its long as int32_t, so the functions here
+// take and give those widths, and printf's conversions read the arguments as the DOS compilers
+// passed them: %d, %u, %x an int (16 bits, widened), %ld, %lu, %lx a long of 32 bits, %Fs and %Fp
+// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts, putchar, and fprintf to stdout or
+// stderr, both the PC's screen under DOS) goes to the emulated console, whose text reaches the
+// host's standard output as cprintf's does.
+//
+// A hand port does not need this header: it calls the seam's functions (dos.h) directly.
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include <strings.h>
+
+#include "dos.h"
+
+namespace dos_library {
+
+using pc::far_ptr;
+using pc::huge_ptr;
+using std::int16_t;
+using std::int32_t;
+using std::int64_t;
+using std::uint16_t;
+using std::uint32_t;
+using std::uint64_t;
+using size_t = std::uint16_t;  // the DOS compilers' size_t
+using ptrdiff_t = std::int16_t;
+using time_t = std::int32_t;
+using clock_t = std::int32_t;
+using ::FILE;
+using ::REGS;
+using ::SREGS;
+using ::WORDREGS;
+using ::BYTEREGS;
+
+// ---- the console: stdio as a DOS program saw it
+[[gnu::format(printf, 1, 0)]] int vprintf(const char* format, std::va_list args);
+int printf(const char* format, ...);
+int vsprintf(char* buffer, const char* format, std::va_list args);
+int sprintf(char* buffer, const char* format, ...);
+int vfprintf(FILE* stream, const char* format, std::va_list args);
+int fprintf(FILE* stream, const char* format, ...);
+int puts(const char* text);
+int putchar(int c);
+int fputs(const char* text, FILE* stream);
+int fputc(int c, FILE* stream);
+inline int putc(int c, FILE* stream) { return dos_library::fputc(c, stream); }
+// A key read from the keyboard and echoed, Enter giving '\n'.
+int getchar();
+inline int getche()
+{
+    return getchar();
+}
+char* gets(char* buffer);
+
+// Host files, read and written through far pointers as the compact and large models did.
+using ::fclose;
+using ::feof;
+using ::fflush;
+using ::fgetc;
+using ::fgets;
+using ::fopen;
+using ::getc;
+inline int fseek(FILE* stream, int32_t offset, int origin) { return std::fseek(stream, offset, origin); }
+inline int32_t ftell(FILE* stream) { return static_cast<int32_t>(std::ftell(stream)); }
+inline size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
+{
+    return static_cast<size_t>(std::fread(buffer, size, count, stream));
+}
+inline size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
+{
+    return static_cast<size_t>(std::fwrite(buffer, size, count, stream));
+}
+size_t fread(far_ptr<void> buffer, size_t size, size_t count, FILE* stream);
+size_t fwrite(far_ptr<void> buffer, size_t size, size_t count, FILE* stream);
+
+// ---- stdlib
+using ::free;
+inline void* malloc(size_t bytes) { return std::malloc(bytes); }
+inline void* calloc(size_t count, size_t size) { return std::calloc(count, size); }
+inline void* realloc(void* block, size_t bytes) { return std::realloc(block, bytes); }
+// Ends the program through DOS (INT 21h function 4Ch), status in AL: the process's exit status.
+[[noreturn]] void exit(int status);
+[[noreturn]] void abort();
+int atexit(void (*function)(void));
+inline int16_t rand() { return static_cast<int16_t>(dos_rand()); }
+inline void srand(uint16_t seed) { dos_srand(seed); }
+inline int16_t random(int16_t n) { return static_cast<int16_t>(dos_random(n)); }
+inline void randomize() { dos_randomize(); }
+inline int16_t atoi(const char* text) { return static_cast<int16_t>(std::atoi(text)); }
+inline int32_t atol(const char* text) { return static_cast<int32_t>(std::atol(text)); }
+inline int32_t strtol(const char* text, char** end, int base) { return static_cast<int32_t>(std::strtol(text, end, base)); }
+inline int16_t abs(int16_t value) { return static_cast<int16_t>(value < 0 ? -value : value); }
+inline int32_t labs(int32_t value) { return value < 0 ? -value : value; }
+char* itoa(int16_t value, char* buffer, int radix);
+char* ltoa(int32_t value, char* buffer, int radix);
+// The environment of a DOS program of its own, the same on every host.
+char* getenv(const char* name);
+char** environment();
+inline int system(const char*) { return -1; }
+using ::qsort;
+
+// ---- the far heap and the near heap's report
+using ::farfree;
+using ::farmalloc;
+far_ptr<void> farcalloc(uint32_t count, uint32_t size);
+far_ptr<void> farrealloc(far_ptr<void> block, uint32_t bytes);
+uint32_t farcoreleft();
+uint16_t coreleft();
+inline far_ptr<void> _fmalloc(size_t bytes) { return farmalloc(bytes); }
+inline void _ffree(far_ptr<void> block) { farfree(block); }
+
+// ---- memory and strings, near and far
+using ::_fmemcmp;
+using ::_fmemcpy;
+using ::_fmemmove;
+using ::_fmemset;
+using ::movedata;
+inline void* memcpy(void* destination, const void* source, size_t count) { return std::memcpy(destination, source, count); }
+inline void* memmove(void* destination, const void* source, size_t count) { return std::memmove(destination, source, count); }
+inline void* memset(void* destination, int value, size_t count) { return std::memset(destination, value, count); }
+inline int16_t memcmp(const void* first, const void* second, size_t count)
+{
+    return static_cast<int16_t>(std::memcmp(first, second, count));
+}
+// On far pointers, as a compact or large model program called them.
+inline far_ptr<void> memcpy(far_ptr<void> destination, far_ptr<void> source, size_t count)
+{
+    _fmemcpy(destination, source, count);
+    return destination;
+}
+inline far_ptr<void> memcpy(far_ptr<void> destination, const void* source, size_t count)
+{
+    _fmemcpy(destination, source, count);
+    return destination;
+}
+void* memcpy(void* destination, far_ptr<void> source, size_t count);
+inline far_ptr<void> memmove(far_ptr<void> destination, far_ptr<void> source, size_t count)
+{
+    _fmemmove(destination, source, count);
+    return destination;
+}
+inline far_ptr<void> memset(far_ptr<void> destination, int value, size_t count)
+{
+    _fmemset(destination, value, count);
+    return destination;
+}
+inline int16_t memcmp(far_ptr<void> first, far_ptr<void> second, size_t count)
+{
+    return static_cast<int16_t>(_fmemcmp(first, second, count));
+}
+inline size_t strlen(const char* text) { return static_cast<size_t>(std::strlen(text)); }
+using ::strcat;
+using ::strchr;
+using ::strcmp;
+using ::strcpy;
+using ::strncat;
+using ::strncmp;
+using ::strncpy;
+using ::strrchr;
+using ::strstr;
+inline int16_t stricmp(const char* first, const char* second) { return static_cast<int16_t>(::strcasecmp(first, second)); }
+inline int16_t strcmpi(const char* first, const char* second) { return stricmp(first, second); }
+char* strupr(char* text);
+char* strlwr(char* text);
+inline char* strdup(const char* text) { return ::strdup(text); }
+size_t _fstrlen(far_ptr<char> text);
+far_ptr<char> _fstrcpy(far_ptr<char> destination, far_ptr<char> source);
+far_ptr<char> _fstrcpy(far_ptr<char> destination, const char* source);
+far_ptr<char> _fstrncpy(far_ptr<char> destination, far_ptr<char> source, size_t count);
+far_ptr<char> _fstrcat(far_ptr<char> destination, far_ptr<char> source);
+far_ptr<char> _fstrcat(far_ptr<char> destination, const char* source);
+int16_t _fstrcmp(far_ptr<char> first, far_ptr<char> second);
+int16_t _fstrcmp(far_ptr<char> first, const char* second);
+far_ptr<char> _fstrchr(far_ptr<char> text, int c);
+
+// ---- the PC: ports, interrupts, far pointers, the console's keys
+using ::cprintf;
+using ::cputs;
+using ::clrscr;
+using ::delay;
+using ::disable;
+using ::enable;
+using ::_disable;
+using ::_enable;
+using ::getch;
+using ::gotoxy;
+using ::inp;
+using ::inport;
+using ::inportb;
+using ::inpw;
+using ::int86;
+using ::int86x;
+using ::intdos;
+using ::intdosx;
+using ::kbhit;
+using ::nosound;
+using ::outport;
+using ::outportb;
+using ::putch;
+using ::segread;
+using ::sound;
+using ::wherex;
+using ::wherey;
+inline uint16_t outp(uint16_t port, uint8_t value)
+{
+    ::outp(port, value);
+    return value;
+}
+inline uint16_t outpw(uint16_t port, uint16_t value)
+{
+    ::outpw(port, value);
+    return value;
+}
+using handler = void (*)();
+inline handler getvect(int number) { return ::getvect(number); }
+inline void setvect(int number, handler h) { ::setvect(number, h); }
+inline handler _dos_getvect(unsigned number) { return ::getvect(static_cast<int>(number)); }
+inline void _dos_setvect(unsigned number, handler h) { ::setvect(static_cast<int>(number), h); }
+// Goes on to the handler that was there before; the translation returns from the caller after it.
+inline void _chain_intr(handler h)
+{
+    if (h != nullptr)
+        h();
+}
+inline far_ptr<void> MK_FP(uint16_t segment, uint16_t offset) { return far_ptr<void>(segment, offset); }
+template <typename T>
+uint16_t FP_SEG(far_ptr<T> p)
+{
+    return p.segment();
+}
+template <typename T>
+uint16_t FP_OFF(far_ptr<T> p)
+{
+    return p.offset();
+}
+template <typename T>
+uint16_t FP_SEG(huge_ptr<T> p)
+{
+    return p.segment();
+}
+template <typename T>
+uint16_t FP_OFF(huge_ptr<T> p)
+{
+    return p.offset();
+}
+
+// ---- the program's data segment
+// An object of the program whose address it makes far (a palette handed to INT 10h at ES:DX, a
+// $-terminated string for INT 21h function 09h at DS:DX, a buffer cast to a far pointer) is kept
+// in the program's own data segment in emulated memory, at the segment segread gives for DS and
+// SS: a static object from the bottom up, laid out as the program starts; a local one on the
+// program's stack there, from the top down, for as long as its block runs. So the far address,
+// or the offset in DS, means what it meant under DOS.
+constexpr std::uint16_t DataSegment = 0x1000;  // DS = SS of a small model program, as segread gives them
+enum class storage { data_segment, stack };
+namespace data_segment {
+// An offset for bytes, a static object's (with its first contents, written when the program
+// starts, or at once once it has) or a local's; the program ends with a message when the 64 KB
+// are full.
+std::uint16_t place_static(const void* contents, std::uint32_t bytes);
+std::uint16_t push_local(std::uint32_t bytes);
+void pop_local(std::uint16_t offset, std::uint32_t bytes);
+// Writes every static object's contents; the start-up calls it before main.
+void load();
+}  // namespace data_segment
+
+template <typename T>
+struct far_element {
+    using type = T;
+    static constexpr std::uint32_t count = 1;
+};
+template <typename T, std::size_t N>
+struct far_element<T[N]> {
+    using type = typename far_element<T>::type;
+    static constexpr std::uint32_t count = static_cast<std::uint32_t>(N) * far_element<T>::count;
+};
+
+template <typename T>
+class far_object {
+public:
+    using element = typename far_element<T>::type;
+    static constexpr std::uint32_t bytes = far_element<T>::count * pc::dos_size_of<element>();
+
+    explicit far_object(storage where) : far_object(where, nullptr) {}
+    far_object(storage where, const T& contents) : far_object(where, static_cast<const void*>(&contents)) {}
+    far_object(const far_object&) = delete;
+    far_object& operator=(const far_object&) = delete;
+    ~far_object()
+    {
+        if (where_ == storage::stack)
+            data_segment::pop_local(offset_, bytes);
+    }
+
+    far_ptr<element> far() const { return far_ptr<element>(DataSegment, offset_); }
+
+    // Indexing as the array was indexed: an element, or for an array of arrays, a row.
+    template <typename N>
+    auto operator[](N i) const
+    {
+        if constexpr (std::is_array_v<std::remove_extent_t<T>>) {
+            constexpr std::uint32_t row = far_element<std::remove_extent_t<T>>::count;
+            return far() + static_cast<std::int32_t>(i) * static_cast<std::int32_t>(row);
+        } else {
+            return far()[i];
+        }
+    }
+    // A scalar reads and writes as itself.
+    operator element() const requires(!std::is_array_v<T>) { return *far(); }
+    far_object& operator=(element value) requires(!std::is_array_v<T>)
+    {
+        *far() = value;
+        return *this;
+    }
+    template <typename V>
+    far_object& operator+=(V v) requires(!std::is_array_v<T>)
+    {
+        *far() += v;
+        return *this;
+    }
+    template <typename V>
+    far_object& operator-=(V v) requires(!std::is_array_v<T>)
+    {
+        *far() -= v;
+        return *this;
+    }
+    element operator++(int) requires(!std::is_array_v<T>) { return (*far())++; }
+    element operator--(int) requires(!std::is_array_v<T>) { return (*far())--; }
+    far_object& operator++() requires(!std::is_array_v<T>)
+    {
+        ++*far();
+        return *this;
+    }
+    far_object& operator--() requires(!std::is_array_v<T>)
+    {
+        --*far();
+        return *this;
+    }
+
+private:
+    far_object(storage where, const void* contents) : where_(where)
+    {
+        if (where == storage::data_segment) {
+            // The contents as the DOS compiler laid them out: each element at its DOS width.
+            unsigned char laid_out[bytes > 0 ? bytes : 1] = {};
+            if (contents != nullptr) {
+                const auto* values = static_cast<const element*>(contents);
+                for (std::uint32_t i = 0; i < far_element<T>::count; ++i)
+                    for (unsigned b = 0; b < pc::dos_size_of<element>(); ++b)
+                        laid_out[i * pc::dos_size_of<element>() + b] =
+                            static_cast<unsigned char>(static_cast<std::uint64_t>(values[i]) >> (8 * b));
+            }
+            offset_ = data_segment::place_static(laid_out, bytes);
+        } else {
+            offset_ = data_segment::push_local(bytes);
+            if (contents != nullptr) {
+                const auto* values = static_cast<const element*>(contents);
+                for (std::uint32_t i = 0; i < far_element<T>::count; ++i)
+                    far()[i] = values[i];
+            }
+        }
+    }
+
+    storage where_;
+    std::uint16_t offset_ = 0;
+};
+
+// A string literal made far: placed in the data segment once, as the compiler placed it.
+far_ptr<char> far_string(const char* literal);
+
+// A turn of the machine, taken by a loop that only waits for a handler to change a variable:
+// the interrupts due come in, and the clock moves on by a millisecond.
+inline void machine_turn() { ::delay(1); }
+// Every loop of the program counts its rounds here; each 16384th takes a turn. A loop of the
+// program's own arithmetic costs time on a real PC, and lets the interrupts in; on the emulated
+// PC, whose clock moves only at the program's calls into it, a loop that polls only its own
+// variables (a flag under _disable/_enable, say) would otherwise never see its handler run.
+inline std::uint32_t loop_rounds = 0;
+inline int loop_turn()
+{
+    if ((++loop_rounds & 0x3FFF) == 0)
+        machine_turn();
+    return 0;
+}
+
+// ---- math, ctype, time
+using std::atan;
+using std::atan2;
+using std::ceil;
+using std::cos;
+using std::exp;
+using std::fabs;
+using std::floor;
+using std::fmod;
+using std::log;
+using std::pow;
+using std::sin;
+using std::sqrt;
+using std::tan;
+inline int16_t isalpha(int c) { return std::isalpha(c & 0xFF) ? 1 : 0; }
+inline int16_t isdigit(int c) { return std::isdigit(c & 0xFF) ? 1 : 0; }
+inline int16_t isalnum(int c) { return std::isalnum(c & 0xFF) ? 1 : 0; }
+inline int16_t isspace(int c) { return std::isspace(c & 0xFF) ? 1 : 0; }
+inline int16_t isupper(int c) { return std::isupper(c & 0xFF) ? 1 : 0; }
+inline int16_t islower(int c) { return std::islower(c & 0xFF) ? 1 : 0; }
+inline int16_t isprint(int c) { return std::isprint(c & 0xFF) ? 1 : 0; }
+inline int16_t toupper(int c) { return static_cast<int16_t>(std::toupper(c & 0xFF)); }
+inline int16_t tolower(int c) { return static_cast<int16_t>(std::tolower(c & 0xFF)); }
+// The emulated machine's time: seconds since 1970 from its time of day (the BIOS tick count) on
+// a fixed date, and clock() in BIOS ticks since midnight, so a headless run repeats exactly.
+time_t time(time_t* now);
+clock_t clock();
+
+}  // namespace dos_library
+
+// The DOS C library's constants where the host's differ: rand's range and clock()'s unit.
+#undef RAND_MAX
+#define RAND_MAX 0x7FFF
+#undef CLOCKS_PER_SEC
+#define CLOCKS_PER_SEC 18.2
+#ifndef CLK_TCK
+#define CLK_TCK 18.2
+#endif
+#ifndef M_PI
+#define M_PI 3.14159265358979323846
+#endif

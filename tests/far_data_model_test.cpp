@@ -1,0 +1,163 @@
+// The DOS data model in far memory: each element has the size the DOS compilers gave its type,
+// p + 1 steps by it, C's operators work on elements and pointers, huge pointers carry into the
+// segment.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "machine_fixture.h"
+#include "orbilo/dos.h"
+
+namespace {
+
+using FarDataModel = MachineTest;
+
+// Writes -2 through a far pointer to T at 3000:0010 and reports how many bytes changed, the step
+// of p + 1 and the value read back.
+template <typename T>
+void expect_layout(MachineTest& test, unsigned bytes, long read_back)
+{
+    const far_ptr<T> p = MK_FP<T>(0x3000, 0x0010);
+    const far_ptr<unsigned char> filler = MK_FP<unsigned char>(0x3000, 0x0010);
+    for (unsigned i = 0; i < 8; ++i)
+        filler[i] = 0xAA;
+    *p = static_cast<T>(-2);
+    unsigned written = 0;
+    while (written < 8 && test.ram(0x30010 + written) != 0xAA)
+        ++written;
+    EXPECT_EQ(written, bytes);
+    EXPECT_EQ((p + 1).offset() - p.offset(), static_cast<int>(bytes));
+    EXPECT_EQ(static_cast<long>(static_cast<T>(*p)), read_back);
+    EXPECT_EQ(test.ram(0x30010), 0xFE);  // little-endian: the low byte first
+}
+
+TEST_F(FarDataModel, ElementsHaveTheDosCompilersSizes)
+{
+    {
+        SCOPED_TRACE("int: 16 bits, sign-extended");
+        expect_layout<int>(*this, 2, -2);
+    }
+    {
+        SCOPED_TRACE("unsigned: 16 bits");
+        expect_layout<unsigned>(*this, 2, 0xFFFE);
+    }
+    {
+        SCOPED_TRACE("short: 16 bits");
+        expect_layout<short>(*this, 2, -2);
+    }
+    {
+        SCOPED_TRACE("long: 32 bits");
+        expect_layout<long>(*this, 4, -2);
+    }
+    {
+        SCOPED_TRACE("unsigned long: 32 bits");
+        expect_layout<unsigned long>(*this, 4, 0xFFFFFFFEL);
+    }
+    {
+        SCOPED_TRACE("char: 8 bits");
+        expect_layout<char>(*this, 1, -2);
+    }
+}
+
+TEST_F(FarDataModel, TextCellsAreWordsOfTheScreen)
+{
+    // unsigned far *scr = MK_FP(0xB800, 0): one character and attribute a cell, not two cells.
+    const far_ptr<unsigned> screen = MK_FP<unsigned>(0xB800, 0);
+    const std::string text = "HELLO";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        screen[5 * 80 + 10 + i] = 0x1E00u | static_cast<unsigned char>(text[i]);
+    EXPECT_EQ(ram(0xB8000 + (5 * 80 + 10) * 2), 'H');
+    EXPECT_EQ(ram(0xB8000 + (5 * 80 + 10) * 2 + 1), 0x1E);
+    EXPECT_EQ(ram(0xB8000 + (5 * 80 + 14) * 2), 'O');
+}
+
+TEST_F(FarDataModel, TheTickCountIsFourBytes)
+{
+    const far_ptr<unsigned long> ticks = MK_FP<unsigned long>(0x0040, 0x006C);
+    // The byte after the count is the midnight flag; a read of 8 bytes would take it in.
+    MK_FP<unsigned char>(0x0040, 0x0070)[0] = 1;
+    EXPECT_LT(static_cast<unsigned long>(*ticks), 0x1800B0ul);
+}
+
+TEST_F(FarDataModel, ElementsTakeCsCompoundAssignments)
+{
+    const far_ptr<unsigned char> p = MK_FP<unsigned char>(0x3000, 0);
+    p[0] = 10;
+    p[0] += 5;
+    EXPECT_EQ(ram(0x30000), 15);
+    p[0] |= 0x80;
+    p[0] ^= 0x01;
+    p[0] &= 0xF0;
+    EXPECT_EQ(ram(0x30000), 0x80);
+    p[0] <<= 1;  // the element keeps its 8 bits
+    EXPECT_EQ(ram(0x30000), 0x00);
+    p[1] = 255;
+    ++p[1];
+    EXPECT_EQ(ram(0x30001), 0);
+    EXPECT_EQ(static_cast<unsigned char>(p[1]--), 0);
+    EXPECT_EQ(ram(0x30001), 255);
+    const far_ptr<int> words = MK_FP<int>(0x3000, 0x10);
+    words[0] = 32767;
+    words[0] += 1;  // 16-bit wrap, as on DOS
+    EXPECT_EQ(static_cast<int>(words[0]), -32768);
+    words[1] = 100;
+    words[1] *= 3;
+    words[1] -= 50;
+    words[1] /= 2;
+    words[1] %= 100;
+    words[1] >>= 1;
+    EXPECT_EQ(words[1].get(), 12);
+}
+
+TEST_F(FarDataModel, PointersSubtractAndCompareWithinASegment)
+{
+    const far_ptr<int> p = MK_FP<int>(0x3000, 0x0100);
+    const far_ptr<int> q = p + 10;
+    EXPECT_EQ(q - p, 10);
+    EXPECT_EQ(p - q, -10);
+    EXPECT_TRUE(p < q);
+    EXPECT_TRUE(q >= p);
+    far_ptr<int> r = q;
+    --r;
+    r--;
+    EXPECT_EQ(q - r, 2);
+    EXPECT_EQ(&r[2], q);
+}
+
+TEST_F(FarDataModel, FarPointersAreFourBytesInFarMemory)
+{
+    const far_ptr<far_ptr<unsigned char>> table = MK_FP<far_ptr<unsigned char>>(0x3000, 0);
+    table[1] = MK_FP<unsigned char>(0xA000, 0x1234);
+    EXPECT_EQ((table + 1).offset(), 4);
+    EXPECT_EQ(ram_bytes(0x30004, 4), (std::vector<std::uint8_t>{0x34, 0x12, 0x00, 0xA0}));  // offset, segment
+    const far_ptr<unsigned char> back = table[1];
+    EXPECT_EQ(back.segment(), 0xA000);
+    EXPECT_EQ(back.offset(), 0x1234);
+}
+
+TEST_F(FarDataModel, HugePointersCarryIntoTheSegment)
+{
+    pc::huge_ptr<unsigned char> p(0x3000, 0xFFF0);
+    EXPECT_EQ(p.segment(), 0x3FFF);  // normalised: offset below 16
+    EXPECT_EQ(p.offset(), 0x0000);
+    p += 0x20;  // across the 64 KB boundary that a far pointer would wrap at
+    EXPECT_EQ(p.linear(), 0x40010u);
+    *p = 0x77;
+    EXPECT_EQ(ram(0x40010), 0x77);
+    const pc::huge_ptr<long> words(0x2000, 0);
+    EXPECT_EQ((words + 0x8000) - words, 0x8000);
+    EXPECT_EQ((words + 0x8000).linear(), 0x40000u);
+    EXPECT_TRUE(words < words + 1);
+}
+
+TEST_F(FarDataModel, IntegerBitsMakeAFarPointer)
+{
+    const auto p = far_ptr<char>::from_bits(0xB8000000u);
+    EXPECT_EQ(p.segment(), 0xB800);
+    EXPECT_EQ(p.offset(), 0);
+    EXPECT_EQ(MK_FP<char>(0xA000, 0x0010).bits(), 0xA0000010u);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "cxx_type.h"
+
+#include <set>
+
+#include <clang/AST/Decl.h>
+
+namespace orbilo_cc {
+namespace {
+
+// The tag of one level of a type, looked for through its sugar (a typedef of a far type is far).
+PointerKind tag_of(clang::QualType type)
+{
+    const clang::Type* t = type.getTypePtrOrNull();
+    while (t != nullptr) {
+        if (const auto* macro = llvm::dyn_cast<clang::MacroQualifiedType>(t)) {
+            const llvm::StringRef name = macro->getMacroIdentifier()->getName();
+            if (name == "huge" || name == "_huge" || name == "__huge")
+                return PointerKind::huge;
+            if (name == "far" || name == "_far" || name == "__far")
+                return PointerKind::far;
+        }
+        if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(t)) {
+            if (attributed->getAttrKind() == clang::attr::BTFTypeTag)
+                return PointerKind::far;
+        }
+        const clang::QualType next = t->getLocallyUnqualifiedSingleStepDesugaredType();
+        if (next.getTypePtr() == t)
+            break;
+        t = next.getTypePtr();
+    }
+    return PointerKind::near;
+}
+
+std::string integer_spelling(const clang::BuiltinType* builtin)
+{
+    switch (builtin->getKind()) {
+    case clang::BuiltinType::Void: return "void";
+    case clang::BuiltinType::Char_S:
+    case clang::BuiltinType::Char_U: return "char";
+    case clang::BuiltinType::SChar: return "signed char";
+    case clang::BuiltinType::UChar: return "unsigned char";
+    case clang::BuiltinType::Short:
+    case clang::BuiltinType::Int: return "int16_t";
+    case clang::BuiltinType::UShort:
+    case clang::BuiltinType::UInt: return "uint16_t";
+    case clang::BuiltinType::Long: return "int32_t";
+    case clang::BuiltinType::ULong: return "uint32_t";
+    case clang::BuiltinType::LongLong: return "int64_t";
+    case clang::BuiltinType::ULongLong: return "uint64_t";
+    case clang::BuiltinType::Float: return "float";
+    case clang::BuiltinType::Double: return "double";
+    case clang::BuiltinType::LongDouble: return "long double";
+    default: return {};
+    }
+}
+
+std::string qualifiers_of(clang::QualType type)
+{
+    std::string text;
+    if (type.isLocalConstQualified())
+        text += "const ";
+    if (type.isLocalVolatileQualified())
+        text += "volatile ";
+    return text;
+}
+
+bool needs_parentheses(const std::string& declarator)
+{
+    return !declarator.empty() && (declarator[0] == '*' || declarator[0] == '&');
+}
+
+class Speller {
+public:
+    explicit Speller(const clang::ASTContext& context) : context_(context) {}
+
+    std::string error;
+
+    std::string declaration(clang::QualType type, std::string declarator)
+    {
+        if (type.isNull()) {
+            error = "a type the translation does not know";
+            return {};
+        }
+        const std::string quals = qualifiers_of(type);
+        const clang::Type* t = type.getTypePtr();
+
+        if (const auto* macro = llvm::dyn_cast<clang::MacroQualifiedType>(t))
+            return declaration(macro->getModifiedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
+        if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(t))
+            return declaration(attributed->getModifiedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
+        if (const auto* paren = llvm::dyn_cast<clang::ParenType>(t))
+            return declaration(paren->getInnerType(), declarator);
+        if (const auto* elaborated = llvm::dyn_cast<clang::ElaboratedType>(t)) {
+            if (!elaborated->getNamedType()->getAs<clang::TagType>())
+                return declaration(elaborated->getNamedType().withFastQualifiers(type.getLocalFastQualifiers()), declarator);
+            return quals + tag_name(elaborated->getNamedType()) + join(declarator);
+        }
+        if (const auto* typedef_type = llvm::dyn_cast<clang::TypedefType>(t)) {
+            const clang::TypedefNameDecl* decl = typedef_type->getDecl();
+            return quals + cxx_name(decl->getName().str()) + join(declarator);
+        }
+        if (const auto* builtin = llvm::dyn_cast<clang::BuiltinType>(t)) {
+            const std::string name = integer_spelling(builtin);
+            if (name.empty()) {
+                error = "the type " + type.getAsString();
+                return {};
+            }
+            return quals + name + join(declarator);
+        }
+        if (llvm::isa<clang::TagType>(t))
+            return quals + tag_name(type) + join(declarator);
+        if (const auto* pointer = llvm::dyn_cast<clang::PointerType>(t)) {
+            const clang::QualType pointee = pointer->getPointeeType();
+            const PointerKind kind = tag_of(pointee);
+            if (kind != PointerKind::near && !pointee->isFunctionType()) {
+                const std::string element = declaration(pointee.getLocalUnqualifiedType(), "");
+                if (!element_reachable(pointee))
+                    error = "a far pointer to " + pointee.getCanonicalType().getUnqualifiedType().getAsString() +
+                            " (far pointers reach integers, far pointers and void)";
+                const std::string name = kind == PointerKind::huge ? "pc::huge_ptr<" : "pc::far_ptr<";
+                return name + element + ">" + (quals.empty() ? "" : " " + quals) + join(declarator);
+            }
+            // A near pointer, or a pointer to code (far or not, code is the host's).
+            std::string inner = "*" + (quals.empty() ? "" : quals) + declarator;
+            const clang::QualType stripped = strip_tags(pointee);
+            if (stripped->isArrayType() || stripped->isFunctionType())
+                inner = "(" + inner + ")";
+            return declaration(pointee, inner);
+        }
+        if (const auto* array = llvm::dyn_cast<clang::ArrayType>(t)) {
+            std::string size;
+            if (const auto* constant = llvm::dyn_cast<clang::ConstantArrayType>(array))
+                size = std::to_string(constant->getSize().getZExtValue());
+            return declaration(array->getElementType(), declarator + "[" + size + "]");
+        }
+        if (const auto* function = llvm::dyn_cast<clang::FunctionType>(t)) {
+            std::string params = "(";
+            if (const auto* proto = llvm::dyn_cast<clang::FunctionProtoType>(function)) {
+                for (unsigned i = 0; i < proto->getNumParams(); ++i) {
+                    if (i > 0)
+                        params += ", ";
+                    params += declaration(proto->getParamType(i), "");
+                }
+                if (proto->isVariadic())
+                    params += proto->getNumParams() > 0 ? ", ..." : "...";
+                if (proto->getNumParams() == 0 && !proto->isVariadic())
+                    params += "void";
+            }
+            params += ")";
+            if (needs_parentheses(declarator) && declarator.front() != '(')
+                declarator = "(" + declarator + ")";
+            return declaration(function->getReturnType().getLocalUnqualifiedType(), declarator + params);
+        }
+        error = "the type " + type.getAsString();
+        return {};
+    }
+
+private:
+    static std::string join(const std::string& declarator)
+    {
+        return declarator.empty() ? std::string() : " " + declarator;
+    }
+
+    static clang::QualType strip_tags(clang::QualType type)
+    {
+        while (true) {
+            if (const auto* macro = llvm::dyn_cast<clang::MacroQualifiedType>(type.getTypePtr()))
+                type = macro->getModifiedType();
+            else if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(type.getTypePtr()))
+                type = attributed->getModifiedType();
+            else if (const auto* paren = llvm::dyn_cast<clang::ParenType>(type.getTypePtr()))
+                type = paren->getInnerType();
+            else
+                return type;
+        }
+    }
+
+    // Far memory holds integers, far pointers and bytes (void); a struct there has no C++ layout
+    // of the DOS compilers' to be read through.
+    static bool element_reachable(clang::QualType pointee)
+    {
+        const clang::QualType canonical = pointee.getCanonicalType();
+        if (canonical->isVoidType() || canonical->isIntegerType())
+            return !canonical->isEnumeralType() && !canonical->isBooleanType();
+        if (const auto* pointer = canonical->getAs<clang::PointerType>())
+            return tag_of(pointee->getPointeeType()) != PointerKind::near && !pointer->getPointeeType()->isFunctionType();
+        return false;
+    }
+
+    std::string tag_name(clang::QualType type)
+    {
+        const clang::TagDecl* tag = type->getAsTagDecl();
+        if (tag == nullptr) {
+            error = "the type " + type.getAsString();
+            return {};
+        }
+        // An enum is an int in the DOS compilers, and C lets it take part in arithmetic.
+        if (llvm::isa<clang::EnumDecl>(tag))
+            return "int16_t";
+        if (tag->getName().empty()) {
+            if (const clang::TypedefNameDecl* name = tag->getTypedefNameForAnonDecl())
+                return cxx_name(name->getName().str());
+            error = "an unnamed struct or union";
+            return {};
+        }
+        return std::string(tag->getKindName()) + " " + cxx_name(tag->getName().str());
+    }
+
+    const clang::ASTContext& context_;
+};
+
+}  // namespace
+
+PointerKind pointer_kind(clang::QualType pointer)
+{
+    if (pointer.isNull())
+        return PointerKind::near;
+    const auto* p = pointer->getAs<clang::PointerType>();
+    if (p == nullptr || p->getPointeeType()->isFunctionType())
+        return PointerKind::near;
+    // getAs strips the sugar of the pointer itself; the pointee's sugar stays.
+    return tag_of(p->getPointeeType());
+}
+
+bool is_far_element(clang::QualType type) { return !type.isNull() && tag_of(type) != PointerKind::near; }
+
+bool mentions_far(clang::QualType type)
+{
+    for (int depth = 0; depth < 16 && !type.isNull(); ++depth) {
+        if (pointer_kind(type) != PointerKind::near)
+            return true;
+        const clang::Type* t = type->getUnqualifiedDesugaredType();
+        if (const auto* pointer = llvm::dyn_cast<clang::PointerType>(t))
+            type = pointer->getPointeeType();
+        else if (const auto* array = llvm::dyn_cast<clang::ArrayType>(t))
+            type = array->getElementType();
+        else if (const auto* proto = llvm::dyn_cast<clang::FunctionProtoType>(t)) {
+            if (mentions_far(proto->getReturnType()))
+                return true;
+            for (const clang::QualType param : proto->getParamTypes())
+                if (mentions_far(param))
+                    return true;
+            return false;
+        } else if (const auto* function = llvm::dyn_cast<clang::FunctionType>(t))
+            type = function->getReturnType();
+        else
+            return false;
+    }
+    return false;
+}
+
+std::string cxx_name(const std::string& name)
+{
+    static const std::set<std::string> keywords = {
+        "alignas", "alignof", "and", "and_eq", "asm", "bitand", "bitor", "bool", "catch", "char8_t",
+        "char16_t", "char32_t", "class", "compl", "concept", "consteval", "constexpr", "constinit",
+        "const_cast", "co_await", "co_return", "co_yield", "decltype", "delete", "dynamic_cast",
+        "explicit", "export", "false", "friend", "mutable", "namespace", "new", "noexcept", "not",
+        "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
+        "reinterpret_cast", "requires", "static_assert", "static_cast", "template", "this",
+        "thread_local", "throw", "true", "try", "typeid", "typename", "using", "virtual", "wchar_t",
+        "xor", "xor_eq"};
+    return keywords.count(name) ? name + "_" : name;
+}
+
+TypeSpelling spell(clang::QualType type, const std::string& declarator, const clang::ASTContext& context)
+{
+    Speller speller(context);
+    TypeSpelling result;
+    result.text = speller.declaration(type, declarator);
+    result.error = speller.error;
+    return result;
+}
+
+}  // namespace orbilo_cc

@@ -1,0 +1,34 @@
+#pragma once
+// How a type of the DOS C program is spelled in the C++ that orbilo-cc writes: int and unsigned
+// of 16 bits, long of 32 (the DOS compilers' sizes, so sizeof agrees with them), a far pointer
+// as pc::far_ptr<T>, a huge one as pc::huge_ptr<T>, every other pointer as itself. A type that
+// has no such spelling (a far pointer to a struct, say) is an error naming it.
+
+#include <optional>
+#include <string>
+
+#include <clang/AST/ASTContext.h>
+#include <clang/AST/Type.h>
+
+namespace orbilo_cc {
+
+enum class PointerKind { near, far, huge };
+
+// far or huge when the pointee of this pointer type carries that tag (through typedefs too).
+PointerKind pointer_kind(clang::QualType pointer);
+// Whether an object of this type is, or holds, a far or huge pointer anywhere in its declarator.
+bool mentions_far(clang::QualType type);
+// Whether this (lvalue) type is an element that lives in far memory: its own tag says so.
+bool is_far_element(clang::QualType type);
+
+// The name a C identifier takes in C++ (C++ keywords gain a trailing underscore).
+std::string cxx_name(const std::string& name);
+
+struct TypeSpelling {
+    std::string text;   // the declaration of `declarator` with the type, or the type alone
+    std::string error;  // set when the type cannot be spelled
+};
+// The C++ declaration of declarator (an identifier, or empty for the type alone) with type.
+TypeSpelling spell(clang::QualType type, const std::string& declarator, const clang::ASTContext& context);
+
+}  // namespace orbilo_cc

@@ -1,0 +1,2 @@
+#include "_orbilo.h"
+#include <stdlib.h>

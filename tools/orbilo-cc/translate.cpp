@@ -1,0 +1,1544 @@
+#include "translate.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <clang/AST/ASTConsumer.h>
+#include <clang/AST/ParentMapContext.h>
+#include <clang/AST/RecursiveASTVisitor.h>
+#include <clang/Basic/DiagnosticSema.h>
+#include <clang/Frontend/CompilerInstance.h>
+#include <clang/Frontend/FrontendAction.h>
+#include <clang/Lex/Lexer.h>
+#include <clang/Lex/PPCallbacks.h>
+#include <clang/Lex/Preprocessor.h>
+#include <clang/Rewrite/Core/Rewriter.h>
+#include <clang/Tooling/Tooling.h>
+
+#include "cxx_type.h"
+
+namespace orbilo_cc {
+namespace {
+
+using clang::SourceLocation;
+using clang::SourceRange;
+
+// Words of the DOS compilers that the C++ has no use for: a handler is a plain function, a
+// calling convention changes nothing on the emulated PC, and register and auto are storage
+// classes C++ no longer has.
+const std::set<std::string> words_dropped = {"near", "_near", "__near", "interrupt", "_interrupt", "__interrupt",
+                                             "cdecl", "_cdecl", "__cdecl", "pascal", "_pascal", "__pascal",
+                                             "_loadds", "__loadds", "_saveregs", "__saveregs", "register", "auto"};
+const std::set<std::string> far_words = {"far", "_far", "__far", "huge", "_huge", "__huge"};
+
+// What the preprocessor saw of the main file: the text it skipped, its conditional directives
+// and includes, which the C++ does not keep (it has the branches the DOS compiler took).
+struct PreprocessorRecord {
+    std::vector<SourceRange> skipped;
+    std::vector<SourceLocation> directives;
+    std::vector<std::pair<SourceLocation, std::string>> foreign_includes;
+};
+
+class RecordPreprocessor : public clang::PPCallbacks {
+public:
+    RecordPreprocessor(clang::SourceManager& sources, PreprocessorRecord& record, std::string parse_headers)
+        : sources_(sources), record_(record), parse_headers_(std::move(parse_headers))
+    {}
+
+    void SourceRangeSkipped(SourceRange range, SourceLocation) override
+    {
+        if (sources_.isInMainFile(range.getBegin()))
+            record_.skipped.push_back(range);
+    }
+    void If(SourceLocation at, SourceRange, ConditionValueKind) override { note(at); }
+    void Elif(SourceLocation at, SourceRange, ConditionValueKind, SourceLocation) override { note(at); }
+    void Ifdef(SourceLocation at, const clang::Token&, const clang::MacroDefinition&) override { note(at); }
+    void Ifndef(SourceLocation at, const clang::Token&, const clang::MacroDefinition&) override { note(at); }
+    void Else(SourceLocation at, SourceLocation) override { note(at); }
+    void Endif(SourceLocation at, SourceLocation) override { note(at); }
+    void InclusionDirective(SourceLocation hash, const clang::Token&, llvm::StringRef name, bool, clang::CharSourceRange,
+                            const clang::FileEntry* file, llvm::StringRef, llvm::StringRef, const clang::Module*,
+                            clang::SrcMgr::CharacteristicKind) override
+    {
+        if (!sources_.isInMainFile(hash))
+            return;
+        note(hash);
+        if (file != nullptr && !llvm::StringRef(file->getName()).startswith(parse_headers_))
+            record_.foreign_includes.emplace_back(hash, name.str());
+    }
+
+private:
+    void note(SourceLocation at)
+    {
+        if (sources_.isInMainFile(at))
+            record_.directives.push_back(at);
+    }
+
+    clang::SourceManager& sources_;
+    PreprocessorRecord& record_;
+    std::string parse_headers_;
+};
+
+// The parser's messages: its errors end the translation; two of its warnings are C that C++
+// refuses, which the translation mends where they are.
+class CollectDiagnostics : public clang::DiagnosticConsumer {
+public:
+    std::vector<std::string> errors;
+    std::vector<SourceLocation> implicit_ints;
+
+    void HandleDiagnostic(clang::DiagnosticsEngine::Level level, const clang::Diagnostic& info) override
+    {
+        clang::DiagnosticConsumer::HandleDiagnostic(level, info);
+        if (info.getID() == clang::diag::ext_missing_type_specifier) {
+            implicit_ints.push_back(info.getLocation());
+            return;
+        }
+        if (level < clang::DiagnosticsEngine::Error)
+            return;
+        llvm::SmallString<160> message;
+        info.FormatDiagnostic(message);
+        errors.push_back(where(info) + "error: " + message.str().str());
+    }
+
+private:
+    static std::string where(const clang::Diagnostic& info)
+    {
+        if (!info.hasSourceManager() || !info.getLocation().isValid())
+            return "orbilo-cc: ";
+        const clang::PresumedLoc at = info.getSourceManager().getPresumedLoc(info.getLocation());
+        if (at.isInvalid())
+            return "orbilo-cc: ";
+        return std::string(at.getFilename()) + ":" + std::to_string(at.getLine()) + ":" + std::to_string(at.getColumn()) + ": ";
+    }
+};
+
+// One change to the text, at offsets of the main file.
+struct Edit {
+    unsigned begin = 0;
+    unsigned end = 0;  // begin == end: an insertion
+    std::string text;
+};
+
+// The variable whose address an expression is: `table`, `&count`, `&table[3]`, `table + 4`.
+const clang::VarDecl* object_of(const clang::Expr* expression)
+{
+    const clang::Expr* bare = expression->IgnoreParenImpCasts();
+    bool addressed = false;
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
+        bare = unary->getSubExpr()->IgnoreParenImpCasts();
+        addressed = true;
+    }
+    while (true) {
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare)) {
+            bare = subscript->getBase()->IgnoreParenImpCasts();
+            addressed = false;
+        } else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare);
+                   binary && binary->isAdditiveOp() && binary->getLHS()->getType()->isPointerType()) {
+            bare = binary->getLHS()->IgnoreParenImpCasts();
+            addressed = false;
+        } else {
+            break;
+        }
+    }
+    // A pointer variable's value is its target's address, not its own.
+    if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare))
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(reference->getDecl());
+            variable && !llvm::isa<clang::ParmVarDecl>(variable) && (addressed || variable->getType()->isArrayType()))
+            return variable;
+    return nullptr;
+}
+
+bool near_data_pointer(clang::QualType type)
+{
+    return (type->isPointerType() && pointer_kind(type) == PointerKind::near && !type->isFunctionPointerType()) ||
+           type->isArrayType();
+}
+
+// The program's objects whose address it makes far, or takes as an offset in DS: the
+// translation keeps them in the program's data segment in emulated memory.
+class FindKept : public clang::RecursiveASTVisitor<FindKept> {
+public:
+    FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept) : sources_(sources), kept_(kept) {}
+
+    bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
+    {
+        const clang::QualType to = cast->getTypeAsWritten();
+        const clang::QualType from = cast->getSubExpr()->IgnoreParenImpCasts()->getType();
+        if ((pointer_kind(to) != PointerKind::near && near_data_pointer(from)) ||
+            (to->isIntegerType() && near_data_pointer(from)))
+            keep(cast->getSubExpr());
+        return true;
+    }
+    bool VisitBinaryOperator(clang::BinaryOperator* operation)
+    {
+        if (operation->getOpcode() == clang::BO_Assign)
+            made_far(operation->getRHS(), operation->getLHS()->getType());
+        return true;
+    }
+    bool VisitVarDecl(clang::VarDecl* variable)
+    {
+        if (variable->getInit() != nullptr)
+            made_far(variable->getInit(), variable->getType());
+        return true;
+    }
+    bool VisitCallExpr(clang::CallExpr* call)
+    {
+        const clang::FunctionDecl* callee = call->getDirectCallee();
+        if (callee == nullptr)
+            return true;
+        // The library's far parameters take the program's own data as it is (the C++ library
+        // has the near forms), but for FP_SEG and FP_OFF, which give its address.
+        const bool library = sources_.isInSystemHeader(sources_.getSpellingLoc(callee->getLocation()));
+        if (library && callee->getName() != "FP_SEG" && callee->getName() != "FP_OFF")
+            return true;
+        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+            made_far(call->getArg(i), callee->getParamDecl(i)->getType());
+        return true;
+    }
+
+private:
+    void made_far(const clang::Expr* source, clang::QualType to)
+    {
+        if (pointer_kind(to) != PointerKind::near && near_data_pointer(source->IgnoreParenImpCasts()->getType()))
+            keep(source);
+    }
+    void keep(const clang::Expr* source)
+    {
+        if (const clang::VarDecl* variable = object_of(source))
+            kept_.insert(variable);
+    }
+
+    const clang::SourceManager& sources_;
+    std::set<const clang::VarDecl*>& kept_;
+};
+
+class Translator : public clang::RecursiveASTVisitor<Translator> {
+public:
+    Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
+               Translation& result, const std::set<std::string>& library)
+        : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
+          result_(result), library_(library)
+    {
+        main_ = sources_.getMainFileID();
+        text_ = sources_.getBufferData(main_);
+    }
+
+    void run()
+    {
+        for (const auto& [at, name] : record_.foreign_includes)
+            error(at, "#include \"" + name + "\": a header of the program's own is not translated; put its "
+                      "declarations in a source of the program");
+        FindKept find(sources_, kept_);
+        find.TraverseDecl(context_.getTranslationUnitDecl());
+        TraverseDecl(context_.getTranslationUnitDecl());
+        check_kept_uses();
+        plan_implicit_ints();
+        plan_preprocessor();
+        plan_words();
+        if (!result_.errors.empty())
+            return;
+        write();
+    }
+
+    // Declarations of the library (the parser's DOS headers) are reached as dos_library's.
+    bool from_library(const clang::Decl* decl) const
+    {
+        if (decl == nullptr)
+            return false;
+        if (sources_.isInSystemHeader(sources_.getSpellingLoc(decl->getLocation())))
+            return true;
+        // Called without its header: declared implicitly, and defined nowhere in the program.
+        if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl))
+            return function->getMostRecentDecl()->isImplicit() && function->getDefinition() == nullptr &&
+                   library_.count(function->getName().str()) > 0;
+        return false;
+    }
+
+    bool shouldVisitImplicitCode() const { return false; }
+
+    bool TraverseDecl(clang::Decl* decl)
+    {
+        if (decl == nullptr)
+            return true;
+        if (!llvm::isa<clang::TranslationUnitDecl>(decl) && !in_main(decl->getLocation()) && !decl->isImplicit())
+            return true;
+        if (decl->getDeclContext() != nullptr && decl->getDeclContext()->isTranslationUnit() &&
+            !llvm::isa<clang::TranslationUnitDecl>(decl))
+            top_level_ = decl;
+        return clang::RecursiveASTVisitor<Translator>::TraverseDecl(decl);
+    }
+
+    // int, unsigned, short and long take the DOS compilers' widths.
+    bool VisitBuiltinTypeLoc(clang::BuiltinTypeLoc type)
+    {
+        switch (type.getTypePtr()->getKind()) {
+        case clang::BuiltinType::Short:
+        case clang::BuiltinType::Int:
+        case clang::BuiltinType::UShort:
+        case clang::BuiltinType::UInt:
+        case clang::BuiltinType::Long:
+        case clang::BuiltinType::ULong:
+            break;
+        default:
+            return true;
+        }
+        const SourceRange range = type.getSourceRange();
+        if (range.isInvalid() || (range.getBegin() == range.getEnd() && is_implicit_int(range.getBegin())))
+            return true;
+        Edit edit;
+        if (span(range, edit, /*quiet=*/true)) {
+            edit.text = spell(clang::QualType(type.getTypePtr(), 0), "").text;
+            // C89's implicit int (`main()`, `static count;`) has no word of its own: it is placed
+            // where the declaration starts.
+            static const std::set<std::string> type_words = {"int", "unsigned", "signed", "short", "long"};
+            const SourceLocation at = sources_.getSpellingLoc(range.getBegin());
+            const std::string first =
+                text_.substr(sources_.getFileOffset(at), clang::Lexer::MeasureTokenLength(at, sources_, context_.getLangOpts())).str();
+            if (!type_words.count(first)) {
+                edit.end = edit.begin;
+                edit.text += " ";
+            }
+            token_edits_.push_back(edit);
+        }
+        return true;
+    }
+
+    // The pointer's own far tag, wherever it is written, must be inside a declaration or a type
+    // the translation spells again.
+    bool VisitPointerTypeLoc(clang::PointerTypeLoc pointer)
+    {
+        clang::TypeLoc pointee = pointer.getPointeeLoc();
+        while (auto paren = pointee.getAs<clang::ParenTypeLoc>())
+            pointee = paren.getInnerLoc();
+        const auto macro = pointee.getAs<clang::MacroQualifiedTypeLoc>();
+        if (!macro || pointer.getTypePtr()->getPointeeType()->isFunctionType())
+            return true;
+        const SourceLocation at = sources_.getSpellingLoc(macro.getExpansionLoc());
+        if (sources_.getFileID(at) == main_)
+            tagged_words_.insert(sources_.getFileOffset(at));
+        return true;
+    }
+
+    // An enum object is an int of the DOS compilers, and C lets it take part in arithmetic.
+    bool VisitElaboratedTypeLoc(clang::ElaboratedTypeLoc type)
+    {
+        const clang::ElaboratedType* elaborated = type.getTypePtr();
+        if (!elaborated->getNamedType()->isEnumeralType() || elaborated->getOwnedTagDecl() != nullptr)
+            return true;
+        Edit edit;
+        if (span(type.getSourceRange(), edit, true)) {
+            edit.text = "int16_t";
+            token_edits_.push_back(edit);
+        }
+        return true;
+    }
+
+    bool VisitVAArgExpr(clang::VAArgExpr* expression)
+    {
+        // va_arg of an int or shorter reads the promoted argument, an int on the host.
+        const clang::QualType type = expression->getWrittenTypeInfo()->getType();
+        if (type->isIntegerType() && context_.getTypeSize(type) <= 16) {
+            Edit edit;
+            if (span(expression->getWrittenTypeInfo()->getTypeLoc().getSourceRange(), edit)) {
+                edit.text = type->isSignedIntegerType() ? "int" : "unsigned";
+                regions_.push_back(edit);
+            }
+        }
+        return true;
+    }
+
+    bool VisitIntegerLiteral(clang::IntegerLiteral* literal)
+    {
+        // 1000L is a 32-bit long of the DOS compilers; the host's long is 64 bits, which printf's %ld
+        // of the program would not expect.
+        const SourceLocation at = sources_.getSpellingLoc(literal->getLocation());
+        if (sources_.getFileID(at) != main_)
+            return true;
+        const unsigned offset = sources_.getFileOffset(at);
+        const unsigned length = clang::Lexer::MeasureTokenLength(at, sources_, context_.getLangOpts());
+        const std::string token = text_.substr(offset, length).str();
+        std::string kept;
+        for (const char c : token)
+            if (c != 'l' && c != 'L')
+                kept += c;
+        if (kept.size() != token.size() && literal->getValue().getZExtValue() <= 0xFFFFFFFFu)
+            add_token_edit(offset, offset + length, kept);
+        return true;
+    }
+
+    bool VisitDeclRefExpr(clang::DeclRefExpr* reference)
+    {
+        const clang::ValueDecl* decl = reference->getDecl();
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && kept_.count(variable))
+            VisitDeclRefExprKept(reference);
+        if (from_library(decl) && (llvm::isa<clang::FunctionDecl>(decl) || llvm::isa<clang::VarDecl>(decl))) {
+            const SourceLocation at = sources_.getSpellingLoc(reference->getLocation());
+            if (sources_.getFileID(at) == main_) {
+                const unsigned offset = sources_.getFileOffset(at);
+                expression_edits_.push_back({offset, offset, "dos_library::"});
+            }
+        }
+        return true;
+    }
+
+    bool VisitCallExpr(clang::CallExpr* call)
+    {
+        const clang::FunctionDecl* callee = call->getDirectCallee();
+        if (callee != nullptr && callee->isImplicit() && !from_library(callee))
+            declare_before_use(call, callee);
+        if (callee != nullptr && from_library(callee) && callee->getName() == "_chain_intr")
+            return_after(call);
+        const clang::FunctionProtoType* proto = nullptr;
+        if (callee != nullptr)
+            proto = callee->getType()->getAs<clang::FunctionProtoType>();
+        else if (const clang::QualType type = call->getCallee()->getType(); !type.isNull())
+            if (const auto* pointer = type->getAs<clang::PointerType>())
+                proto = pointer->getPointeeType()->getAs<clang::FunctionProtoType>();
+        if (proto == nullptr)
+            return true;
+        for (unsigned i = 0; i < call->getNumArgs(); ++i) {
+            const clang::Expr* argument = call->getArg(i);
+            if (i < proto->getNumParams()) {
+                check_near_to_far(argument, proto->getParamType(i));
+                continue;
+            }
+            // A far element passed through ... is its value, as the C compiler loaded it.
+            const clang::Expr* bare = argument->IgnoreImpCasts();
+            const clang::VarDecl* object = object_of(bare);
+            const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
+                                    !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
+            if ((is_far_element(bare->getType()) || kept_value) && !bare->getType()->isPointerType()) {
+                wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
+            } else if (pointer_kind(bare->getType()) != PointerKind::near) {
+                // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
+                wrap(bare, "(", ").bits()");
+            }
+        }
+        return true;
+    }
+
+    bool VisitImplicitCastExpr(clang::ImplicitCastExpr* cast)
+    {
+        const clang::Expr* source = cast->getSubExpr();
+        const clang::QualType to = cast->getType();
+        if (sources_.getFileID(sources_.getExpansionLoc(cast->getBeginLoc())) != main_)
+            return true;
+        switch (cast->getCastKind()) {
+        case clang::CK_NullToPointer:
+            if (pointer_kind(to) != PointerKind::near)
+                replace(source, "nullptr");
+            break;
+        case clang::CK_BitCast:
+        case clang::CK_NoOp: {
+            // void * and void far * convert to any object pointer in C, not in C++.
+            const clang::QualType from = source->getType();
+            if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
+                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+                wrap(source, "(" + spell(to, "").text + ")(", ")");
+            break;
+        }
+        case clang::CK_IntegralToPointer:
+            if (pointer_kind(to) != PointerKind::near)
+                wrap(source, spell(to, "").text + "::from_bits(", ")");
+            else
+                error(cast->getBeginLoc(), "an integer made a near pointer: near pointers reach the program's own "
+                                           "data only (make it a far pointer)");
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
+    {
+        if (!in_main(cast->getLParenLoc()))
+            return true;
+        const clang::QualType to = cast->getTypeAsWritten();
+        const clang::Expr* source = cast->getSubExpr();
+        const clang::QualType from = source->IgnoreImpCasts()->getType();
+        const SourceRange written(cast->getLParenLoc(), cast->getRParenLoc());
+        const bool far_to = pointer_kind(to) != PointerKind::near;
+        const bool far_from = pointer_kind(from) != PointerKind::near;
+        if (far_to && from->isIntegerType()) {
+            replace_range(written, spell(to, "").text + "::from_bits(");
+            insert_after(source, ")");
+        } else if (far_to && near_data_pointer(from)) {
+            replace_range(written, "(" + spell(to, "").text + ")");
+            near_made_far(source, cast->getBeginLoc());
+        } else if (!far_to && far_from && to->isIntegerType()) {
+            replace_range(written, "(" + spell(to, "").text + ")(");
+            insert_after(source, ").bits()");
+        } else if (to->isPointerType() && !far_to && !to->isFunctionPointerType() && from->isIntegerType() &&
+                   !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+            error(cast->getBeginLoc(), "an integer made a near pointer: near pointers reach the program's own data only "
+                                       "(make it a far pointer)");
+        } else if (to->isIntegerType() && near_data_pointer(from)) {
+            // (unsigned)message: a small model program's offset in DS, which the kept object has.
+            if (const clang::VarDecl* variable = object_of(source); variable && kept_.count(variable)) {
+                far_address(source);
+                replace_range(written, "(" + spell(to, "").text + ")(");
+                insert_after(source, ").offset()");
+            } else {
+                error(cast->getBeginLoc(), "a near pointer made an integer: only the program's own objects have an "
+                                           "offset in DS here");
+            }
+        } else if (!far_to && far_from && to->isPointerType()) {
+            error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
+        } else if (mentions_far(to)) {
+            replace_range(written, "(" + spell(to, "").text + ")");
+        }
+        return true;
+    }
+
+    bool VisitUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr* expression)
+    {
+        if (expression->isArgumentType() && mentions_far(expression->getArgumentType())) {
+            const clang::TypeLoc type = expression->getArgumentTypeInfo()->getTypeLoc();
+            replace_range(type.getSourceRange(), spell(expression->getArgumentType(), "").text);
+        }
+        return true;
+    }
+
+    bool VisitBinaryOperator(clang::BinaryOperator* operation)
+    {
+        if (operation->isAssignmentOp() && operation->getOpcode() == clang::BO_Assign)
+            check_near_to_far(operation->getRHS(), operation->getLHS()->getType());
+        return true;
+    }
+
+    bool VisitReturnStmt(clang::ReturnStmt* statement)
+    {
+        if (statement->getRetValue() != nullptr && current_function_ != nullptr)
+            check_near_to_far(statement->getRetValue(), current_function_->getReturnType());
+        return true;
+    }
+
+    bool TraverseFunctionDecl(clang::FunctionDecl* function)
+    {
+        const clang::FunctionDecl* outer = current_function_;
+        current_function_ = function;
+        const bool ok = clang::RecursiveASTVisitor<Translator>::TraverseFunctionDecl(function);
+        current_function_ = outer;
+        return ok;
+    }
+
+    // A loop that does nothing but test variables waits for a handler to change one: it takes a
+    // turn of the machine each time round, as the DOS program's loop let the interrupts in.
+    bool VisitWhileStmt(clang::WhileStmt* loop)
+    {
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
+        return true;
+    }
+    bool VisitDoStmt(clang::DoStmt* loop)
+    {
+        if (!wait_turn(loop->getCond(), loop->getBody()))
+            count_rounds(loop->getCond(), loop->getBody());
+        return true;
+    }
+    bool VisitForStmt(clang::ForStmt* loop)
+    {
+        if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
+            return true;
+        count_rounds(loop->getCond(), loop->getBody());
+        return true;
+    }
+
+    // Every other loop counts its rounds (dos_library::loop_turn), in its condition, or at the
+    // start of its block when it has none.
+    void count_rounds(const clang::Expr* condition, const clang::Stmt* body)
+    {
+        Edit edit;
+        if (condition != nullptr && sources_.getFileID(sources_.getExpansionLoc(condition->getBeginLoc())) == main_) {
+            if (span(condition->getSourceRange(), edit, true)) {
+                expression_edits_.push_back({edit.begin, edit.begin, "(dos_library::loop_turn(), ("});
+                closing_edits_.push_back({edit.end, edit.end, "))"});
+            }
+            return;
+        }
+        if (const auto* block = llvm::dyn_cast_or_null<clang::CompoundStmt>(body))
+            if (span(block->getLBracLoc(), edit, true))
+                closing_edits_.push_back({edit.end, edit.end, " dos_library::loop_turn();"});
+    }
+
+    bool VisitFunctionDecl(clang::FunctionDecl* function)
+    {
+        if (!in_main(function->getLocation()))
+            return true;
+        if (function->isMain())
+            note_main(function);
+        else if (cxx_name(function->getName().str()) != function->getName())
+            rename(function->getLocation(), cxx_name(function->getName().str()));
+        if (mentions_far(function->getReturnType())) {
+            const SourceRange range = function->getReturnTypeSourceRange();
+            if (range.isValid())
+                replace_range(range, spell(function->getReturnType(), "").text);
+            else
+                error(function->getLocation(), "a far pointer returned by a function declared this way");
+        }
+        if (!function->hasWrittenPrototype())
+            rewrite_old_style(function);
+        falls_off_the_end(function);
+        if (function->getNumParams() > 0)
+            for (const auto* mark : function->specific_attrs<clang::AnnotateAttr>())
+                if (mark->getAnnotation() == "orbilo_interrupt")
+                    error(function->getLocation(), "an interrupt handler with register parameters: the registers are "
+                                                   "the emulated CPU's (declare it with no parameters)");
+        return true;
+    }
+
+    // A C function of a value type may end without a return when its callers ignore the value
+    // (K&R's `plot(x, y)`, an implicit int); in C++ that end is undefined, and the compiler
+    // assumes it never comes. It returns 0 (null, zeros) there instead.
+    void falls_off_the_end(const clang::FunctionDecl* function)
+    {
+        if (!function->doesThisDeclarationHaveABody() || function->getReturnType()->isVoidType())
+            return;
+        const auto* body = llvm::dyn_cast<clang::CompoundStmt>(function->getBody());
+        if (body == nullptr || (!body->body_empty() && llvm::isa<clang::ReturnStmt>(body->body_back())))
+            return;
+        Edit edit;
+        if (span(body->getRBracLoc(), edit, true))
+            expression_edits_.push_back({edit.begin, edit.begin, "return {}; "});
+    }
+
+    bool VisitAsmStmt(clang::AsmStmt* statement)
+    {
+        error(statement->getAsmLoc(), "inline assembly: the program's code runs as host code (inportb, outportb, "
+                                        "disable, enable and int86 do the usual jobs)");
+        return true;
+    }
+
+    bool VisitParmVarDecl(clang::ParmVarDecl* parameter)
+    {
+        const auto* function = llvm::dyn_cast_or_null<clang::FunctionDecl>(parameter->getDeclContext());
+        if (function != nullptr && !function->hasWrittenPrototype())
+            return true;  // spelled with its old-style definition
+        if (mentions_far(parameter->getType()) && in_main(parameter->getLocation())) {
+            declaration_groups_[begin_offset(parameter)].push_back(parameter);
+            far_groups_.insert(begin_offset(parameter));
+        } else
+            rename_if_keyword(parameter);
+        return true;
+    }
+
+    // C89's implicit int whose type has no place in the source at all (`static count;`): the
+    // int goes where the declaration starts.
+    void implicit_int(const clang::DeclaratorDecl* decl)
+    {
+        const clang::TypeSourceInfo* info = decl->getTypeSourceInfo();
+        if (info == nullptr || !in_main(decl->getLocation()))
+            return;
+        clang::TypeLoc base = info->getTypeLoc();
+        for (clang::TypeLoc next = base.getNextTypeLoc(); next; next = next.getNextTypeLoc())
+            base = next;
+        const auto builtin = base.getAs<clang::BuiltinTypeLoc>();
+        if (!builtin || builtin.getBuiltinLoc().isValid() || !builtin.getTypePtr()->isIntegerType())
+            return;
+        const unsigned at = begin_offset(decl);
+        token_edits_.push_back({at, at, "int16_t "});
+    }
+
+    bool VisitVarDecl(clang::VarDecl* variable)
+    {
+        implicit_int(variable);
+        if (llvm::isa<clang::ParmVarDecl>(variable))
+            return true;
+        group_declaration(variable, variable->getType());
+        return true;
+    }
+    bool VisitFieldDecl(clang::FieldDecl* field)
+    {
+        group_declaration(field, field->getType());
+        return true;
+    }
+    bool VisitTypedefDecl(clang::TypedefDecl* typedef_decl)
+    {
+        group_declaration(typedef_decl, typedef_decl->getUnderlyingType());
+        return true;
+    }
+    bool VisitTagDecl(clang::TagDecl* tag)
+    {
+        if (in_main(tag->getLocation()) && cxx_name(tag->getName().str()) != tag->getName())
+            rename(tag->getLocation(), cxx_name(tag->getName().str()));
+        return true;
+    }
+    bool VisitEnumConstantDecl(clang::EnumConstantDecl* constant)
+    {
+        if (cxx_name(constant->getName().str()) != constant->getName())
+            rename(constant->getLocation(), cxx_name(constant->getName().str()));
+        return true;
+    }
+
+private:
+    // ---- where things are
+
+    bool in_main(SourceLocation at) const
+    {
+        return at.isValid() && sources_.getFileID(sources_.getSpellingLoc(at)) == main_;
+    }
+
+    bool is_implicit_int(SourceLocation at) const
+    {
+        for (const SourceLocation implicit : diagnostics_.implicit_ints)
+            if (implicit == at)
+                return true;
+        return false;
+    }
+
+    unsigned begin_offset(const clang::Decl* decl) const
+    {
+        return sources_.getFileOffset(sources_.getSpellingLoc(decl->getBeginLoc()));
+    }
+
+    // The main file's offsets that a source range (of tokens) covers: the file's own text, or the
+    // text of one macro's definition or argument there.
+    bool span(SourceRange range, Edit& edit, bool quiet = false)
+    {
+        clang::CharSourceRange chars =
+            clang::Lexer::makeFileCharRange(clang::CharSourceRange::getTokenRange(range), sources_, context_.getLangOpts());
+        if (chars.isInvalid()) {
+            const SourceLocation begin = sources_.getSpellingLoc(range.getBegin());
+            const SourceLocation end = sources_.getSpellingLoc(range.getEnd());
+            if (sources_.getFileID(begin) != main_ || sources_.getFileID(end) != main_ ||
+                sources_.getFileOffset(begin) > sources_.getFileOffset(end)) {
+                if (!quiet)
+                    error(range.getBegin(), "a construct that spans a macro's expansion cannot be translated here");
+                return false;
+            }
+            chars = clang::CharSourceRange::getTokenRange(begin, end);
+            chars.setEnd(clang::Lexer::getLocForEndOfToken(end, 0, sources_, context_.getLangOpts()));
+            chars.setTokenRange(false);
+        }
+        if (sources_.getFileID(chars.getBegin()) != main_)
+            return false;
+        edit.begin = sources_.getFileOffset(chars.getBegin());
+        edit.end = sources_.getFileOffset(chars.getEnd());
+        return true;
+    }
+
+    TypeSpelling spell(clang::QualType type, const std::string& declarator)
+    {
+        return orbilo_cc::spell(type, declarator, context_);
+    }
+
+    void error(SourceLocation at, const std::string& message)
+    {
+        const clang::PresumedLoc where = sources_.getPresumedLoc(sources_.getExpansionLoc(at));
+        std::string text = where.isValid() ? std::string(where.getFilename()) + ":" + std::to_string(where.getLine()) +
+                                                 ":" + std::to_string(where.getColumn()) + ": "
+                                           : std::string("orbilo-cc: ");
+        text += "error: " + message;
+        if (std::find(result_.errors.begin(), result_.errors.end(), text) == result_.errors.end())
+            result_.errors.push_back(text);
+    }
+
+    // ---- the edits
+
+    void add_token_edit(unsigned begin, unsigned end, std::string text) { token_edits_.push_back({begin, end, std::move(text)}); }
+
+    void replace(const clang::Expr* expression, const std::string& text)
+    {
+        Edit edit;
+        if (span(expression->getSourceRange(), edit)) {
+            edit.text = text;
+            regions_.push_back(edit);
+        }
+    }
+    void replace_range(SourceRange range, const std::string& text)
+    {
+        Edit edit;
+        if (span(range, edit)) {
+            edit.text = text;
+            regions_.push_back(edit);
+        }
+    }
+    void wrap(const clang::Expr* expression, const std::string& before, const std::string& after)
+    {
+        Edit edit;
+        if (span(expression->getSourceRange(), edit)) {
+            expression_edits_.push_back({edit.begin, edit.begin, before});
+            closing_edits_.push_back({edit.end, edit.end, after});
+        }
+    }
+    void insert_after(const clang::Expr* expression, const std::string& text)
+    {
+        Edit edit;
+        if (span(expression->getSourceRange(), edit))
+            closing_edits_.push_back({edit.end, edit.end, text});
+    }
+    void rename(SourceLocation at, const std::string& name)
+    {
+        const SourceLocation spelling = sources_.getSpellingLoc(at);
+        if (sources_.getFileID(spelling) != main_)
+            return;
+        const unsigned offset = sources_.getFileOffset(spelling);
+        const unsigned length = clang::Lexer::MeasureTokenLength(spelling, sources_, context_.getLangOpts());
+        add_token_edit(offset, offset + length, name);
+    }
+    void rename_if_keyword(const clang::NamedDecl* decl)
+    {
+        if (decl->getIdentifier() != nullptr && cxx_name(decl->getName().str()) != decl->getName())
+            rename(decl->getLocation(), cxx_name(decl->getName().str()));
+    }
+
+    // ---- declarations
+
+    void group_declaration(clang::DeclaratorDecl* decl, clang::QualType type) { group_any(decl, type); }
+    void group_declaration(clang::TypedefDecl* decl, clang::QualType type) { group_any(decl, type); }
+
+    void group_any(clang::NamedDecl* decl, clang::QualType type)
+    {
+        if (!in_main(decl->getLocation()))
+            return;
+        const unsigned begin = begin_offset(decl);
+        auto& group = declaration_groups_[begin];
+        group.push_back(decl);
+        const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl);
+        if (mentions_far(type) || (variable != nullptr && kept_.count(variable)))
+            far_groups_.insert(begin);
+        else
+            rename_if_keyword(decl);
+    }
+
+    std::string storage_of(const clang::NamedDecl* decl) const
+    {
+        std::string text;
+        if (llvm::isa<clang::TypedefDecl>(decl))
+            return "typedef ";
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl)) {
+            if (variable->getStorageClass() == clang::SC_Static)
+                text = "static ";
+            else if (variable->getStorageClass() == clang::SC_Extern)
+                text = "extern ";
+        }
+        return text;
+    }
+
+    clang::QualType type_of(const clang::NamedDecl* decl) const
+    {
+        if (const auto* typedef_decl = llvm::dyn_cast<clang::TypedefDecl>(decl))
+            return typedef_decl->getUnderlyingType();
+        // The declared type: a variable's far tag is on its own declarator.
+        const auto* declarator = llvm::cast<clang::DeclaratorDecl>(decl);
+        if (const clang::TypeSourceInfo* info = declarator->getTypeSourceInfo())
+            return info->getType();
+        return declarator->getType();
+    }
+
+    // A declaration that mentions a far pointer is written out again from its types: one
+    // declaration a declarator, so `char far *a, b;` becomes `pc::far_ptr<char> a; char b;`.
+    void plan_far_groups(clang::Rewriter& rewriter)
+    {
+        unsigned outer_end = 0;
+        for (const unsigned begin : far_groups_) {
+            const auto& group = declaration_groups_[begin];
+            const clang::NamedDecl* last = group.back();
+            Edit whole;
+            if (!span(SourceRange(group.front()->getBeginLoc(), last->getEndLoc()), whole))
+                continue;
+            // A parameter of a function type inside a declaration spelled again is spelled with it.
+            if (whole.begin < outer_end)
+                continue;
+            outer_end = whole.end;
+            std::string text;
+            for (const clang::NamedDecl* decl : group) {
+                if (const clang::TagDecl* tag = embedded_tag(decl)) {
+                    error(tag->getBeginLoc(), "a far pointer declared with the definition of its struct: define the "
+                                              "struct first");
+                    break;
+                }
+                const std::string name = decl->getIdentifier() ? cxx_name(decl->getName().str()) : "";
+                const auto* kept = llvm::dyn_cast<clang::VarDecl>(decl);
+                if (kept != nullptr && kept_.count(kept)) {
+                    if (!text.empty())
+                        text += "; ";
+                    text += kept_declaration(kept, rewriter);
+                    continue;
+                }
+                const TypeSpelling spelled = spell(strip_object_tag(type_of(decl)), name);
+                if (!spelled.error.empty()) {
+                    error(decl->getLocation(), spelled.error + " cannot be translated");
+                    continue;
+                }
+                if (!text.empty())
+                    text += llvm::isa<clang::ParmVarDecl>(decl) ? ", " : "; ";
+                text += storage_of(decl) + spelled.text;
+                if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && variable->getInit()) {
+                    Edit init;
+                    if (span(variable->getInit()->getSourceRange(), init))
+                        text += " = " + rewriter.getRewrittenText(range_of(init));
+                }
+                if (const auto* field = llvm::dyn_cast<clang::FieldDecl>(decl); field && field->isBitField())
+                    error(field->getLocation(), "a far pointer bit-field");
+            }
+            rewriter.ReplaceText(range_of(whole), text);
+        }
+    }
+
+    // `unsigned char palette[768] = {...};` kept in the data segment, or on the program's stack
+    // there for a local: dos_library::far_object<unsigned char [768]> palette(where, {...}).
+    std::string kept_declaration(const clang::VarDecl* variable, clang::Rewriter& rewriter)
+    {
+        const clang::QualType type = strip_object_tag(variable->getType());
+        clang::QualType element = type;
+        while (element->isArrayType())
+            element = llvm::cast<clang::ArrayType>(element->getUnqualifiedDesugaredType())->getElementType();
+        if (!element->isIntegerType() || element->isEnumeralType()) {
+            error(variable->getLocation(), variable->getName().str() + " is made far, and a " + element.getAsString() +
+                                               " cannot be kept in far memory (integers and arrays of them can)");
+            return {};
+        }
+        const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
+        std::string text = (variable->getStorageClass() == clang::SC_Static ? "static " : "") +
+                           std::string("dos_library::far_object<") + spelled.text + "> " +
+                           cxx_name(variable->getName().str()) + "(dos_library::storage::" +
+                           (variable->hasGlobalStorage() ? "data_segment" : "stack");
+        if (variable->getStorageClass() == clang::SC_Extern) {
+            error(variable->getLocation(), "an extern object made far");
+            return {};
+        }
+        if (variable->getInit() != nullptr) {
+            Edit init;
+            if (span(variable->getInit()->getSourceRange(), init))
+                text += ", " + rewriter.getRewrittenText(range_of(init));
+        }
+        return text + ")";
+    }
+
+    const clang::TagDecl* embedded_tag(const clang::NamedDecl* decl) const
+    {
+        clang::QualType type = type_of(decl);
+        while (!type.isNull()) {
+            if (const auto* elaborated = type->getAs<clang::ElaboratedType>()) {
+                if (const clang::TagDecl* owned = elaborated->getOwnedTagDecl())
+                    return owned;
+                return nullptr;
+            }
+            if (type->isPointerType())
+                type = type->getPointeeType();
+            else if (type->isArrayType())
+                type = llvm::cast<clang::ArrayType>(type->getUnqualifiedDesugaredType())->getElementType();
+            else
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // A far tag on an object itself (`char far c;`, far data) places it, which the emulated PC
+    // has no use for: the object is the program's own.
+    static clang::QualType strip_object_tag(clang::QualType type)
+    {
+        while (true) {
+            if (const auto* macro = llvm::dyn_cast<clang::MacroQualifiedType>(type.getTypePtr()))
+                type = macro->getModifiedType();
+            else if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(type.getTypePtr());
+                     attributed && attributed->getAttrKind() == clang::attr::BTFTypeTag)
+                type = attributed->getModifiedType();
+            else
+                return type;
+        }
+    }
+
+    clang::CharSourceRange range_of(const Edit& edit) const
+    {
+        const SourceLocation start = sources_.getLocForStartOfFile(main_);
+        return clang::CharSourceRange::getCharRange(start.getLocWithOffset(edit.begin), start.getLocWithOffset(edit.end));
+    }
+
+    void note_main(clang::FunctionDecl* function)
+    {
+        result_.main.present = true;
+        result_.main.returns_value = !function->getReturnType()->isVoidType();
+        result_.main.parameters = static_cast<int>(function->getNumParams());
+        if (result_.main.parameters == 1 || result_.main.parameters > 3)
+            error(function->getLocation(), "a main of " + std::to_string(result_.main.parameters) + " parameters");
+        rename(function->getLocation(), "dos_main");
+    }
+
+    // f(a, b) int a; char *b; { ... } is written as a prototype, and a declaration f() that the
+    // definition gives parameters takes them too: in C++ () means none.
+    void rewrite_old_style(clang::FunctionDecl* function)
+    {
+        const clang::FunctionDecl* definition = function->getDefinition();
+        const clang::FunctionTypeLoc type = function->getFunctionTypeLoc();
+        if (!type || definition == nullptr)
+            return;
+        if (function->isThisDeclarationADefinition() && function->getNumParams() == 0)
+            return;
+        std::string params = "(";
+        for (unsigned i = 0; i < definition->getNumParams(); ++i) {
+            const clang::ParmVarDecl* parameter = definition->getParamDecl(i);
+            const TypeSpelling spelled = spell(parameter->getType(), cxx_name(parameter->getName().str()));
+            if (!spelled.error.empty())
+                error(parameter->getLocation(), spelled.error + " cannot be translated");
+            params += (i > 0 ? ", " : "") + spelled.text;
+        }
+        if (definition->getNumParams() == 0)
+            params += "void";
+        params += ")";
+        if (function->isThisDeclarationADefinition() && function->getBody() != nullptr) {
+            Edit edit;
+            if (span(SourceRange(type.getLParenLoc(), type.getRParenLoc()), edit)) {
+                Edit body;
+                if (span(function->getBody()->getBeginLoc(), body)) {
+                    edit.end = body.begin;
+                    edit.text = params + "\n";
+                    // Keep the line count: the declarations of the old parameters become blank lines.
+                    const std::string removed = text_.substr(edit.begin, edit.end - edit.begin).str();
+                    edit.text = params + std::string(static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n')), '\n') + " ";
+                    regions_.push_back(edit);
+                }
+            }
+        } else {
+            replace_range(SourceRange(type.getLParenLoc(), type.getRParenLoc()), params);
+        }
+    }
+
+    // A call of a function defined further on, which C declared implicitly.
+    void declare_before_use(const clang::CallExpr* call, const clang::FunctionDecl* implicit)
+    {
+        const clang::FunctionDecl* definition = nullptr;
+        for (const clang::FunctionDecl* redeclaration : implicit->redecls())
+            if (redeclaration->isThisDeclarationADefinition())
+                definition = redeclaration;
+        if (definition == nullptr) {
+            error(call->getBeginLoc(), "a call of " + implicit->getName().str() +
+                                           ", which neither the program nor the library of the DOS compilers has");
+            return;
+        }
+        if (!declared_.insert(definition).second || top_level_ == nullptr)
+            return;
+        const std::string name = definition->isMain() ? "dos_main" : cxx_name(definition->getName().str());
+        std::string params;
+        for (unsigned i = 0; i < definition->getNumParams(); ++i) {
+            const clang::ParmVarDecl* parameter = definition->getParamDecl(i);
+            params += (i > 0 ? ", " : "") + spell(parameter->getType(), "").text;
+        }
+        const TypeSpelling spelled = spell(definition->getReturnType(), name + "(" + (params.empty() ? "void" : params) + ")");
+        const unsigned at = begin_offset(top_level_);
+        prototypes_.push_back({at, at, (definition->getStorageClass() == clang::SC_Static ? "static " : "") + spelled.text + "; "});
+    }
+
+    void return_after(const clang::CallExpr* call)
+    {
+        const SourceLocation after = clang::Lexer::findLocationAfterToken(
+            sources_.getExpansionLoc(call->getEndLoc()), clang::tok::semi, sources_, context_.getLangOpts(), false);
+        if (after.isValid() && sources_.getFileID(after) == main_) {
+            const unsigned offset = sources_.getFileOffset(after);
+            closing_edits_.push_back({offset, offset, " return;"});
+        }
+    }
+
+    bool wait_turn(const clang::Expr* condition, const clang::Stmt* body)
+    {
+        if (condition == nullptr || body == nullptr || !only_reads_variables(condition))
+            return false;
+        Edit edit;
+        if (llvm::isa<clang::NullStmt>(body)) {
+            if (span(body->getSourceRange(), edit)) {
+                edit.text = "dos_library::machine_turn();";
+                regions_.push_back(edit);
+                return true;
+            }
+        } else if (const auto* block = llvm::dyn_cast<clang::CompoundStmt>(body); block && block->body_empty()) {
+            if (span(block->getLBracLoc(), edit)) {
+                closing_edits_.push_back({edit.end, edit.end, " dos_library::machine_turn(); "});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool only_reads_variables(const clang::Stmt* statement)
+    {
+        if (llvm::isa<clang::CallExpr>(statement) || llvm::isa<clang::StmtExpr>(statement))
+            return false;
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(statement)) {
+            if (unary->getOpcode() == clang::UO_Deref)
+                return false;  // a far or near element: a poll the machine sees, or the program's
+            if (unary->isIncrementDecrementOp())
+                return false;
+        }
+        if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(statement); binary && binary->isAssignmentOp())
+            return false;
+        if (llvm::isa<clang::ArraySubscriptExpr>(statement))
+            return false;
+        for (const clang::Stmt* child : statement->children())
+            if (child != nullptr && !only_reads_variables(child))
+                return false;
+        return true;
+    }
+
+    // ---- near objects made far
+
+    void check_near_to_far(const clang::Expr* source, clang::QualType to)
+    {
+        if (pointer_kind(to) == PointerKind::near)
+            return;
+        const clang::Expr* bare = source->IgnoreParenImpCasts();
+        const clang::QualType from = bare->getType();
+        if (bare->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+            return;
+        if ((from->isPointerType() && pointer_kind(from) == PointerKind::near && !from->isFunctionPointerType()) ||
+            from->isArrayType())
+            near_made_far(bare, source->getBeginLoc());
+    }
+
+    void near_made_far(const clang::Expr* source, SourceLocation at)
+    {
+        const clang::Expr* bare = source->IgnoreParenImpCasts();
+        if (llvm::isa<clang::StringLiteral>(bare)) {
+            wrap(bare, "dos_library::far_string(", ")");
+            return;
+        }
+        if (const clang::VarDecl* variable = object_of(bare); variable && kept_.count(variable)) {
+            far_address(bare);
+            return;
+        }
+        error(at, "the address of a near object made far that the translation cannot keep in far memory "
+                  "(a parameter, or a pointer's own target)");
+    }
+
+    // The kept object's name, where its address is taken, becomes its far address:
+    // `table` and `&count` become table.far() and count.far(); `&table[3]` and `table + 4` then
+    // read as before, on far pointers.
+    void far_address(const clang::Expr* expression)
+    {
+        const clang::Expr* bare = expression->IgnoreParenImpCasts();
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf) {
+            const clang::Expr* operand = unary->getSubExpr()->IgnoreParenImpCasts();
+            if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(operand)) {
+                replace(unary, reference->getDecl()->getName().str() + ".far()");
+                handled_.insert(reference);
+                return;
+            }
+            bare = operand;
+        }
+        while (true) {
+            if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
+                bare = subscript->getBase()->IgnoreParenImpCasts();
+            else if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare); binary && binary->isAdditiveOp())
+                bare = binary->getLHS()->IgnoreParenImpCasts();
+            else
+                break;
+        }
+        if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare)) {
+            handled_.insert(reference);
+            // Indexing the kept object gives its elements in far memory; only a bare name that
+            // decays to a pointer needs its far address spelled.
+            if (reference->getType()->isArrayType() && !subscripted(reference))
+                replace(reference, reference->getDecl()->getName().str() + ".far()");
+        }
+    }
+
+    bool subscripted(const clang::Expr* reference)
+    {
+        const clang::Expr* at = reference;
+        for (int depth = 0; depth < 4; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* subscript = parents[0].get<clang::ArraySubscriptExpr>())
+                return subscript->getBase()->IgnoreParenImpCasts() == reference;
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            const auto* paren = parents[0].get<clang::ParenExpr>();
+            if (cast == nullptr && paren == nullptr)
+                return false;
+            at = cast != nullptr ? static_cast<const clang::Expr*>(cast) : paren;
+        }
+        return false;
+    }
+
+    bool VisitDeclRefExprKept(const clang::DeclRefExpr* reference) { return kept_uses_.push_back(reference), true; }
+
+    // Every other use of a kept object must be one that works on far memory: an element, its
+    // value (a scalar), sizeof; a near pointer to it would reach nothing.
+    void check_kept_uses()
+    {
+        for (const clang::DeclRefExpr* reference : kept_uses_) {
+            if (handled_.count(reference))
+                continue;
+            const auto* variable = llvm::cast<clang::VarDecl>(reference->getDecl());
+            if (subscripted(reference))
+                continue;
+            const auto parents = context_.getParents(*reference);
+            if (parents.empty())
+                continue;
+            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>()) {
+                replace(size, "sizeof(" + spell(variable->getType(), "").text + ")");
+                continue;
+            }
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            if (!variable->getType()->isArrayType() && (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+                continue;
+            error(reference->getLocation(), "a near use of " + variable->getName().str() +
+                                                ", which the program also makes far and which is therefore kept in far "
+                                                "memory (use it through a far pointer)");
+        }
+    }
+
+    // ---- the preprocessor's and the lexer's parts
+
+    void plan_implicit_ints()
+    {
+        for (const SourceLocation at : diagnostics_.implicit_ints) {
+            const SourceLocation spelling = sources_.getSpellingLoc(at);
+            if (sources_.getFileID(spelling) != main_)
+                continue;
+            const unsigned offset = sources_.getFileOffset(spelling);
+            token_edits_.push_back({offset, offset, "int16_t "});
+        }
+    }
+
+    void blank_line_of(SourceLocation at)
+    {
+        const unsigned offset = sources_.getFileOffset(sources_.getSpellingLoc(at));
+        unsigned begin = offset;
+        while (begin > 0 && text_[begin - 1] != '\n')
+            --begin;
+        unsigned end = offset;
+        while (end < text_.size() && text_[end] != '\n') {
+            if (text_[end] == '\\' && end + 1 < text_.size() && text_[end + 1] == '\n') {
+                end += 2;
+                continue;
+            }
+            ++end;
+        }
+        blank(begin, end);
+    }
+
+    void blank(unsigned begin, unsigned end)
+    {
+        std::string lines;
+        for (unsigned i = begin; i < end; ++i)
+            if (text_[i] == '\n')
+                lines += '\n';
+        blanks_.push_back({begin, end, lines});
+    }
+
+    void plan_preprocessor()
+    {
+        for (const SourceLocation at : record_.directives)
+            blank_line_of(at);
+        for (const SourceRange range : record_.skipped) {
+            const unsigned begin = sources_.getFileOffset(range.getBegin());
+            const unsigned end = sources_.getFileOffset(range.getEnd());
+            if (begin < end)
+                blank(begin, end);
+        }
+    }
+
+    bool skipped(unsigned offset) const
+    {
+        for (const Edit& blank : blanks_)
+            if (offset >= blank.begin && offset < blank.end)
+                return true;
+        return false;
+    }
+
+    // The DOS words and the C++ keywords, by the lexer's tokens of the main file.
+    void plan_words()
+    {
+        clang::Lexer lexer(main_, sources_.getBufferOrFake(main_), sources_, context_.getLangOpts());
+        lexer.SetKeepWhitespaceMode(false);
+        clang::Token token;
+        while (!lexer.LexFromRawLexer(token)) {
+            if (!token.is(clang::tok::raw_identifier))
+                continue;
+            const std::string word = token.getRawIdentifier().str();
+            const unsigned offset = sources_.getFileOffset(token.getLocation());
+            if (skipped(offset))
+                continue;
+            if (words_dropped.count(word))
+                add_token_edit(offset, offset + token.getLength(), "");
+            else if (far_words.count(word))
+                far_tokens_.push_back(offset);
+            else if (cxx_name(word) != word)
+                keyword_tokens_.push_back({offset, offset + static_cast<unsigned>(token.getLength()), cxx_name(word)});
+        }
+    }
+
+    bool inside(unsigned offset, const std::vector<Edit>& regions) const
+    {
+        for (const Edit& region : regions)
+            if (offset >= region.begin && offset < region.end)
+                return true;
+        return false;
+    }
+
+    bool in_define(unsigned offset) const
+    {
+        unsigned begin = offset;
+        while (begin > 0 && text_[begin - 1] != '\n')
+            --begin;
+        while (begin < offset && (text_[begin] == ' ' || text_[begin] == '\t'))
+            ++begin;
+        return text_[begin] == '#';
+    }
+
+    void write()
+    {
+        clang::Rewriter rewriter(sources_, context_.getLangOpts());
+        std::vector<Edit> wholes;  // declarations spelled again
+        for (const unsigned begin : far_groups_) {
+            const auto& group = declaration_groups_[begin];
+            Edit whole;
+            if (span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
+                wholes.push_back(whole);
+        }
+        std::vector<Edit> covered = wholes;
+        covered.insert(covered.end(), regions_.begin(), regions_.end());
+
+        // A far word outside what is spelled again: on a function or an object it says where the
+        // DOS linker put it, which is dropped; on a pointer it would be lost, so it is an error.
+        for (const unsigned offset : far_tokens_) {
+            if (inside(offset, covered))
+                continue;
+            if (tagged_words_.count(offset) && !in_define(offset)) {
+                error(sources_.getLocForStartOfFile(main_).getLocWithOffset(offset),
+                      "a far pointer in a construct the translation does not spell (write it in a declaration, "
+                      "a cast or sizeof)");
+                continue;
+            }
+            if (!in_define(offset))
+                token_edits_.push_back({offset, offset + static_cast<unsigned>(clang::Lexer::MeasureTokenLength(
+                                                             sources_.getLocForStartOfFile(main_).getLocWithOffset(offset),
+                                                             sources_, context_.getLangOpts())),
+                                        ""});
+        }
+        for (const Edit& edit : keyword_tokens_)
+            token_edits_.push_back(edit);
+        if (!result_.errors.empty())
+            return;
+
+        auto apply = [&](std::vector<Edit>& edits, bool skip_covered, bool after) {
+            // Stable: at one place, the order given says which text comes nearer the code.
+            std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+                return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+            });
+            edits.erase(std::unique(edits.begin(), edits.end(),
+                                    [](const Edit& a, const Edit& b) {
+                                        return a.begin == b.begin && a.end == b.end && a.text == b.text;
+                                    }),
+                        edits.end());
+            for (const Edit& edit : edits) {
+                if (skipped(edit.begin))
+                    continue;
+                if (skip_covered && inside(edit.begin, covered))
+                    continue;
+                const clang::CharSourceRange range = range_of(edit);
+                if (edit.begin == edit.end)
+                    rewriter.InsertText(range.getBegin(), edit.text, after);
+                else
+                    rewriter.ReplaceText(range.getBegin(), edit.end - edit.begin, edit.text);
+            }
+        };
+        // Tokens first (they lie inside what is replaced later), then what surrounds expressions.
+        std::vector<Edit> tokens;
+        for (const Edit& edit : token_edits_)
+            if (!inside(edit.begin, regions_))
+                tokens.push_back(edit);
+        // An insertion where a token is also replaced (int16_t before a renamed main) joins it.
+        for (Edit& insertion : tokens) {
+            if (insertion.begin != insertion.end)
+                continue;
+            for (Edit& replacement : tokens)
+                if (replacement.begin == insertion.begin && replacement.end > replacement.begin) {
+                    replacement.text = insertion.text + replacement.text;
+                    insertion.text.clear();
+                    insertion.begin = insertion.end = ~0u;
+                }
+        }
+        tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [](const Edit& e) { return e.begin == ~0u; }), tokens.end());
+        apply(tokens, false, true);
+        // The traversal meets an outer expression before its parts: an opening inserted later goes
+        // before one inserted earlier at the same place, and a closing after, so both lists are
+        // applied innermost first.
+        std::reverse(expression_edits_.begin(), expression_edits_.end());
+        apply(expression_edits_, false, false);
+        std::reverse(closing_edits_.begin(), closing_edits_.end());
+        apply(closing_edits_, false, true);
+        std::vector<Edit> regions = regions_;
+        std::sort(regions.begin(), regions.end(), [](const Edit& a, const Edit& b) {
+            return a.end - a.begin < b.end - b.begin;
+        });
+        // By the original length: what was inserted just after a region (a closing) stays.
+        for (const Edit& edit : regions)
+            if (!skipped(edit.begin))
+                rewriter.ReplaceText(range_of(edit).getBegin(), edit.end - edit.begin, edit.text);
+        plan_far_groups(rewriter);
+        apply(prototypes_, false, false);
+        for (const Edit& blank : blanks_)
+            rewriter.ReplaceText(range_of(blank), blank.text);
+        if (!result_.errors.empty())
+            return;
+        const clang::RewriteBuffer* buffer = rewriter.getRewriteBufferFor(main_);
+        result_.cxx = buffer != nullptr ? std::string(buffer->begin(), buffer->end()) : text_.str();
+        result_.ok = true;
+    }
+
+    clang::ASTContext& context_;
+    clang::SourceManager& sources_;
+    PreprocessorRecord& record_;
+    CollectDiagnostics& diagnostics_;
+    Translation& result_;
+    const std::set<std::string>& library_;
+    clang::FileID main_;
+    llvm::StringRef text_;
+    const clang::Decl* top_level_ = nullptr;
+    const clang::FunctionDecl* current_function_ = nullptr;
+
+    std::vector<Edit> token_edits_;
+    std::vector<Edit> keyword_tokens_;
+    std::vector<Edit> expression_edits_;
+    std::vector<Edit> closing_edits_;
+    std::vector<Edit> regions_;
+    std::vector<Edit> prototypes_;
+    std::vector<Edit> blanks_;
+    std::map<unsigned, std::vector<clang::NamedDecl*>> declaration_groups_;
+    std::set<unsigned> far_groups_;
+    std::set<unsigned> tagged_words_;
+    std::vector<unsigned> far_tokens_;
+    std::set<const clang::FunctionDecl*> declared_;
+    std::set<const clang::VarDecl*> kept_;
+    std::set<const clang::DeclRefExpr*> handled_;
+    std::vector<const clang::DeclRefExpr*> kept_uses_;
+};
+
+// The functions of the DOS compilers' library, as the parser's headers declare them: a program
+// may call one without its header, as C89 let it (the linker found it all the same).
+class CollectLibraryNames : public clang::ASTConsumer {
+public:
+    explicit CollectLibraryNames(std::set<std::string>& names) : names_(names) {}
+    bool HandleTopLevelDecl(clang::DeclGroupRef group) override
+    {
+        for (const clang::Decl* decl : group)
+            if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl))
+                names_.insert(function->getName().str());
+        return true;
+    }
+
+private:
+    std::set<std::string>& names_;
+};
+
+class CollectLibraryAction : public clang::ASTFrontendAction {
+public:
+    explicit CollectLibraryAction(std::set<std::string>& names) : names_(names) {}
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&, llvm::StringRef) override
+    {
+        return std::make_unique<CollectLibraryNames>(names_);
+    }
+
+private:
+    std::set<std::string>& names_;
+};
+
+const std::set<std::string>& library_names(const std::string& parse_headers)
+{
+    static std::map<std::string, std::set<std::string>> cache;
+    auto found = cache.find(parse_headers);
+    if (found != cache.end())
+        return found->second;
+    std::set<std::string>& names = cache[parse_headers];
+    std::string code;
+    for (const char* header : {"stdio.h", "stdlib.h", "string.h", "mem.h", "alloc.h", "malloc.h", "conio.h", "dos.h",
+                               "math.h", "ctype.h", "time.h", "process.h", "bios.h"}) {
+        std::ifstream probe(parse_headers + "/" + header);
+        if (probe)
+            code += std::string("#include <") + header + ">\n";
+    }
+    clang::tooling::runToolOnCodeWithArgs(std::make_unique<CollectLibraryAction>(names), code,
+                                          {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+                                           "-Wno-everything", "-isystem", parse_headers},
+                                          "library.c", "orbilo-cc");
+    return names;
+}
+
+class TranslateConsumer : public clang::ASTConsumer {
+public:
+    TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
+                      const std::set<std::string>& library)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library)
+    {}
+
+    void HandleTranslationUnit(clang::ASTContext& context) override
+    {
+        if (!diagnostics_.errors.empty())
+            return;
+        Translator translator(context, record_, diagnostics_, result_, library_);
+        translator.run();
+    }
+
+private:
+    PreprocessorRecord& record_;
+    CollectDiagnostics& diagnostics_;
+    Translation& result_;
+    const std::set<std::string>& library_;
+};
+
+class TranslateAction : public clang::ASTFrontendAction {
+public:
+    TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers)
+        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers))
+    {}
+
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler, llvm::StringRef) override
+    {
+        compiler.getDiagnostics().setClient(&diagnostics_, false);
+        compiler.getPreprocessor().addPPCallbacks(
+            std::make_unique<RecordPreprocessor>(compiler.getSourceManager(), record_, parse_headers_));
+        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_));
+    }
+
+private:
+    CollectDiagnostics& diagnostics_;
+    Translation& result_;
+    std::string parse_headers_;
+    PreprocessorRecord record_;
+};
+
+}  // namespace
+
+Translation translate_file(const std::string& path, const TranslateOptions& options)
+{
+    Translation result;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.errors.push_back("orbilo-cc: cannot read " + path);
+        return result;
+    }
+    std::stringstream code;
+    code << in.rdbuf();
+
+    // The DOS compilers' C: int of 16 bits, long of 32, little-endian, as clang's MSP430 target
+    // has them; C89 with the GNU extensions (implicit int, K&R definitions, implicit declarations).
+    std::vector<std::string> args = {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+                                     "-ferror-limit=50", "-fno-color-diagnostics", "-fno-caret-diagnostics",
+                                     "-Wno-everything", "-Wimplicit-int",
+                                     "-isystem", options.parse_headers};
+    for (const std::string& dir : options.include_dirs)
+        args.push_back("-I" + dir);
+    for (const std::string& define : options.defines)
+        args.push_back("-D" + define);
+
+    CollectDiagnostics diagnostics;
+    const bool parsed = clang::tooling::runToolOnCodeWithArgs(
+        std::make_unique<TranslateAction>(diagnostics, result, options.parse_headers), code.str(), args, path,
+        "orbilo-cc");
+    for (const std::string& message : diagnostics.errors)
+        result.errors.push_back(message);
+    if (!parsed && result.errors.empty())
+        result.errors.push_back(path + ": error: the parser stopped");
+    if (!result.errors.empty())
+        result.ok = false;
+    return result;
+}
+
+}  // namespace orbilo_cc
