@@ -193,18 +193,13 @@ void Vga::scan_256_line(unsigned counter, int fetches, std::uint8_t* line, std::
 
 namespace {
 
-// A plane byte's eight bits spread into eight bytes of 0 or 1, the leftmost pixel first: four of
+// A plane byte's eight bits spread into eight bytes of 0 or 1, the leftmost pixel first: the
+// multiplier puts bit 7 - j at the top of byte j, nine bits apart so nothing carries. Four of
 // these, shifted by their planes and added, are eight pixels' colours at once.
-constexpr std::array<std::uint64_t, 256> spread_bits()
+constexpr std::uint64_t spread_bits(std::uint8_t byte)
 {
-    std::array<std::uint64_t, 256> table{};
-    for (unsigned value = 0; value < 256; ++value)
-        for (unsigned bit = 0; bit < 8; ++bit)
-            if (value & (0x80u >> bit))
-                table[value] |= std::uint64_t{1} << (8 * bit);
-    return table;
+    return ((byte * 0x8040201008040201ull) & 0x8080808080808080ull) >> 7;
 }
-constexpr std::array<std::uint64_t, 256> SpreadBits = spread_bits();
 
 }  // namespace
 
@@ -213,8 +208,8 @@ void Vga::scan_planar_line(unsigned counter, int fetches, const std::array<std::
 {
     for (int fetch = 0; fetch < fetches; ++fetch) {
         const std::uint8_t* planes = vram_.data() + vram_index(0, memory_offset(counter + fetch));
-        const std::uint64_t values = SpreadBits[planes[0]] | SpreadBits[planes[1]] << 1 | SpreadBits[planes[2]] << 2 |
-                                     SpreadBits[planes[3]] << 3;
+        const std::uint64_t values =
+            spread_bits(planes[0]) | spread_bits(planes[1]) << 1 | spread_bits(planes[2]) << 2 | spread_bits(planes[3]) << 3;
         std::uint8_t* out = line + fetch * 8;
         for (int bit = 0; bit < 8; ++bit)
             out[bit] = colours[(values >> (8 * bit)) & 0x0F];
