@@ -1,6 +1,7 @@
 #pragma once
-// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
-// and CRT controller register files, the DAC, and the scan-out of the current state to a picture.
+// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller,
+// CRT controller and attribute controller registers, the DAC, and the scan-out of the current
+// state to a picture.
 // Input status 1 comes from the frame timing (vga_timing.h).
 //
 // Display memory as the CPU sees it through A000:0000-FFFF:
@@ -21,7 +22,9 @@
 // four latches that every load fills, write modes 0-3 with set/reset, data rotate, the logical
 // function and the bit mask, and read modes 0 and 1 with colour compare. While it is in its
 // power-on state (write mode 0, nothing rotated, replaced or masked) chained memory stays plain
-// memory to the address map, so mode 13h programs pay nothing for it.
+// memory to the address map, so mode 13h programs pay nothing for it; loads made then leave the
+// latches as they were (a card would fill them: a chain-4 latch trick sets the controller first).
+// The attribute controller (vga_attribute.h) stands between the planes and the DAC.
 //
 // The picture is taken whole at each vertical sync, from the start address latched there: what
 // a program changes while the rows are being shown appears in the next frame, never in a part of
