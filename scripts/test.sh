@@ -21,3 +21,6 @@ tests/web/run.sh build
 # The PCX loader under libFuzzer (AddressSanitizer, UndefinedBehaviorSanitizer) for a minute; a
 # crash, a hang or a write outside the picture's block fails the test command.
 fuzz/run.sh build-fuzz 60
+
+# Reached only when every step above passed (the script stops at the first that fails).
+echo "test: all passed: the normal and sanitizer builds' tests, the web tests (or the line above on why they were skipped) and a minute of fuzzing"

@@ -56,11 +56,10 @@ TEST_F(Services, EachFunctionGivesItsRegistersAndCarry)
         {"INT 21h 2Ch: midnight", 0x21, 0x2C00, 0, 0, 0, 0x2C00, 0, 0, false},
         {"INT 21h 02h: writes DL, gives it in AL", 0x21, 0x0200, 0, 0, 'Q', 0x0200 | 'Q', 0, 'Q', false},
         {"INT 10h 4Fh: not emulated", 0x10, 0x4F00, 0, 0, 0, 0x4F00, 0, 0, true},
-        {"INT 10h 1003h: not emulated", 0x10, 0x1003, 0, 0, 0, 0x1003, 0, 0, true},
-        {"INT 16h 10h: not emulated", 0x16, 0x1000, 0, 0, 0, 0x1000, 0, 0, true},
-        {"INT 1Ah 02h: not emulated", 0x1A, 0x0200, 0, 0, 0, 0x0200, 0, 0, true},
         {"INT 21h 3Dh: not emulated", 0x21, 0x3D00, 0, 0, 0, 0x3D00, 0, 0, true},
-        {"INT 33h: no service at all", 0x33, 0x0000, 0, 0, 0, 0x0000, 0, 0, true},
+        {"INT 10h 1Bh: not emulated", 0x10, 0x1B00, 0, 0, 0, 0x1B00, 0, 0, true},
+        {"INT 33h 0010h: not emulated", 0x33, 0x0010, 0, 0, 0, 0x0010, 0, 0, true},
+        {"INT 34h: no service at all", 0x34, 0x0000, 0, 0, 0, 0x0000, 0, 0, true},
     };
     for (const ServiceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,12 +84,12 @@ TEST_F(Services, AMissingServiceIsNamedOnceInHex)
         regs.x.ax = 0x4F01;
         int86(0x10, &regs, &regs);
         regs.x.ax = 0x0100;
-        int86(0x33, &regs, &regs);
+        int86(0x34, &regs, &regs);
     }
     using Notice = pc::MachineLog::Notice;
     const std::vector<Notice> said = {
         {"bios: INT 10h function 4Fh is not emulated; the call returns with the carry flag set", 3},
-        {"bios: INT 33h is not emulated; the call returns with the carry flag set", 3},
+        {"bios: INT 34h is not emulated; the call returns with the carry flag set", 3},
     };
     EXPECT_EQ(machine.log().notices(), said);
 }

@@ -63,7 +63,7 @@ TEST_F(DeviceReset, ChipsAndServicesForgetWhatTheProgramDid)
     EXPECT_TRUE(keyboard.empty());
 
     pc::KeyboardController controller;
-    controller.press({'a', 0x1E});
+    controller.send(0x1E);
     controller.write_system_control(0x80);
     controller.reset();
     EXPECT_FALSE(controller.load_next());
@@ -84,10 +84,14 @@ TEST_F(DeviceReset, ChipsAndServicesForgetWhatTheProgramDid)
     EXPECT_TRUE(vectors.is_power_on(0x1C));
 
     cputs("some text\r\nmore");
+    machine.console().set_text_attribute(0x1E);
+    machine.console().set_text_window({2, 2, 10, 40});
+    machine.console().push_back_key('x');
     machine.console().reset();
     EXPECT_EQ(machine.console().transcript(), "");
-    EXPECT_EQ(machine.console().cursor_row(), 0);
-    EXPECT_EQ(machine.console().cursor_column(), 0);
+    EXPECT_EQ(machine.console().text_attribute(), 0x07);
+    EXPECT_EQ(machine.console().text_window().bottom, 24);
+    EXPECT_FALSE(machine.console().key_pushed_back());
 }
 
 TEST(Scheduler, RunsByTimeThenInTheOrderGiven)

@@ -196,24 +196,28 @@ TEST_F(Memory, FarHeapRunsOutLikeA640KMachine)
     EXPECT_FALSE(farmalloc(0));
     EXPECT_FALSE(farmalloc(0x10001));  // no block is larger than one segment
 
-    // A freed block is served again; a bad or repeated free changes nothing and says so with the
-    // address; freeing null does nothing, as in C.
+    // A freed block is served again; a bad or repeated free changes nothing and says so, once a
+    // kind with the first address of that kind and a count; freeing null does nothing, as in C.
     farfree(blocks[2]);
     farfree(blocks[2]);
-    farfree(MK_FP<void>(0x2345, 0x10));
-    farfree(MK_FP<void>(blocks[3].segment(), 0x10));
+    farfree(blocks[2]);
+    for (std::uint16_t offset = 0x10; offset <= 0x50; offset += 0x10)
+        farfree(MK_FP<void>(blocks[3].segment(), offset));
+    farfree(MK_FP<void>(0x0100, 0));
     farfree(nullptr);
-    EXPECT_EQ(machine.heap().bad_releases(), 3u);
-    char expected[3][100];
-    const std::uint16_t segments[3] = {blocks[2].segment(), 0x2345, blocks[3].segment()};
-    const std::uint16_t offsets[3] = {0x0000, 0x0010, 0x0010};
-    std::vector<pc::MachineLog::Notice> said;
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(expected[i], sizeof expected[i],
-                      "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
-                      segments[i], offsets[i]);
-        said.push_back({expected[i], 1});
-    }
+    EXPECT_EQ(machine.heap().bad_releases(), 8u);
+    char expected[3][160];
+    std::snprintf(expected[0], sizeof expected[0],
+                  "farfree: a block that is not in use (freed twice, or never handed out), the first %04X:0000; "
+                  "nothing was freed",
+                  blocks[2].segment());
+    std::snprintf(expected[1], sizeof expected[1],
+                  "farfree: a pointer into a block in use that is not the pointer farmalloc gave, the first "
+                  "%04X:0010; nothing was freed",
+                  blocks[3].segment());
+    std::snprintf(expected[2], sizeof expected[2],
+                  "farfree: a pointer outside the far heap, the first 0100:0000; nothing was freed");
+    const std::vector<pc::MachineLog::Notice> said = {{expected[0], 2}, {expected[1], 5}, {expected[2], 1}};
     EXPECT_EQ(machine.log().notices(), said);
     EXPECT_EQ(machine.heap().blocks_in_use(), blocks.size() - 1);
     EXPECT_EQ(farmalloc(64000), blocks[2]);

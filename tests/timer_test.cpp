@@ -102,7 +102,7 @@ TEST_F(Timer, SpinningOnTheCountSkipsToTheNextTick)
     int reads = 0;
     while (*clock == start)
         ++reads;
-    EXPECT_EQ(reads, 1);  // the first re-read sees the count as it stands; the next waits for its change
+    EXPECT_EQ(reads, 2);  // the first re-reads see the count as it stands; the third waits for its change
     EXPECT_EQ(machine.tick_count(), static_cast<std::uint32_t>(start) + 1);
     EXPECT_NEAR(pc::seconds_from_ns(machine.now()), 1.0 / 18.2065, 1e-4);
 }

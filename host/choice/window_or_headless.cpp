@@ -30,8 +30,10 @@ void check_front_end_options(const RunOptions& options)
     // a bad option.
     check_recording_options(options);
     std::vector<NamedOutput> outputs = named_outputs(options);
-    if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::png_sequence)
+    if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::png_sequence) {
+        PngSequenceWriter::check_outside(options.record_path, outputs);
         outputs.erase(outputs.begin());  // numbered files, each opened in its turn
+    }
     check_distinct_outputs(outputs);
 }
 

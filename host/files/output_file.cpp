@@ -133,10 +133,20 @@ OutputFile::OutputFile(std::string path, std::string part) : path_(std::move(pat
 
 void OutputFile::open_in_place()
 {
-    // No O_TRUNC: a device or a pipe has nothing to truncate. A FIFO waits here for its reader.
-    do
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
+    // No O_TRUNC: a device or a pipe has nothing to truncate. A FIFO waits here for its reader,
+    // and says so when there is none yet, so that a run that seems to hang tells why.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0 && errno == ENXIO) {
+        std::fprintf(stderr, "%s: %s: waiting for a program to read the FIFO %s\n", program_invocation_short_name,
+                     part_.c_str(), one_line(path_).c_str());
+        do
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+    } else if (fd_ >= 0) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            fail(errno);
+    }
     if (fd_ < 0)
         fail(errno);
 }

@@ -121,6 +121,13 @@ const std::vector<OptionSpec>& option_table()
              for (const ScriptedKey& key : parse_key_script(v))
                  o.keys.push_back(key);
          }},
+        {"--mouse", "", "SCRIPT",
+         "move and click the emulated mouse: move:X,Y@TIME, click:BUTTON@TIME, press:BUTTON@TIME or "
+         "release:BUTTON@TIME joined by commas; X,Y a pixel of the 320 x 200 screen, BUTTON left, right or middle",
+         [](RunOptions& o, std::string_view v) {
+             for (const ScriptedMouse& event : parse_mouse_script(v))
+                 o.mouse.push_back(event);
+         }},
         {"--png", "", "FILE", "when the program ends, save the screen as a PNG picture (- for standard output)",
          [](RunOptions& o, std::string_view v) {
              set_single_output(o.png_at_end, v, "--png", " (--snapshot TIME=FILE takes more pictures)");

@@ -11,6 +11,7 @@
 #include "machine/clock.h"
 #include "run/frame_rate.h"
 #include "run/key_script.h"
+#include "run/mouse_script.h"
 #include "files/output_file.h"
 
 namespace host {
@@ -48,6 +49,7 @@ struct RunOptions {
     bool version = false;
     bool headless = false;
     std::vector<ScriptedKey> keys;
+    std::vector<ScriptedMouse> mouse;
     std::string png_at_end;
     std::vector<Snapshot> snapshots;
     std::optional<pc::Nanoseconds> time_of_day_ns;  // unset: the host's clock in a window, noon headless

@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 
 #include "files/host_error.h"
+#include "files/output_file.h"
 #include "png/picture_files.h"
 #include "video_writer.h"
 
@@ -12,6 +16,29 @@ namespace {
 {
     throw HostError("--record: '" + pattern + "': " + why +
                     " (a PNG sequence needs one frame number such as %05d, for example frames/f%05d.png)");
+}
+
+// A missing folder for the numbered files is said before the run, in words that name it: a
+// recording of numbered files wants a folder of its own, and it is not made behind the user's
+// back (a mistyped path would become a tree of files somewhere).
+void check_folder(const std::string& first_name)
+{
+    const std::size_t slash = first_name.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const std::string folder = first_name.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT)
+        throw HostError("record: cannot write " + first_name + ": there is no folder " + folder + " (make it first)");
+}
+
+// The folder and the name of a path, split at its last slash.
+std::pair<std::string, std::string> folder_and_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 }  // namespace
@@ -81,11 +108,36 @@ bool PngSequenceWriter::names_a_frame(const std::string& pattern, const std::str
     return digits.size() == width || digits.front() != '0';
 }
 
+// Refuses another output that is one of the numbered files of a PNG sequence, which one of the
+// two would overwrite. Folders are compared resolved (./f, links), and names by the pattern.
+void PngSequenceWriter::check_outside(const std::string& pattern, const std::vector<NamedOutput>& outputs)
+{
+    const auto [pattern_folder, pattern_name] = folder_and_name(pattern);
+    const bool number_in_name =
+        pattern_name.find('%') != std::string::npos && pattern_folder.find('%') == std::string::npos;
+    const std::string folder = number_in_name ? resolved_path(pattern_folder) : std::string();
+    for (const NamedOutput& output : outputs) {
+        if (output.option == "--record" || output.path == "-")
+            continue;
+        bool frame = false;
+        if (number_in_name) {
+            const auto [other_folder, other_name] = folder_and_name(resolved_path(output.path));
+            frame = resolved_path(other_folder) == folder && names_a_frame(pattern_name, other_name);
+        } else {
+            frame = names_a_frame(pattern, output.path);
+        }
+        if (frame)
+            throw HostError(output.option + " '" + output.path + "' is one of the numbered files of --record '" +
+                            pattern + "'");
+    }
+}
+
 // Each frame's file is opened before its picture comes, the first one here, so that a folder
 // that cannot be written fails before the run.
-PngSequenceWriter::PngSequenceWriter(std::string pattern)
-    : pattern_(std::move(pattern)), next_file_(std::make_unique<OutputFile>(name_for(pattern_, 0), "record"))
+PngSequenceWriter::PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern))
 {
+    check_folder(name_for(pattern_, 0));
+    next_file_ = std::make_unique<OutputFile>(name_for(pattern_, 0), "record");
 }
 
 void PngSequenceWriter::write(const pc::Picture& picture, std::int64_t repeats)

@@ -6,7 +6,6 @@
 
 #include "files/byte_sink.h"
 #include "files/host_error.h"
-#include "files/output_file.h"
 #include "gif_writer.h"
 #include "video_writer.h"
 
@@ -35,39 +34,6 @@ std::string seconds_text(pc::Nanoseconds ns)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", pc::seconds_from_ns(ns));
     return text;
-}
-
-// The folder and the name of a path, split at its last slash.
-std::pair<std::string, std::string> folder_and_name(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-// Refuses another output that is one of the numbered files of a PNG sequence, which one of the
-// two would overwrite. Folders are compared resolved (./f, links), and names by the pattern.
-void check_outside_sequence(const std::string& pattern, const RunOptions& options)
-{
-    const auto [pattern_folder, pattern_name] = folder_and_name(pattern);
-    const bool number_in_name =
-        pattern_name.find('%') != std::string::npos && pattern_folder.find('%') == std::string::npos;
-    const std::string folder = number_in_name ? resolved_path(pattern_folder) : std::string();
-    for (const NamedOutput& output : named_outputs(options)) {
-        if (output.option == "--record" || output.path == "-")
-            continue;
-        bool frame = false;
-        if (number_in_name) {
-            const auto [other_folder, other_name] = folder_and_name(resolved_path(output.path));
-            frame = resolved_path(other_folder) == folder && PngSequenceWriter::names_a_frame(pattern_name, other_name);
-        } else {
-            frame = PngSequenceWriter::names_a_frame(pattern, output.path);
-        }
-        if (frame)
-            throw HostError(output.option + " '" + output.path + "' is one of the numbered files of --record '" +
-                            pattern + "'");
-    }
 }
 
 }  // namespace
@@ -111,8 +77,6 @@ void check_recording_options(const RunOptions& options)
     if (format == RecordFormat::gif && options.fps && options.fps->hz() > GifMostFrameRate.hz())
         throw HostError("--fps: a GIF plays at most 50 frames a second (its delays are hundredths, and players slow "
                         "shorter ones down); give 50 or less");
-    if (format == RecordFormat::png_sequence)
-        check_outside_sequence(options.record_path, options);
     if (format == RecordFormat::png_sequence && options.window.square_pixels)
         throw HostError("--square-pixels: numbered PNG files keep the emulated pixels, with their aspect in the file; "
                         "square pixels are for video files and streams");

@@ -64,6 +64,9 @@ public:
     static std::string name_for(const std::string& pattern, std::int64_t number);
     // Whether name is the file name of one of its frames; throws HostError on a bad pattern.
     static bool names_a_frame(const std::string& pattern, const std::string& name);
+    // Throws HostError when one of outputs (other than --record itself) is one of the numbered
+    // files of pattern, which one of the two would overwrite.
+    static void check_outside(const std::string& pattern, const std::vector<NamedOutput>& outputs);
 
 private:
     std::string pattern_;

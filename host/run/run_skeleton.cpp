@@ -71,6 +71,7 @@ void RunSkeleton::start(pc::Machine& machine)
         const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         machine.schedule_key(when, scripted.key);
     }
+    schedule_mouse_script(machine, options_.mouse);
     pictures_.schedule(machine);
 }
 

@@ -15,6 +15,9 @@
 #include "run/key_script.h"
 #include "machine/machine.h"
 #include "png/picture_files.h"
+#include "vga/vga_report.h"
+#include "window/frame_exchange.h"
+#include "window/side_view.h"
 
 namespace host {
 
@@ -29,6 +32,13 @@ EM_JS(void, js_show_frame,
 EM_JS(void, js_show_time, (double emulated_seconds), {
     if (Module.orbiloPage && Module.orbiloPage.showTime)
         Module.orbiloPage.showTime(emulated_seconds);
+});
+// The side view, as the window draws it: the panel (the VGA's state and its DAC) and the planes
+// or the hidden mode Z page, each RGBA. The page shows them where it has a place for them.
+EM_JS(void, js_show_side_view,
+      (const std::uint8_t* panel, int panel_side, const std::uint8_t* planes, int planes_width, int planes_height), {
+    if (Module.orbiloPage && Module.orbiloPage.showSideView)
+        Module.orbiloPage.showSideView(panel, panel_side, planes, planes_width, planes_height);
 });
 EM_JS(void, js_set_state, (const char* state, double emulated_seconds), {
     if (Module.orbiloPage)
@@ -123,6 +133,8 @@ struct PageRequests {
     bool hidden = false;
     bool screenshot = false;
     bool leave = false;  // the page has done with this run (a seek or a restart starts another)
+    bool side_view = false;
+    int pointed = -1;  // the DAC entry under the page's pointer on the side view's panel
 };
 PageRequests requests;
 
@@ -206,6 +218,8 @@ public:
         machine_.schedule_key(now, key);
         return now;
     }
+    // The page's pointer, at the moment the machine is at (not kept for a replay).
+    void move_mouse(const pc::MouseInput& input) { machine_.post_mouse(input); }
 
 private:
     // The canvas takes R, G, B, A bytes: on the module's little-endian memory, 0xAABBGGRR words.
@@ -220,6 +234,37 @@ private:
         shown_any_ = true;
         js_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width, picture_.height,
                       picture_.aspect_x, picture_.aspect_y, pc::seconds_from_ns(machine_.now()));
+        if (requests.side_view)
+            show_side_view();
+    }
+
+    // The window's side view, for the page (orbilo_page_side_view).
+    void show_side_view()
+    {
+        const pc::Vga& vga = machine_.vga();
+        const pc::VgaReport report = pc::vga_report(vga, picture_, vga.frame(), machine_.now());
+        to_rgba(side_panel(report, picture_, requests.pointed), panel_rgba_);
+        int width = PlanesSide, height = PlanesSide;
+        if (picture_.kind == pc::PictureKind::mode_z) {
+            vga.scan_out_page(other_page_start(vga.latched_start_address()), hidden_page_);
+            width = hidden_page_.width, height = hidden_page_.height;
+            to_rgba(hidden_page_.to_rgb32(), planes_rgba_);
+        } else {
+            std::vector<std::uint8_t> planes(4 * pc::VgaPlaneBytes);
+            for (unsigned plane = 0; plane < 4; ++plane)
+                for (std::uint32_t offset = 0; offset < pc::VgaPlaneBytes; ++offset)
+                    planes[plane * pc::VgaPlaneBytes + offset] = vga.plane_byte(plane, static_cast<std::uint16_t>(offset));
+            to_rgba(planes_view(planes), planes_rgba_);
+        }
+        js_show_side_view(reinterpret_cast<const std::uint8_t*>(panel_rgba_.data()), SidePanelSide,
+                          reinterpret_cast<const std::uint8_t*>(planes_rgba_.data()), width, height);
+    }
+
+    static void to_rgba(const std::vector<std::uint32_t>& rgb, std::vector<std::uint32_t>& rgba)
+    {
+        rgba.resize(rgb.size());
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgba[i] = 0xFF000000u | ((rgb[i] & 0xFFu) << 16) | (rgb[i] & 0xFF00u) | ((rgb[i] >> 16) & 0xFFu);
     }
 
     void wait_until_due(pc::Nanoseconds time_ns)
@@ -295,6 +340,9 @@ private:
     bool seeking_;
     pc::Picture picture_;
     std::vector<std::uint32_t> rgb_;
+    pc::Picture hidden_page_;
+    std::vector<std::uint32_t> panel_rgba_;
+    std::vector<std::uint32_t> planes_rgba_;
     std::vector<std::uint32_t> rgba_;
     bool shown_any_ = false;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
@@ -308,13 +356,17 @@ CanvasFrontEnd* running = nullptr;
 
 namespace {
 
+// The keystroke the key gives with the page's modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock,
+// 16 Num Lock), from the one key table; the machine types it with those modifiers.
 std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
 {
-    return bios_key_for_usage(usage, {.shift = (modifiers & 1) != 0,
-                                      .ctrl = (modifiers & 2) != 0,
-                                      .alt = (modifiers & 4) != 0,
-                                      .caps_lock = (modifiers & 8) != 0,
-                                      .num_lock = (modifiers & 16) != 0});
+    const pc::KeyDefinition* key = pc::key_by_usage(usage);
+    if (key == nullptr)
+        return std::nullopt;
+    const auto flags = static_cast<std::uint8_t>(((modifiers & 1) ? pc::ShiftLeft : 0) | ((modifiers & 2) ? pc::ShiftCtrl : 0) |
+                                                 ((modifiers & 4) ? pc::ShiftAlt : 0) | ((modifiers & 8) ? pc::ShiftCapsLock : 0) |
+                                                 ((modifiers & 16) ? pc::ShiftNumLock : 0));
+    return pc::keystroke_for(*key, flags);
 }
 
 }  // namespace
@@ -365,6 +417,17 @@ EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
     return -1;
 }
 
+// The pointer over the picture, x and y as fractions of its width and height, and its buttons
+// (1 left, 2 right, 4 middle), for the mouse driver.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
+{
+    if (host::running == nullptr)
+        return;
+    constexpr int Steps = 10'000;
+    host::running->move_mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps),
+                                                              Steps, Steps, static_cast<std::uint8_t>(buttons & 7)));
+}
+
 // Ends this run: the program stops at its next wait, and the module exits.
 EMSCRIPTEN_KEEPALIVE void orbilo_page_leave()
 {
@@ -378,5 +441,11 @@ EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden) { host::requests.hidden = hidden != 0; }
 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot() { host::requests.screenshot = true; }
+
+// The side view on or off; the frames shown from then on bring it (showSideView in page.js).
+EMSCRIPTEN_KEEPALIVE void orbilo_page_side_view(int shown) { host::requests.side_view = shown != 0; }
+
+// The page's pointer at (x, y) of the side view's panel, in the panel's own pixels (0-255).
+EMSCRIPTEN_KEEPALIVE void orbilo_page_point(int x, int y) { host::requests.pointed = host::panel_dac_index_at(x, y); }
 
 }

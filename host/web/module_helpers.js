@@ -2,11 +2,6 @@
 // module's script ahead of the generated code. They use what the host offers: Node's crypto and
 // zlib modules, or the browser's CompressionStream.
 
-// The module's random device (/dev/random, which nothing here reads) takes the host's generator
-// when first read rather than when made: under Node the host's crypto object loads a module of
-// its own, a good part of the module's whole start.
-var crypto = {getRandomValues: (array) => globalThis.crypto.getRandomValues(array)};
-
 const orbiloOnNode = typeof process === 'object' && typeof process.versions === 'object' &&
                      typeof process.versions.node === 'string';
 

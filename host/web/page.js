@@ -228,6 +228,23 @@ document.addEventListener('keydown', (event) => {
 });
 
 stage.addEventListener('pointerdown', () => stage.focus());
+
+// The pointer over the picture is the PC's mouse: where it is on the canvas, as fractions of the
+// picture, and its buttons (the browser's bits are the mouse driver's: 1 left, 2 right, 4 middle).
+const screenCanvas = $('screen');
+function moveMouse(event) {
+  const module = player && player.module;
+  if (!module || state !== 'running' || typeof module._orbilo_page_mouse !== 'function')
+    return;
+  const box = screenCanvas.getBoundingClientRect();
+  if (box.width <= 0 || box.height <= 0)
+    return;
+  module._orbilo_page_mouse((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height,
+                            event.buttons & 7);
+}
+for (const kind of ['pointermove', 'pointerdown', 'pointerup'])
+  screenCanvas.addEventListener(kind, moveMouse);
+screenCanvas.addEventListener('contextmenu', (event) => event.preventDefault());  // the right button is the PC's
 pauseButton.addEventListener('click', actions.pause);
 $('restart').addEventListener('click', actions.restart);
 $('message-restart').addEventListener('click', actions.restart);

@@ -10,8 +10,8 @@ void ClockControls::toggle_pause()
     const bool pause = !machine_.paused();
     machine_.set_paused(pause);
     if (!pause) {
-        for (const pc::KeyStroke& key : held_keys_)
-            machine_.post_key(key);
+        for (const HeldKey& key : held_keys_)
+            machine_.post_key_event(key.usage, key.pressed);
         held_keys_.clear();
     }
 }
@@ -22,12 +22,23 @@ void ClockControls::step()
         machine_.step_frame();
 }
 
-void ClockControls::type(pc::KeyStroke key)
+void ClockControls::key(int usage, bool pressed)
 {
-    if (machine_.paused())
-        held_keys_.push_back(key);
+    if (pressed)
+        down_.insert(usage);
     else
-        machine_.post_key(key);
+        down_.erase(usage);
+    if (machine_.paused())
+        held_keys_.push_back({usage, pressed});
+    else
+        machine_.post_key_event(usage, pressed);
+}
+
+void ClockControls::release_keys()
+{
+    const std::set<int> down = down_;
+    for (const int usage : down)
+        key(usage, false);
 }
 
 void ClockControls::notice(std::string text)

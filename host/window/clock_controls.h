@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "machine/machine.h"
@@ -22,7 +23,10 @@ public:
     void slower() { machine_.set_speed(next_speed(machine_.speed(), false)); }
     void real_speed() { machine_.set_speed(1.0); }
     // A key for the emulated keyboard: at once, or once the pause ends.
-    void type(pc::KeyStroke key);
+    // A key of the emulated keyboard down or up (its USB usage); held back while paused.
+    void key(int usage, bool pressed);
+    // Every key still down goes up (the window lost the keyboard).
+    void release_keys();
 
     // Shown in the title for a few seconds.
     void notice(std::string text);
@@ -36,7 +40,12 @@ private:
 
     pc::Machine& machine_;
     pc::Nanoseconds start_at_ns_;
-    std::vector<pc::KeyStroke> held_keys_;
+    struct HeldKey {
+        int usage;
+        bool pressed;
+    };
+    std::vector<HeldKey> held_keys_;
+    std::set<int> down_;
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
     std::string ended_;

@@ -25,8 +25,8 @@ constexpr WindowKey Keys[] = {
 
 }  // namespace
 
-// SDL's scan codes are the USB usages themselves.
-static_assert(SDL_SCANCODE_A == UsageA && SDL_SCANCODE_ESCAPE == UsageEscape && SDL_SCANCODE_KP_0 == UsageKeypad0);
+// SDL's scan codes are the USB usages themselves: the key table (bios_keys.h) takes them as they are.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_KP_0 == 0x62 && SDL_SCANCODE_RALT == 0xE6);
 
 std::span<const WindowKey> window_keys() { return Keys; }
 
@@ -54,15 +54,6 @@ std::vector<KeyHelp> window_keys_help()
     help.push_back({"every other key",
                     "goes to the emulated keyboard (P, Pause, [, ], Backspace and . too); F11 and F12 never do"});
     return help;
-}
-
-std::optional<pc::KeyStroke> bios_key_for(SDL_Scancode key, std::uint16_t modifiers)
-{
-    return bios_key_for_usage(key, {.shift = (modifiers & KMOD_SHIFT) != 0,
-                                    .ctrl = (modifiers & KMOD_CTRL) != 0,
-                                    .alt = (modifiers & KMOD_ALT) != 0,
-                                    .caps_lock = (modifiers & KMOD_CAPS) != 0,
-                                    .num_lock = (modifiers & KMOD_NUM) != 0});
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
-// The window's keys: the table of its own controls, and every other key as the emulated PC's
-// BIOS queues it (bios_keys.h).
+// The window's keys: the table of its own controls; every other key goes down and up on the
+// emulated keyboard, by its scan code (SDL's scan codes are the key table's usages, bios_keys.h).
 //
 // The window's controls take no key a DOS program reads. They sit on F11 and F12, which the
 // keyboards of DOS's time did not have and the BIOS's standard keyboard service never hands on:
@@ -57,8 +57,5 @@ std::string_view window_key_name(WindowControl control);
 std::vector<KeyHelp> window_keys_help();
 // Whether the key can never reach the program, whatever is held with it.
 inline bool is_window_only_key(SDL_Scancode key) { return key == HostKey || key == SDL_SCANCODE_F11; }
-
-// Every other key as the BIOS queues it: SDL's scan code and modifier state.
-std::optional<pc::KeyStroke> bios_key_for(SDL_Scancode key, std::uint16_t modifiers);
 
 }  // namespace host

@@ -318,6 +318,19 @@ Size WindowPresenter::output_size()
     return output;
 }
 
+Rect WindowPresenter::picture_area()
+{
+    const Size output = output_size();
+    Rect area = layout_view(shape_, output, side_view_).picture;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    if (output.width <= 0 || output.height <= 0)
+        return area;
+    // The renderer may count more pixels than the window has points (a display with a scale).
+    return {area.x * width / output.width, area.y * height / output.height, area.width * width / output.width,
+            area.height * height / output.height};
+}
+
 void WindowPresenter::show(const ExchangedFrame& frame, bool redraw)
 {
     const Size output = output_size();

@@ -85,6 +85,8 @@ public:
         title_ = title;
     }
     SDL_Window* sdl_window() const { return window_.get(); }
+    // Where the picture is, in the window's own coordinates (SDL's mouse events').
+    Rect picture_area();
     // Whether fullscreen can be asked for: false on an X server with no window manager.
     bool window_manager_present() const;
     // The renderer dropped its textures' contents (a device reset): draw them again.

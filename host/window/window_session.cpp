@@ -154,8 +154,10 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         quit_ = event.window.event == SDL_WINDOWEVENT_CLOSE;
         // A host key let go in another window is not held here.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             host_key_down_ = false;
+            controls_.release_keys();  // their releases go to another window
+        }
         redraw_ = true;
         break;
     case SDL_SYSWMEVENT:
@@ -173,7 +175,11 @@ void WindowSession::take_event(const SDL_Event& event)
         take_key_up(event.key);
         break;
     case SDL_MOUSEMOTION:
-        window_.point_at(event.motion.x, event.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.type == SDL_MOUSEMOTION)
+            window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
+        take_mouse();
         break;
     default:
         break;
@@ -205,12 +211,29 @@ void WindowSession::take_key(const SDL_KeyboardEvent& event)
         quit_ = !is_modifier(key);
         return;
     }
-    if (const std::optional<pc::KeyStroke> stroke = bios_key_for(key, event.keysym.mod))
-        controls_.type(*stroke);
+    controls_.key(key, true);  // the keyboard repeats a held key's make code, as SDL repeats the event
+}
+
+void WindowSession::take_mouse()
+{
+    // The pointer over the picture, in the mouse driver's coordinates; outside it, at its edge.
+    if (ended_)
+        return;
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetMouseState(&x, &y);
+    const Rect area = window_.picture_area();
+    const std::uint8_t pressed = static_cast<std::uint8_t>(((buttons & SDL_BUTTON_LMASK) ? pc::MouseLeft : 0) |
+                                                           ((buttons & SDL_BUTTON_RMASK) ? pc::MouseRight : 0) |
+                                                           ((buttons & SDL_BUTTON_MMASK) ? pc::MouseMiddle : 0));
+    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, pressed));
 }
 
 void WindowSession::take_key_up(const SDL_KeyboardEvent& event)
 {
+    if (event.keysym.scancode != HostKey && !is_window_only_key(event.keysym.scancode)) {
+        controls_.key(event.keysym.scancode, false);
+        return;
+    }
     if (event.keysym.scancode != HostKey || !host_key_down_)
         return;
     host_key_down_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // One run of a program in the window: the machine on real time, the program on its thread, and
 // the loop on this thread that owns SDL. It turns host keys into the window's controls
-// (window_keys.h) or BIOS keystrokes, follows the window's close, and shows the latest complete
+// (window_keys.h) or the emulated keyboard's scan codes, the mouse into the mouse driver's, follows the window's close, and shows the latest complete
 // frame at each vsync of the host's display.
 
 #include <cstdint>
@@ -42,6 +42,7 @@ private:
     void take_event(const SDL_Event& event);
     void take_key(const SDL_KeyboardEvent& key);
     void take_key_up(const SDL_KeyboardEvent& key);
+    void take_mouse();
     void act(WindowControl control);
     void toggle_fullscreen();
     // Once the program has finished: whether the window stays, to show its last screen.

@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/address_map.h"
 #include "machine/clock.h"
 #include "machine/machine_log.h"
 #include "machine/memory.h"
+#include "orbilo/regs.h"
 
 namespace pc {
 
@@ -31,13 +33,16 @@ constexpr std::uint32_t BiosMidnightFlagAddress = 0x470;
 constexpr std::uint32_t BiosVideoModeAddress = 0x449;
 constexpr std::uint32_t BiosRomFirst = address_range(Route::bios_rom).first;
 constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
+constexpr std::uint16_t BiosEquipmentList = 0x0026;  // INT 11h
+constexpr std::uint16_t BiosMemoryKb = 640;          // INT 12h
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
 
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {
 public:
     virtual ~TickSource() = default;
-    virtual std::uint32_t poll_tick_count() = 0;
+    // A read of byte (0-3) of the count; the bytes of one word or dword read are one poll.
+    virtual std::uint32_t poll_tick_count(unsigned byte) = 0;
     virtual std::uint32_t tick_count() const = 0;
     virtual bool midnight_passed() const = 0;
 };
@@ -66,14 +71,28 @@ private:
 class Vga;
 class Console;
 
+// A real-mode address, as INT 21h function 35h gives a vector's handler.
+struct FarAddress {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+};
+
 class Bios {
 public:
     Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log);
+    // The data area as the power-on test leaves it, and text mode 03h.
+    void power_on();
     void set_video_mode(std::uint8_t mode_and_flags);
     // The route of the address map that the BIOS fills: its ROM.
     void map_rom();
     // Counts in the machine log that what is not emulated and what the call does instead.
     void not_emulated(const std::string& what, const char* instead);
+
+    // Handlers are host code with no real-mode address; each gets one of its own in the ROM's
+    // segment the first time a program asks (INT 21h 35h), so that function 25h can put back
+    // the handler a program saved. An address no handler was given names none (null).
+    FarAddress address_of(InterruptHandler handler);
+    InterruptHandler handler_at(std::uint16_t segment, std::uint16_t offset) const;
 
 private:
     Memory& memory_;
@@ -81,6 +100,7 @@ private:
     Console& console_;
     MachineLog& log_;
     std::array<std::uint8_t, BiosRomLast - BiosRomFirst + 1> rom_{};
+    std::vector<InterruptHandler> handler_addresses_;
 };
 
 // The tick count at a time of day: a day has 1,573,040 ticks.

@@ -17,6 +17,10 @@ namespace pc {
 constexpr std::uint16_t BiosRomSegment = 0xF000;
 constexpr std::uint16_t BiosFontOffset = 0xFA6E;
 constexpr unsigned GlyphBytes = 8;
+// Codes 128-255 in the 8 x 8 table below the first (see above), and the taller fonts.
+constexpr std::uint16_t BiosFontUpperOffset = BiosFontOffset - 128 * GlyphBytes;
+constexpr std::uint16_t BiosFont8x14Offset = 0x9000;
+constexpr std::uint16_t BiosFont8x16Offset = 0xA000;
 
 // Glyphs of codes 0-127, glyph n at byte n x 8.
 extern const std::array<std::uint8_t, 128 * GlyphBytes> bios_font_8x8;

@@ -1,89 +1,68 @@
 #pragma once
-// The host's keys as the emulated PC's BIOS queues them: an ASCII code and a scan code, for a
-// US keyboard with no keyboard driver loaded, as DOS had it. Keys are named by their position:
-// the USB HID usage ID of the keyboard page (07h), which SDL's scan codes and the browser's key
-// codes both follow, so a program sees what a PC's keyboard would give, whatever the host's layout.
+// The keyboard's keys, in one table that every front end maps through: each key's name (the
+// browser's KeyboardEvent code, "KeyA", "ShiftLeft", "NumpadEnter"), its USB HID usage on the
+// keyboard page (07h, which SDL's scan codes are), its make code in scan code set 1 with the E0h
+// prefix where it has one, and what the BIOS queues for it plain, with Shift, with Ctrl and with
+// Alt, for a US 101/102-key keyboard with no keyboard driver loaded, as DOS had it.
 //
-// Modelled: letters (Shift and Caps Lock give capitals, Ctrl the control codes, Alt ASCII 0), the
-// digit and punctuation keys with their shifted characters, Enter, Esc (27), Backspace, Tab
-// (Shift+Tab is ASCII 0), Space, F1 to F10 with their Shift, Ctrl and Alt scan codes, the arrows
-// and the six keys above them (ASCII 0), and the keypad (digits with Num Lock). Not modelled:
-// F11 and F12 (the enhanced BIOS calls only; the front ends take them), Ctrl and Alt with keys
-// other than letters, digits and function keys.
+// A keystroke is the word the BIOS keeps in its type-ahead buffer, scan code in the high byte and
+// ASCII in the low. The grey keys (the arrows and the six above them) keep E0h in the low byte,
+// keypad Enter and / keep E0h in the high byte, and the combinations only the enhanced keyboard
+// has (F11, F12, Alt with the grey keys, Ctrl with the keypad...) keep F0h in the low byte where
+// their ASCII is 0; INT 16h 00h/01h translate or drop those, 10h/11h give them as they are.
+//
+// Letters take Caps Lock, the keypad's digits Num Lock (Shift turns it round). The modifiers and
+// the locks queue nothing: the BIOS keeps their state in the data area. Not in the table, so no
+// make code reaches the PC: Print Screen, Pause, SysRq and the keys that came later (Windows
+// keys, the menu key, media keys).
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "bios/keyboard.h"
 
-namespace host {
+namespace pc {
 
-// The usages named in the table (HID Usage Tables, keyboard page); A to Z, 1 to 9 and F1 to F10
-// run on in order between the named ends.
-constexpr int UsageA = 0x04;
-constexpr int UsageZ = 0x1D;
-constexpr int Usage1 = 0x1E;
-constexpr int Usage2 = 0x1F;
-constexpr int Usage3 = 0x20;
-constexpr int Usage4 = 0x21;
-constexpr int Usage5 = 0x22;
-constexpr int Usage6 = 0x23;
-constexpr int Usage7 = 0x24;
-constexpr int Usage8 = 0x25;
-constexpr int Usage9 = 0x26;
-constexpr int Usage0 = 0x27;
-constexpr int UsageReturn = 0x28;
-constexpr int UsageEscape = 0x29;
-constexpr int UsageBackspace = 0x2A;
-constexpr int UsageTab = 0x2B;
-constexpr int UsageSpace = 0x2C;
-constexpr int UsageMinus = 0x2D;
-constexpr int UsageEquals = 0x2E;
-constexpr int UsageLeftbracket = 0x2F;
-constexpr int UsageRightbracket = 0x30;
-constexpr int UsageBackslash = 0x31;
-constexpr int UsageSemicolon = 0x33;
-constexpr int UsageApostrophe = 0x34;
-constexpr int UsageGrave = 0x35;
-constexpr int UsageComma = 0x36;
-constexpr int UsagePeriod = 0x37;
-constexpr int UsageSlash = 0x38;
-constexpr int UsageF1 = 0x3A;
-constexpr int UsageF10 = 0x43;
-constexpr int UsageInsert = 0x49;
-constexpr int UsageHome = 0x4A;
-constexpr int UsagePageup = 0x4B;
-constexpr int UsageDelete = 0x4C;
-constexpr int UsageEnd = 0x4D;
-constexpr int UsagePagedown = 0x4E;
-constexpr int UsageRight = 0x4F;
-constexpr int UsageLeft = 0x50;
-constexpr int UsageDown = 0x51;
-constexpr int UsageUp = 0x52;
-constexpr int UsageKeypadDivide = 0x54;
-constexpr int UsageKeypadMultiply = 0x55;
-constexpr int UsageKeypadMinus = 0x56;
-constexpr int UsageKeypadPlus = 0x57;
-constexpr int UsageKeypadEnter = 0x58;
-constexpr int UsageKeypad1 = 0x59;
-constexpr int UsageKeypad2 = 0x5A;
-constexpr int UsageKeypad3 = 0x5B;
-constexpr int UsageKeypad4 = 0x5C;
-constexpr int UsageKeypad5 = 0x5D;
-constexpr int UsageKeypad6 = 0x5E;
-constexpr int UsageKeypad7 = 0x5F;
-constexpr int UsageKeypad8 = 0x60;
-constexpr int UsageKeypad9 = 0x61;
-constexpr int UsageKeypad0 = 0x62;
-constexpr int UsageKeypadPeriod = 0x63;
+constexpr std::uint8_t ScanExtendedPrefix = 0xE0;
+constexpr std::uint8_t KeystrokeGreyKey = 0xE0;       // in the low byte: a grey key
+constexpr std::uint8_t KeystrokeEnhancedOnly = 0xF0;  // in the low byte: an enhanced combination
+constexpr std::int32_t NoKeystroke = -1;
 
-struct KeyModifiers {
-    bool shift = false;
-    bool ctrl = false;
-    bool alt = false;
-    bool caps_lock = false;
-    bool num_lock = false;
+enum class KeyKind : std::uint8_t { ordinary, letter, keypad, shift_left, shift_right, ctrl, alt, caps_lock, num_lock, scroll_lock };
+
+struct KeyDefinition {
+    std::string_view name;  // the browser's code
+    int usage;              // USB HID, keyboard page
+    std::uint8_t make;      // set 1
+    bool extended;          // sent after E0h
+    KeyKind kind;
+    // Keystrokes (scan << 8 | ASCII), or NoKeystroke. For the keypad, plain is the key with Num
+    // Lock off (the cursor key it doubles as) and shifted the digit.
+    std::int32_t plain, shifted, ctrl, alt;
 };
 
-std::optional<pc::KeyStroke> bios_key_for_usage(int usage, KeyModifiers modifiers);
+const KeyDefinition* key_by_usage(int usage);
+const KeyDefinition* key_by_name(std::string_view name);
+const KeyDefinition* key_by_make(std::uint8_t make, bool extended);
 
-}  // namespace host
+// What the BIOS queues for a key pressed with the shift flags of 0040:0017, if anything.
+std::optional<KeyStroke> keystroke_for(const KeyDefinition& key, std::uint8_t shift_flags);
+// A buffered keystroke as INT 16h function 00h gives it: the grey keys' E0h taken away; none for
+// the combinations only the enhanced functions give.
+std::optional<KeyStroke> standard_keystroke(KeyStroke key);
+// A buffered keystroke as function 10h gives it.
+KeyStroke enhanced_keystroke(KeyStroke key);
+
+// The key, and the modifiers to hold with it, that type keystroke with the lock flags given (a
+// scan code of 0 matches any key that gives the ASCII); none when no key does.
+struct KeyTyping {
+    const KeyDefinition* key = nullptr;
+    bool shift = false, ctrl = false, alt = false;
+};
+std::optional<KeyTyping> typing_of(KeyStroke keystroke, std::uint8_t lock_flags);
+
+// Whether the make code is one of a key that queues keystrokes (not a modifier or a lock).
+bool make_queues_keystrokes(std::uint8_t make);
+
+}  // namespace pc

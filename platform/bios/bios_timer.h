@@ -52,6 +52,16 @@ public:
     {
         return ticks_since_day_began(now_ns) / BiosTicksPerDay > midnights_read_;
     }
+    // Ticks since power-on, across midnights.
+    std::uint64_t ticks_since_power_on(Nanoseconds now_ns) const
+    {
+        return ticks_since_day_began(now_ns) - start_ticks_;
+    }
+    // Midnights passed since power-on, whether or not anything read the flag.
+    std::int64_t days_passed(Nanoseconds now_ns) const
+    {
+        return static_cast<std::int64_t>(ticks_since_day_began(now_ns) / BiosTicksPerDay);
+    }
     // INT 1Ah function 00h: the count, and whether a midnight passed since the last such read.
     std::uint32_t read_tick_count_and_midnight(Nanoseconds now_ns, bool& midnight_passed);
 

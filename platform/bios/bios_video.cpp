@@ -1,8 +1,11 @@
-// The BIOS's video service (INT 10h). Colours go through the DAC's ports and pixels through
-// display memory, as the BIOS's own code reaches them, so the adapter's state after a call is
-// what it would be on the PC.
+// The BIOS's video service (INT 10h), as a VGA's BIOS answers it. Colours go through the DAC's
+// ports and pixels through display memory, as the BIOS's own code reaches them, so the adapter's
+// state after a call is what it would be on the PC. Cells, the cursor and the page are the data
+// area's (bios_screen.h).
 
+#include "bios/bios_font.h"
 #include "bios/bios_handlers.h"
+#include "bios/bios_screen.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -10,8 +13,9 @@ namespace pc {
 namespace {
 
 constexpr std::uint8_t Mode13h = 0x13;
-constexpr std::uint8_t Mode03h = 0x03;
 constexpr std::uint16_t Mode13hWidth = 320;
+constexpr std::uint8_t DisplayCombinationSupported = 0x1A;
+constexpr std::uint8_t VgaColourDisplay = 0x08;
 
 std::uint8_t current_mode(const Machine& machine) { return machine.ram_byte(BiosVideoModeAddress); }
 
@@ -22,12 +26,22 @@ std::uint32_t pixel_address(const REGS& regs)
 }
 
 // The DAC functions (AH 10h): one register from BX with DH, CH, CL as red, green, blue, or CX
-// registers from BX on, three bytes each, to or from the table at ES:DX.
+// registers from BX on, three bytes each, to or from the table at ES:DX; and the blink bit.
 void dac_function(Machine& machine, Cpu& cpu)
 {
     REGS& regs = cpu.regs;
     const auto first = static_cast<std::uint8_t>(regs.x.bx);
     switch (regs.h.al) {
+    case 0x03: {
+        // BL 0: bright backgrounds, 1: blinking characters. The data area keeps it where the
+        // CGA's mode register had it.
+        const std::uint8_t control = machine.ram_byte(BiosModeControlAddress);
+        const bool blink = (regs.h.bl & 1) != 0;
+        store_byte(machine.memory(), BiosModeControlAddress,
+                   static_cast<std::uint8_t>(blink ? control | ModeControlBlink : control & ~ModeControlBlink));
+        machine.vga().set_blink_enabled(blink);  // the attribute controller's mode bit 3
+        return;
+    }
     case 0x10:
         machine.port_out(DacWriteIndexPort, first);
         machine.port_out(DacDataPort, regs.h.dh);
@@ -38,7 +52,7 @@ void dac_function(Machine& machine, Cpu& cpu)
         machine.port_out(DacWriteIndexPort, first);
         std::uint16_t at = regs.x.dx;
         for (std::uint32_t i = 0; i < 3u * regs.x.cx; ++i, ++at)
-            machine.port_out(DacDataPort, machine.memory().read8(linear_address(cpu.sregs.es, at)));
+            machine.port_out(DacDataPort, load_byte(machine.memory(), linear_address(cpu.sregs.es, at)));
         return;
     }
     case 0x15:
@@ -51,13 +65,45 @@ void dac_function(Machine& machine, Cpu& cpu)
         machine.port_out(DacReadIndexPort, first);
         std::uint16_t at = regs.x.dx;
         for (std::uint32_t i = 0; i < 3u * regs.x.cx; ++i, ++at)
-            machine.memory().write8(linear_address(cpu.sregs.es, at), machine.port_in(DacDataPort));
+            store_byte(machine.memory(), linear_address(cpu.sregs.es, at), machine.port_in(DacDataPort));
         return;
     }
     default:
         function_not_emulated("bios", BiosVideoVector, static_cast<std::uint16_t>(0x1000 | regs.h.al));
         return;
     }
+}
+
+// AX=1130h: ES:BP the font that BH names, CX its bytes a character, DL the rows less one.
+void font_information(Machine& machine, Cpu& cpu)
+{
+    REGS& regs = cpu.regs;
+    const BiosScreen& screen = machine.console().screen();
+    const int height = machine.ram_byte(BiosCharHeightAddress);
+    std::uint16_t segment = BiosRomSegment;
+    std::uint16_t offset = 0;
+    switch (regs.h.bh) {
+    case 0x00:  // the vectors that hold font pointers: 1Fh (upper 8 x 8), 43h (the mode's font)
+    case 0x01: {
+        const std::uint32_t vector = regs.h.bh == 0 ? 0x1F * 4 : 0x43 * 4;
+        offset = static_cast<std::uint16_t>(machine.ram_byte(vector) | machine.ram_byte(vector + 1) << 8);
+        segment = static_cast<std::uint16_t>(machine.ram_byte(vector + 2) | machine.ram_byte(vector + 3) << 8);
+        if (regs.h.bh == 1 && segment == 0 && offset == 0)
+            offset = height > 8 ? BiosFont8x16Offset : BiosFontOffset, segment = BiosRomSegment;
+        break;
+    }
+    case 0x02: offset = BiosFont8x14Offset; break;
+    case 0x03: offset = BiosFontOffset; break;
+    case 0x04: offset = BiosFontUpperOffset; break;
+    case 0x06: offset = BiosFont8x16Offset; break;
+    default:
+        function_not_emulated("bios", BiosVideoVector, 0x1130);
+        return;
+    }
+    cpu.sregs.es = segment;
+    cpu.bp = offset;
+    regs.x.cx = static_cast<std::uint16_t>(height);
+    regs.h.dl = static_cast<std::uint8_t>(screen.rows() - 1);
 }
 
 }  // namespace
@@ -68,34 +114,131 @@ void bios_video_service()
     Cpu& cpu = machine.cpu();
     REGS& regs = cpu.regs;
     cpu.flags |= InterruptFlag;
+    BiosScreen& screen = machine.console().screen();
     const std::uint8_t mode = current_mode(machine);
+    const CellPosition position{regs.h.dh, regs.h.dl};
     switch (regs.h.ah) {
     case 0x00:
         machine.bios().set_video_mode(regs.h.al);
         return;
+    case 0x01:
+        screen.set_cursor_shape(regs.h.ch, regs.h.cl);
+        return;
     case 0x02:
-        if (mode == Mode03h)
-            machine.move_cursor(regs.h.dh, regs.h.dl);
+        screen.set_cursor(regs.h.bh, position);
+        return;
+    case 0x03: {
+        const CellPosition at = screen.cursor(regs.h.bh);
+        regs.h.dh = static_cast<std::uint8_t>(at.row);
+        regs.h.dl = static_cast<std::uint8_t>(at.column);
+        regs.x.cx = screen.cursor_shape();
+        return;
+    }
+    case 0x05:
+        screen.select_page(regs.h.al);
+        return;
+    case 0x06:
+    case 0x07:
+        screen.scroll(screen.active_page(), CellWindow{regs.h.ch, regs.h.cl, regs.h.dh, regs.h.dl}, regs.h.al, regs.h.bh,
+                      regs.h.ah == 0x06);
+        return;
+    case 0x08: {
+        const std::uint16_t cell = screen.read_cell(regs.h.bh, screen.cursor(regs.h.bh));
+        regs.x.ax = screen.text() ? cell : static_cast<std::uint16_t>(cell & 0xFF);
+        return;
+    }
+    case 0x09:
+    case 0x0A: {
+        // CX copies from the cursor on, the cursor staying where it is; in mode 13h both take
+        // their colour from BL.
+        const CellPosition at = screen.cursor(regs.h.bh);
+        for (std::uint16_t i = 0; i < regs.x.cx; ++i) {
+            const CellPosition cell{at.row + (at.column + i) / screen.columns(), (at.column + i) % screen.columns()};
+            if (regs.h.ah == 0x09 || !screen.text())
+                screen.write_cell(regs.h.bh, cell, regs.h.al, regs.h.bl);
+            else
+                screen.write_character(regs.h.bh, cell, regs.h.al);
+        }
+        return;
+    }
+    case 0x0B:
+        machine.bios().not_emulated("bios: INT 10h function 0Bh (border and CGA palette)", "the call changes nothing");
         return;
     case 0x0C:
         if (mode == Mode13h)
-            machine.memory().write8(pixel_address(regs), regs.h.al);
+            store_byte(machine.memory(), pixel_address(regs), regs.h.al);
         return;
     case 0x0D:
         if (mode == Mode13h)
-            regs.h.al = machine.memory().read8(pixel_address(regs));
+            regs.h.al = load_byte(machine.memory(), pixel_address(regs));
         return;
     case 0x0E:
-        if (mode == Mode03h)
-            machine.console().teletype(static_cast<char>(regs.h.al));
+        machine.console().teletype(static_cast<char>(regs.h.al), regs.h.bl);
         return;
     case 0x0F:
         regs.h.al = mode;
-        regs.h.ah = mode == Mode13h ? 40 : 80;
-        regs.h.bh = 0;
+        regs.h.ah = static_cast<std::uint8_t>(screen.columns());
+        regs.h.bh = static_cast<std::uint8_t>(screen.active_page());
         return;
     case 0x10:
         dac_function(machine, cpu);
+        return;
+    case 0x11:
+        if (regs.h.al == 0x30) {
+            font_information(machine, cpu);
+            return;
+        }
+        function_not_emulated("bios", BiosVideoVector, static_cast<std::uint16_t>(0x1100 | regs.h.al));
+        return;
+    case 0x12:
+        if (regs.h.bl == 0x10) {  // EGA/VGA information: colour, 256 KB, no feature bits
+            regs.h.bh = 0x00;
+            regs.h.bl = 0x03;
+            regs.h.ch = 0x00;
+            regs.h.cl = 0x09;
+            return;
+        }
+        function_not_emulated("bios", BiosVideoVector, static_cast<std::uint16_t>(0x1200 | regs.h.bl));
+        return;
+    case 0x13: {
+        // The string at ES:BP, CX characters (AL bit 1: character and attribute pairs), at DH,
+        // DL of page BH in attribute BL, as the teletype writes it; AL bit 0: the cursor follows.
+        const bool pairs = (regs.h.al & 0x02) != 0;
+        const CellPosition saved = screen.cursor(regs.h.bh);
+        screen.set_cursor(regs.h.bh, position);
+        std::uint16_t at = cpu.bp;
+        for (std::uint16_t i = 0; i < regs.x.cx; ++i) {
+            const std::uint8_t code = load_byte(machine.memory(), linear_address(cpu.sregs.es, at++));
+            const std::uint8_t attribute = pairs ? load_byte(machine.memory(), linear_address(cpu.sregs.es, at++)) : regs.h.bl;
+            const CellPosition cell = screen.cursor(regs.h.bh);
+            if (code == '\r' || code == '\n' || code == '\a' || code == '\b') {
+                machine.console().teletype(static_cast<char>(code), attribute);
+                continue;
+            }
+            screen.write_cell(regs.h.bh, cell, code, attribute);
+            CellPosition next{cell.row, cell.column + 1};
+            if (next.column >= screen.columns())
+                next = {next.row + 1, 0};
+            if (next.row >= screen.rows()) {
+                screen.scroll(regs.h.bh, {0, 0, screen.rows() - 1, screen.columns() - 1}, 1, DefaultAttribute, true);
+                next.row = screen.rows() - 1;
+            }
+            screen.set_cursor(regs.h.bh, next);
+        }
+        if ((regs.h.al & 0x01) == 0)
+            screen.set_cursor(regs.h.bh, saved);
+        return;
+    }
+    case 0x1A:
+        if (regs.h.al <= 0x01) {  // get, or set (which changes nothing), the display combination
+            if (regs.h.al == 0x00) {
+                regs.h.bl = VgaColourDisplay;
+                regs.h.bh = 0x00;  // no second display
+            }
+            regs.h.al = DisplayCombinationSupported;
+            return;
+        }
+        function_not_emulated("bios", BiosVideoVector, static_cast<std::uint16_t>(0x1A00 | regs.h.al));
         return;
     default:
         function_not_emulated("bios", BiosVideoVector, regs.h.ah);

@@ -10,16 +10,12 @@
 // pulse its bit 7 to acknowledge a key, as on the PC/XT. Its speaker bits (0, 1, 4, 5) are the
 // speaker's (speaker.h), to which the I/O map hands them too.
 //
-// The front end's keys come with the ASCII and scan code that the BIOS queues for them (it knows
-// the host keyboard's modifiers); a make code carries that keystroke along, so the BIOS's key
-// handler queues exactly that when it takes the code. Codes that come with none (the release,
-// and modifier keys) only change the BIOS's shift state.
+// The front ends send the bytes a keyboard sends: each key's make code when it goes down (again
+// while it is held, as the keyboard repeats it) and its break code when it comes up, extended
+// keys after an E0h prefix (bios_keys.h has the codes). What a key means is the BIOS's to say.
 
 #include <cstdint>
 #include <deque>
-#include <optional>
-
-#include "bios/keyboard.h"
 
 namespace pc {
 
@@ -28,15 +24,10 @@ constexpr std::uint16_t SystemControlPort = 0x61;
 constexpr std::uint16_t KeyboardStatusPort = 0x64;
 constexpr std::uint8_t ScanBreakBit = 0x80;
 
-// The key's make code for a keystroke: the BIOS gives Shift, Ctrl and Alt with the function keys
-// and Alt with the digits scan codes of their own, which no key sends.
-std::uint8_t make_code_for(const KeyStroke& key);
-
 class KeyboardController {
 public:
     void reset() { *this = KeyboardController(); }
-    void press(const KeyStroke& key) { waiting_.push_back({make_code_for(key), key}); }
-    void send(std::uint8_t code) { waiting_.push_back({code, std::nullopt}); }
+    void send(std::uint8_t code) { waiting_.push_back(code); }
 
     // Moves the next byte into an empty output buffer; true when it did (the interrupt is raised).
     // Asked at every call into the machine, so the usual answer is inline.
@@ -54,18 +45,12 @@ public:
     void write_system_control(std::uint8_t value) { system_control_ = value; }
     std::uint8_t read_system_control() const { return system_control_; }
 
-    // The keystroke that came with the byte now in the output buffer, if any.
-    const std::optional<KeyStroke>& keystroke_of_output() const { return output_.key; }
-    // Whether a front end's keystroke is still on its way to the BIOS.
+    // Whether the make code of a key that types something is still on its way to the BIOS.
     bool keystroke_waiting() const;
 
 private:
-    struct Byte {
-        std::uint8_t code = 0;
-        std::optional<KeyStroke> key;
-    };
-    std::deque<Byte> waiting_;
-    Byte output_;
+    std::deque<std::uint8_t> waiting_;
+    std::uint8_t output_ = 0;
     bool full_ = false;
     std::uint8_t system_control_ = 0;
 };

@@ -13,6 +13,9 @@ void Pit::reset(Nanoseconds now_ns)
 {
     access_ = Access::low_then_high;
     expect_high_byte_ = false;
+    mode_ = 3;
+    read_high_byte_ = false;
+    latched_.reset();
     anchor_interrupts_ = 0;
     anchor_ns_ = now_ns;
     reload_ = PitMaxReload;  // the BIOS's own setting: 18.2065 interrupts a second
@@ -27,17 +30,26 @@ void Pit::load(std::uint32_t reload, Nanoseconds now_ns)
     counted_until_ns_ = counted_from_ns_;
 }
 
-void Pit::write_control(std::uint8_t value, Nanoseconds)
+void Pit::write_control(std::uint8_t value, Nanoseconds now_ns)
 {
     const unsigned counter = value >> 6;
     if (counter != 0)
         return;  // counter 1 refreshes memory; counter 2 is the speaker's (speaker.h)
     const unsigned access = (value >> 4) & 3;
-    if (access == 0)
-        return;  // a counter latch: the chip keeps the access mode and the byte toggle as they
-                 // were; the latched count is for reads of 40h, which are not modelled
+    if (access == 0) {
+        // The counter latch: the count now is what the next reads give (a second latch before
+        // they are done changes nothing); the access mode and byte order stay as they were.
+        if (!latched_)
+            latched_ = count_at(now_ns);
+        return;
+    }
     access_ = static_cast<Access>(access);
+    mode_ = static_cast<std::uint8_t>((value >> 1) & 7);
+    if (mode_ >= 6)
+        mode_ -= 4;  // 6 and 7 are 2 and 3 again
     expect_high_byte_ = false;
+    read_high_byte_ = false;
+    latched_.reset();
 }
 
 void Pit::write_counter0(std::uint8_t value, Nanoseconds now_ns)
@@ -59,6 +71,38 @@ void Pit::write_counter0(std::uint8_t value, Nanoseconds now_ns)
         }
         return;
     }
+}
+
+std::uint16_t Pit::count_at(Nanoseconds t_ns) const
+{
+    const Wide clocks = t_ns > anchor_ns_ ? Wide{t_ns - anchor_ns_} * PitInputHz / NsPerSecond : 0;
+    const auto phase = static_cast<std::uint32_t>(clocks % reload_);
+    std::uint32_t count = reload_ - phase;
+    if (mode_ == 3) {
+        const std::uint32_t half = (reload_ + 1) / 2;
+        count = reload_ - 2 * (phase % half);
+    }
+    return static_cast<std::uint16_t>(count);
+}
+
+std::uint8_t Pit::read_counter0(Nanoseconds now_ns)
+{
+    const std::uint16_t count = latched_ ? *latched_ : count_at(now_ns);
+    switch (access_) {
+    case Access::low:
+        latched_.reset();
+        return static_cast<std::uint8_t>(count);
+    case Access::high:
+        latched_.reset();
+        return static_cast<std::uint8_t>(count >> 8);
+    case Access::low_then_high:
+        break;
+    }
+    read_high_byte_ = !read_high_byte_;
+    if (read_high_byte_)
+        return static_cast<std::uint8_t>(count);
+    latched_.reset();
+    return static_cast<std::uint8_t>(count >> 8);
 }
 
 std::uint64_t Pit::count_interrupts(Nanoseconds t_ns) const

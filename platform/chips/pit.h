@@ -4,11 +4,14 @@
 // Modelled: the control byte at 43h and the reload value written low byte then high byte to
 // 40h; counter 0 counting down its 1,193,182 Hz input and raising an interrupt each time it runs
 // out. A new reload value takes effect at the moment it is written. Counter 2 is the speaker's
-// (speaker.h, pit_counter.h). Not modelled: reads of counter 0, counter 1 (it only refreshes
-// memory; writes to 41h are dropped), counter 0's modes other than the periodic ones, BCD
-// counting on counter 0.
+// (speaker.h, pit_counter.h). Reads of 40h give counter 0's count, or the count the latch
+// command (control byte 00h) held, in the byte order of the control byte: in mode 2 it runs down
+// from the reload value once a period, in mode 3 (the BIOS's) down by two in each half period.
+// Not modelled: counter 1 (it only refreshes memory; writes to 41h are dropped), counter 0's
+// modes other than the periodic ones, BCD counting and the read-back command on counter 0.
 
 #include <cstdint>
+#include <optional>
 
 #include "machine/clock.h"
 
@@ -25,6 +28,9 @@ public:
     void reset(Nanoseconds now_ns);
     void write_control(std::uint8_t value, Nanoseconds now_ns);
     void write_counter0(std::uint8_t value, Nanoseconds now_ns);
+    std::uint8_t read_counter0(Nanoseconds now_ns);
+    // The count counter 0 shows at t (65,536 as 0).
+    std::uint16_t count_at(Nanoseconds t_ns) const;
 
     std::uint32_t reload() const { return reload_; }
     // Timer interrupts raised since power-on, up to and including time t. (Inline for a time in
@@ -60,6 +66,9 @@ private:
     Access access_ = Access::low_then_high;
     bool expect_high_byte_ = false;
     std::uint8_t low_byte_ = 0;
+    std::uint8_t mode_ = 3;
+    bool read_high_byte_ = false;  // the next read of a low-then-high pair is the high byte
+    std::optional<std::uint16_t> latched_;
     // The count is polled thousands of times within one period: the period last worked out,
     // [from, until), and its count. Invalid while until <= from.
     mutable Nanoseconds counted_from_ns_ = 0;

@@ -9,3 +9,119 @@
 // `void interrupt handler()` declares a plain function here: a handler is host code that the
 // machine calls between the program's steps, so the keyword has nothing left to do.
 #define interrupt
+
+// ---- Memory, registers, dates and times under the DOS compilers' names.
+
+#include <orbilo/pc_services.h>
+
+// Borland's words and bytes by segment and offset.
+inline int peek(unsigned segment, unsigned offset) { return dos_peek((std::uint16_t)segment, (std::uint16_t)offset); }
+inline char peekb(unsigned segment, unsigned offset)
+{
+    return dos_peekb((std::uint16_t)segment, (std::uint16_t)offset);
+}
+inline void poke(unsigned segment, unsigned offset, int value)
+{
+    dos_poke((std::uint16_t)segment, (std::uint16_t)offset, value);
+}
+inline void pokeb(unsigned segment, unsigned offset, char value)
+{
+    dos_pokeb((std::uint16_t)segment, (std::uint16_t)offset, value);
+}
+inline void outportw(unsigned port, unsigned value) { outpw((std::uint16_t)port, (std::uint16_t)value); }
+// Microsoft's port names, as dos.h and conio.h both gave them.
+#ifndef ORBILO_COMPAT_MS_PORTS  // conio.h gives them too
+#define ORBILO_COMPAT_MS_PORTS
+inline int _inp(unsigned port) { return inp((std::uint16_t)port); }
+inline int _outp(unsigned port, int value)
+{
+    outp((std::uint16_t)port, (std::uint8_t)value);
+    return value & 0xFF;
+}
+inline unsigned _inpw(unsigned port) { return inpw((std::uint16_t)port); }
+inline unsigned _outpw(unsigned port, unsigned value)
+{
+    outpw((std::uint16_t)port, (std::uint16_t)value);
+    return value & 0xFFFF;
+}
+#endif
+
+// intr with every register, and Borland's pseudo-registers with geninterrupt: _AH = 0x0F;
+// geninterrupt(0x10); mode = _AL. The pseudo-registers are the emulated CPU's, which the
+// services and the mouse driver's calls of a program's handler set.
+using ::REGPACK;
+inline void intr(int number, struct REGPACK* registers) { dos_intr(number, registers); }
+inline void geninterrupt(int number) { dos_geninterrupt(number); }
+#define _AX (dos_cpu_registers().x.ax)
+#define _BX (dos_cpu_registers().x.bx)
+#define _CX (dos_cpu_registers().x.cx)
+#define _DX (dos_cpu_registers().x.dx)
+#define _SI (dos_cpu_registers().x.si)
+#define _DI (dos_cpu_registers().x.di)
+#define _AL (dos_cpu_registers().h.al)
+#define _AH (dos_cpu_registers().h.ah)
+#define _BL (dos_cpu_registers().h.bl)
+#define _BH (dos_cpu_registers().h.bh)
+#define _CL (dos_cpu_registers().h.cl)
+#define _CH (dos_cpu_registers().h.ch)
+#define _DL (dos_cpu_registers().h.dl)
+#define _DH (dos_cpu_registers().h.dh)
+#define _BP (dos_cpu_bp())
+#define _DS (dos_cpu_segments().ds)
+#define _ES (dos_cpu_segments().es)
+#define _FLAGS (dos_cpu_flags())
+
+// A handler's real-mode address, for INT 33h function 0Ch or INT 21h function 25h: the handler
+// a far pointer to code would have named.
+inline unsigned FP_SEG(interrupt_handler handler) { return dos_handler_segment(handler); }
+inline unsigned FP_OFF(interrupt_handler handler) { return dos_handler_offset(handler); }
+
+// Borland's date and time (INT 21h 2Ah and 2Ch).
+struct date {
+    int da_year;
+    char da_day;
+    char da_mon;
+};
+struct time {
+    unsigned char ti_min;
+    unsigned char ti_hour;
+    unsigned char ti_hund;
+    unsigned char ti_sec;
+};
+inline void getdate(struct date* d)
+{
+    const DosDateTime now = dos_now();
+    d->da_year = now.year, d->da_day = (char)now.day, d->da_mon = (char)now.month;
+}
+inline void gettime(struct time* t)
+{
+    const DosDateTime now = dos_now();
+    t->ti_hour = (unsigned char)now.hour, t->ti_min = (unsigned char)now.minute;
+    t->ti_sec = (unsigned char)now.second, t->ti_hund = (unsigned char)now.hundredths;
+}
+
+// Microsoft's.
+struct dosdate_t {
+    unsigned char day;
+    unsigned char month;
+    unsigned int year;
+    unsigned char dayofweek;
+};
+struct dostime_t {
+    unsigned char hour;
+    unsigned char minute;
+    unsigned char second;
+    unsigned char hsecond;
+};
+inline void _dos_getdate(struct dosdate_t* d)
+{
+    const DosDateTime now = dos_now();
+    d->day = (unsigned char)now.day, d->month = (unsigned char)now.month;
+    d->year = (unsigned)now.year, d->dayofweek = (unsigned char)now.weekday;
+}
+inline void _dos_gettime(struct dostime_t* t)
+{
+    const DosDateTime now = dos_now();
+    t->hour = (unsigned char)now.hour, t->minute = (unsigned char)now.minute;
+    t->second = (unsigned char)now.second, t->hsecond = (unsigned char)now.hundredths;
+}

@@ -1,112 +1,163 @@
 #include "dos/console.h"
 
+#include <algorithm>
+
 namespace pc {
 
-namespace {
-
-std::uint32_t cell_address(int row, int column) { return TextWindowFirst + static_cast<std::uint32_t>(row * TextColumns + column) * 2; }
-
-}  // namespace
-
-void Console::write(std::string_view text)
+void Console::to_host(std::string_view text)
 {
     transcript_.append(text);
     if (sink_ != nullptr)
         sink_->write(text);
-    if (!vga_.text_mode())
-        return;
-    for (char c : text)
-        put(c);
-    show_cursor();
 }
 
-void Console::put(char c)
+CellWindow Console::whole_screen() const { return {0, 0, screen_.rows() - 1, screen_.columns() - 1}; }
+
+void Console::write(std::string_view text)
 {
+    to_host(text);
+    if (!vga_.text_mode() || !screen_.text())
+        return;
+    for (char c : text)
+        put(c, true, whole_screen(), DefaultAttribute, true);
+}
+
+void Console::conio_write(std::string_view text)
+{
+    to_host(text);
+    const bool cells = vga_.text_mode() && screen_.text();
+    const bool glyphs = !vga_.text_mode() && !screen_.text();
+    if (!cells && !glyphs)
+        return;  // a mode the BIOS does not know: the host has it
+    CellWindow region = window_;
+    if (glyphs)
+        region = whole_screen();
+    // Borland's conio keeps its cursor inside its window; a program that moved it out through
+    // the BIOS writes from the window's nearest cell.
+    CellPosition at = screen_.cursor();
+    at.row = std::clamp(at.row, region.top, region.bottom);
+    at.column = std::clamp(at.column, region.left, region.right);
+    screen_.set_cursor(at);
+    for (char c : text)
+        put(c, false, region, attribute_, false);
+}
+
+void Console::put(char c, bool line_feed_returns, const CellWindow& region, std::uint8_t attribute, bool keep_attribute)
+{
+    CellPosition at = screen_.cursor();
+    const int page = screen_.active_page();
     switch (c) {
     case '\n':  // DOS writes a line feed to the console as carriage return and line feed
-        column_ = 0;
-        ++row_;
+        if (line_feed_returns)
+            at.column = region.left;
+        ++at.row;
         break;
     case '\r':
-        column_ = 0;
+        at.column = region.left;
         break;
     case '\b':
-        if (column_ > 0)
-            --column_;
+        if (at.column > region.left)
+            --at.column;
         break;
     case '\a':
         break;
     case '\t':
-        column_ = (column_ / 8 + 1) * 8;
+        at.column = (at.column / 8 + 1) * 8;
         break;
     default:
-        memory_.write8(cell_address(row_, column_), static_cast<std::uint8_t>(c));
-        ++column_;
+        if (keep_attribute)
+            screen_.write_character(page, at, static_cast<std::uint8_t>(c));
+        else
+            screen_.write_cell(page, at, static_cast<std::uint8_t>(c), attribute);
+        ++at.column;
         break;
     }
-    if (column_ >= TextColumns) {
-        column_ = 0;
-        ++row_;
+    if (at.column > region.right) {
+        at.column = region.left;
+        ++at.row;
     }
-    if (row_ >= TextRows) {
-        scroll_up();
-        row_ = TextRows - 1;
+    if (at.row > region.bottom) {
+        // Text scrolls in blanks of the attribute; mode 13h in black.
+        screen_.scroll(page, region, 1, screen_.text() ? attribute : 0, true);
+        at.row = region.bottom;
     }
+    screen_.set_cursor(at);
 }
 
-void Console::scroll_up()
+void Console::teletype(char c, std::uint8_t colour)
 {
-    memory_.copy(cell_address(0, 0), cell_address(1, 0), (TextRows - 1) * TextColumns * 2);
-    for (int column = 0; column < TextColumns; ++column) {
-        memory_.write8(cell_address(TextRows - 1, column), ' ');
-        memory_.write8(cell_address(TextRows - 1, column) + 1, 0x07);
+    if (screen_.text()) {
+        // The teletype's line feed moves down only; DOS adds the carriage return itself.
+        put(c, false, whole_screen(), DefaultAttribute, true);
+        return;
     }
+    put(c, false, whole_screen(), colour, false);
+}
+
+bool Console::set_text_window(CellWindow window)
+{
+    if (window.top < 0 || window.left < 0 || window.bottom >= screen_.rows() || window.right >= screen_.columns() ||
+        window.top > window.bottom || window.left > window.right)
+        return false;
+    window_ = window;
+    screen_.set_cursor({window.top, window.left});
+    return true;
 }
 
 void Console::clear_screen()
 {
-    vga_.clear_text_memory();
+    if (screen_.text())
+        screen_.scroll(screen_.active_page(), window_, 0, attribute_, true);
+    else
+        screen_.scroll(0, whole_screen(), 0, 0, true);
     home_cursor();
 }
 
-void Console::home_cursor()
-{
-    row_ = column_ = 0;
-    show_cursor();
-}
+void Console::home_cursor() { screen_.set_cursor({window_.top, window_.left}); }
 
 void Console::move_cursor(int row, int column)
 {
-    if (row < 0 || row >= TextRows || column < 0 || column >= TextColumns)
+    if (row < 0 || row >= screen_.rows() || column < 0 || column >= screen_.columns())
         return;
-    row_ = row;
-    column_ = column;
-    show_cursor();
+    screen_.set_cursor({row, column});
 }
 
-void Console::teletype(char c)
+void Console::clear_to_end_of_line()
 {
-    // The teletype's line feed moves down only; DOS adds the carriage return itself.
-    const int column = column_;
-    put(c);
-    if (c == '\n')
-        column_ = column;
-    show_cursor();
+    const CellPosition at = screen_.cursor();
+    for (int column = at.column; column <= window_.right; ++column)
+        screen_.write_cell(screen_.active_page(), {at.row, column}, ' ', attribute_);
 }
 
-void Console::show_cursor()
+void Console::delete_line()
 {
-    vga_.set_cursor_location(static_cast<std::uint16_t>(row_ * TextColumns + column_));
+    const CellPosition at = screen_.cursor();
+    CellWindow below = window_;
+    below.top = at.row;
+    screen_.scroll(screen_.active_page(), below, 1, attribute_, true);
+}
+
+void Console::insert_line()
+{
+    const CellPosition at = screen_.cursor();
+    CellWindow below = window_;
+    below.top = at.row;
+    screen_.scroll(screen_.active_page(), below, 1, attribute_, false);
 }
 
 std::string Console::screen_row(int row) const
 {
     std::string text;
-    for (int column = 0; column < TextColumns; ++column)
-        text += static_cast<char>(vga_.text_memory()[(row * TextColumns + column) * 2]);
+    for (int column = 0; column < screen_.columns(); ++column)
+        text += static_cast<char>(screen_.read_cell(screen_.active_page(), {row, column}) & 0xFF);
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
+}
+
+std::uint8_t Console::attribute_at(int row, int column) const
+{
+    return static_cast<std::uint8_t>(screen_.read_cell(screen_.active_page(), {row, column}) >> 8);
 }
 
 }  // namespace pc

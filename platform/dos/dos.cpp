@@ -114,21 +114,9 @@ void rep_movsw(far_ptr<void> destination, far_ptr<void> source, std::uint32_t co
     _fmemcpy(destination, source, count * 2);
 }
 
-int kbhit() { return machine().key_waiting() ? 1 : 0; }
-int getch() { return machine().read_key(); }
-void clrscr() { machine().clear_console(); }
 void delay(std::uint32_t ms) { machine().delay_ms(ms); }
 
 int dos_printf(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    const int length = dos_vprintf(format, args);
-    va_end(args);
-    return length;
-}
-
-int cprintf(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);

@@ -550,21 +550,16 @@ far_ptr<char> _fstrchr(far_ptr<char> text, int c)
     return nullptr;
 }
 
+// The machine's clock (pc_services.h): its date and time of day, and BIOS ticks since the
+// program started, as the DOS libraries counted clock().
 time_t time(time_t* now)
 {
-    // 1 January 1990, 00:00, and the time of day of the BIOS tick count.
-    constexpr std::int32_t Date = 631152000;
-    const far_ptr<long> ticks(0x0040, 0x006C);
-    const auto value = static_cast<time_t>(Date + static_cast<std::int64_t>(static_cast<long>(*ticks)) * 10000 / 182065);
+    const auto value = static_cast<time_t>(dos_time(nullptr));
     if (now != nullptr)
         *now = value;
     return value;
 }
 
-clock_t clock()
-{
-    const far_ptr<long> ticks(0x0040, 0x006C);
-    return static_cast<clock_t>(static_cast<long>(*ticks));
-}
+clock_t clock() { return static_cast<clock_t>(dos_clock()); }
 
 }  // namespace dos_library

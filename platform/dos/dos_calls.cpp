@@ -1,5 +1,5 @@
-// The DOS-style calls for software interrupts, interrupt handlers, the speaker, the cursor and
-// character output, and the far block moves that may overlap. (Ports and formatted output are in
+// The DOS-style calls for software interrupts, interrupt handlers, the speaker, and the far
+// block moves that may overlap. (Ports and formatted output are in
 // dos.cpp; neither file calls the other.)
 
 #include <algorithm>
@@ -73,23 +73,6 @@ void nosound()
 {
     outp(pc::SystemControlPort,
          static_cast<std::uint8_t>(inp(pc::SystemControlPort) & ~(pc::PortBGate2Bit | pc::PortBSpeakerDataBit)));
-}
-
-void gotoxy(int x, int y) { machine().move_cursor(y - 1, x - 1); }
-int wherex() { return machine().console().cursor_column() + 1; }
-int wherey() { return machine().console().cursor_row() + 1; }
-
-int cputs(const char* text)
-{
-    machine().write_console(text);
-    return 0;
-}
-
-int putch(int c)
-{
-    const char character = static_cast<char>(c);
-    machine().write_console(std::string_view(&character, 1));
-    return c & 0xFF;
 }
 
 void _fmemmove(far_ptr<void> destination, far_ptr<void> source, std::uint32_t count)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace pc {
 
@@ -13,7 +14,16 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
 {
     if (bytes == 0 || bytes > FarHeapMaxBlock)
         return nullptr;
-    const std::uint32_t paragraphs = (bytes + ParagraphBytes - 1) / ParagraphBytes;
+    const far_ptr<void> block = allocate_paragraphs((bytes + ParagraphBytes - 1) / ParagraphBytes);
+    if (block != nullptr)
+        used_[block.segment()].bytes = bytes;
+    return block;
+}
+
+far_ptr<void> FarHeap::allocate_paragraphs(std::uint32_t paragraphs)
+{
+    if (paragraphs == 0)
+        return nullptr;
     std::uint32_t candidate = first_paragraph_;
     for (const auto& [start, used] : used_) {
         if (start - candidate >= paragraphs)
@@ -22,8 +32,23 @@ far_ptr<void> FarHeap::allocate(std::uint32_t bytes)
     }
     if (end_paragraph_ < candidate || end_paragraph_ - candidate < paragraphs)
         return nullptr;
-    used_[candidate] = Block{paragraphs, bytes};
+    used_[candidate] = Block{paragraphs, paragraphs * ParagraphBytes};
     return far_ptr<void>(static_cast<std::uint16_t>(candidate), 0);
+}
+
+FarHeap::Resize FarHeap::resize(std::uint16_t segment, std::uint32_t paragraphs, std::uint32_t& largest)
+{
+    const auto found = used_.find(segment);
+    if (found == used_.end())
+        return Resize::not_a_block;
+    const auto next = std::next(found);
+    const std::uint32_t room = (next == used_.end() ? end_paragraph_ : next->first) - segment;
+    if (paragraphs > room || paragraphs == 0) {
+        largest = room;
+        return paragraphs == 0 ? Resize::not_a_block : Resize::no_room;
+    }
+    found->second = Block{paragraphs, paragraphs * ParagraphBytes};
+    return Resize::done;
 }
 
 bool FarHeap::release(far_ptr<void> block)
@@ -36,14 +61,37 @@ bool FarHeap::release(far_ptr<void> block)
         // that is still in use. Here the heap's books are out of the program's reach: the call
         // is refused, and said so, since it is always a fault of the caller.
         ++bad_releases_;
-        char said[96];
-        std::snprintf(said, sizeof said, "farfree: %04X:%04X is not the start of a block in use (freed twice?); nothing was freed",
-                      block.segment(), block.offset());
-        log_.note(said);
+        note_bad_release(block);
         return false;
     }
     used_.erase(found);
     return true;
+}
+
+// One notice a kind of wild free, with the first address of that kind: a program that frees
+// wildly in a loop gets one line and a count for it, not a line a call.
+void FarHeap::note_bad_release(far_ptr<void> block)
+{
+    const std::uint32_t linear = block.segment() * ParagraphBytes + block.offset();
+    BadRelease kind = BadRelease::outside_heap;
+    if (linear >= first_paragraph_ * ParagraphBytes && linear < end_paragraph_ * ParagraphBytes) {
+        kind = BadRelease::not_in_use;
+        auto after = used_.upper_bound(linear / ParagraphBytes);
+        if (after != used_.begin() && linear < (std::prev(after)->first + std::prev(after)->second.paragraphs) * ParagraphBytes)
+            kind = BadRelease::inside_block;
+    }
+    static constexpr const char* Kinds[] = {
+        "a block that is not in use (freed twice, or never handed out)",
+        "a pointer into a block in use that is not the pointer farmalloc gave",
+        "a pointer outside the far heap",
+    };
+    const auto index = static_cast<std::size_t>(kind);
+    if (!first_bad_[index])
+        first_bad_[index] = block;
+    char said[160];
+    std::snprintf(said, sizeof said, "farfree: %s, the first %04X:%04X; nothing was freed", Kinds[index],
+                  first_bad_[index]->segment(), first_bad_[index]->offset());
+    log_.note(said);
 }
 
 std::uint32_t FarHeap::bytes_free() const
@@ -56,14 +104,18 @@ std::uint32_t FarHeap::bytes_free() const
 
 std::uint32_t FarHeap::largest_free_block() const
 {
+    return std::min(largest_free_paragraphs() * ParagraphBytes, FarHeapMaxBlock);
+}
+
+std::uint32_t FarHeap::largest_free_paragraphs() const
+{
     std::uint32_t largest = 0;
     std::uint32_t candidate = first_paragraph_;
     for (const auto& [start, used] : used_) {
         largest = std::max(largest, start - candidate);
         candidate = start + used.paragraphs;
     }
-    largest = std::max(largest, end_paragraph_ - candidate);
-    return std::min(largest * ParagraphBytes, FarHeapMaxBlock);
+    return std::max(largest, end_paragraph_ - candidate);
 }
 
 std::uint32_t FarHeap::block_bytes(far_ptr<void> block) const

@@ -8,10 +8,13 @@
 // The bookkeeping is kept on the host side, out of reach of the emulated program, so a stray
 // write can never corrupt the heap. Freeing a pointer that is not the start of a block in use
 // (one the heap did not hand out, or a block freed already) changes nothing: such calls are
-// counted and each is reported on standard error with the address. Freeing null does nothing.
+// counted, and noted once a kind (a block not in use, a pointer into one, a pointer outside the
+// heap) with the first address of that kind and how often. Freeing null does nothing.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "machine/machine_log.h"
 #include "orbilo/far_ptr.h"
@@ -30,19 +33,30 @@ public:
     {
         used_.clear();
         bad_releases_ = 0;
+        first_bad_ = {};
     }
 
     // Null when bytes is 0, above 64 KB, or when no free run is large enough.
     far_ptr<void> allocate(std::uint32_t bytes);
     bool release(far_ptr<void> block);
+    // DOS's own calls (INT 21h 48h and 4Ah), in paragraphs, to the end of conventional memory:
+    // a block of any size, and a block made smaller or larger where it lies.
+    far_ptr<void> allocate_paragraphs(std::uint32_t paragraphs);
+    enum class Resize : std::uint8_t { done, no_room, not_a_block };
+    // On no_room, largest is the most the block could have.
+    Resize resize(std::uint16_t segment, std::uint32_t paragraphs, std::uint32_t& largest);
 
     std::uint32_t bytes_free() const;
-    std::uint32_t largest_free_block() const;
+    std::uint32_t largest_free_block() const;  // bytes, up to 64 KB
+    std::uint32_t largest_free_paragraphs() const;
     std::uint32_t bad_releases() const { return bad_releases_; }
     std::size_t blocks_in_use() const { return used_.size(); }
     std::uint32_t block_bytes(far_ptr<void> block) const;  // 0 if not a live block
 
 private:
+    enum class BadRelease : std::uint8_t { not_in_use, inside_block, outside_heap };
+    void note_bad_release(far_ptr<void> block);
+
     struct Block {
         std::uint32_t paragraphs;
         std::uint32_t bytes;  // as requested
@@ -52,6 +66,7 @@ private:
     std::uint32_t end_paragraph_;
     std::map<std::uint32_t, Block> used_;  // by first paragraph
     std::uint32_t bad_releases_ = 0;
+    std::array<std::optional<far_ptr<void>>, 3> first_bad_;  // of each kind of BadRelease
     MachineLog& log_;
 };
 

@@ -7,8 +7,15 @@
 #include <vector>
 
 #include "bios/keyboard.h"
+#include "dos/mouse_driver.h"
 
 namespace pc {
+
+// A key of the keyboard going down or up, by its USB usage.
+struct KeyEvent {
+    int usage = 0;
+    bool pressed = false;
+};
 
 class HostInbox {
 public:
@@ -17,34 +24,56 @@ public:
     {
         std::lock_guard lock(mutex_);
         keys_.push_back(key);
-        keys_waiting_ = true;
+        posted_ = true;
+    }
+    void post_key_event(KeyEvent event)
+    {
+        std::lock_guard lock(mutex_);
+        key_events_.push_back(event);
+        posted_ = true;
     }
     void request_stop() { stop_requested_ = true; }
+    // The pointer: every change is kept, so that a click between two takes is not lost.
+    void post_mouse(MouseInput input)
+    {
+        std::lock_guard lock(mutex_);
+        mouse_.push_back(input);
+        posted_ = true;
+    }
 
     // On the program's thread. Asked at every call into the machine, so the usual answer is
     // inline and takes no lock.
     bool anything_waiting() const
     {
-        return stop_requested_.load(std::memory_order_relaxed) || keys_waiting_.load(std::memory_order_relaxed);
+        return stop_requested_.load(std::memory_order_relaxed) || posted_.load(std::memory_order_relaxed);
     }
     bool stop_requested() const { return stop_requested_; }
-    // Hands each key posted since the last take to press, in order.
-    template <typename Press>
-    void take_keys(Press&& press)
+    // Hands each keystroke, key event and pointer change posted since the last take to press,
+    // event and move, each kind in order.
+    template <typename Press, typename Event, typename Move>
+    void take(Press&& press, Event&& event, Move&& move)
     {
-        if (!keys_waiting_)
+        if (!posted_)
             return;
         std::lock_guard lock(mutex_);
         for (const KeyStroke& key : keys_)
             press(key);
         keys_.clear();
-        keys_waiting_ = false;
+        for (const KeyEvent& key : key_events_)
+            event(key);
+        key_events_.clear();
+        for (const MouseInput& input : mouse_)
+            move(input);
+        mouse_.clear();
+        posted_ = false;
     }
 
 private:
     std::mutex mutex_;
     std::vector<KeyStroke> keys_;
-    std::atomic<bool> keys_waiting_{false};
+    std::vector<KeyEvent> key_events_;
+    std::vector<MouseInput> mouse_;
+    std::atomic<bool> posted_{false};
     std::atomic<bool> stop_requested_{false};
 };
 

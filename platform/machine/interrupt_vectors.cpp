@@ -23,10 +23,14 @@ InterruptVectors::InterruptVectors() : power_on_(not_emulated_handlers(std::make
     power_on_[BiosTimerVector] = bios_timer_handler;
     power_on_[BiosKeyboardVector] = bios_keyboard_handler;
     power_on_[BiosVideoVector] = bios_video_service;
+    power_on_[BiosEquipmentVector] = bios_equipment_service;
+    power_on_[BiosMemorySizeVector] = bios_memory_size_service;
     power_on_[BiosKeyServiceVector] = bios_key_service;
     power_on_[BiosTimeVector] = bios_time_service;
     power_on_[BiosUserTickVector] = bios_user_tick;
     power_on_[DosFunctionVector] = dos_function_service;
+    power_on_[MouseVector] = mouse_service;
+    power_on_[MouseIrqVector] = mouse_interrupt_handler;
     reset();
 }
 

@@ -25,6 +25,7 @@ namespace pc {
 struct Cpu {
     REGS regs;
     SREGS sregs;
+    std::uint16_t bp = 0;  // not in REGS: intr's REGPACK carries it (INT 10h 1130h, 13h)
     std::uint16_t flags = InterruptFlag;
     bool interrupts_enabled() const { return (flags & InterruptFlag) != 0; }
     void set_carry(bool on) { flags = static_cast<std::uint16_t>(on ? flags | CarryFlag : flags & ~CarryFlag); }

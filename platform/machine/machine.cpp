@@ -44,6 +44,7 @@ void Machine::power_on()
     speaker_.reset(clock_->now());
     pic_.reset();
     keyboard_.reset();
+    mouse_.reset();
     keyboard_controller_.reset();
     vectors_.reset();
     heap_.reset();
@@ -52,7 +53,7 @@ void Machine::power_on()
     spins_.reset();
     for (const AddressRange& range : AddressMap)
         map_range(range);
-    bios_.set_video_mode(0x03);  // the machine starts as DOS leaves it: 80 x 25 text
+    bios_.power_on();
     retime_vga();
 }
 
@@ -212,9 +213,24 @@ bool Machine::timer_hooked() const
 
 void Machine::follow_timer_hooks() { bios_timer_.follow_hooks(timer_hooked(), now()); }
 
-std::uint32_t Machine::poll_tick_count()
+std::uint32_t Machine::poll_tick_count(unsigned byte)
 {
+    // The bytes of one word or dword read come one after another with no call between them:
+    // they are one read of the count, as one MOV is.
+    if (byte > 0 && byte == tick_read_next_byte_ && spins_.calls() == tick_read_calls_) {
+        ++tick_read_next_byte_;
+        return tick_read_value_;
+    }
     note_call();
+    const std::uint32_t value = poll_ticks_now();
+    tick_read_next_byte_ = byte + 1;
+    tick_read_calls_ = spins_.calls();
+    tick_read_value_ = value;
+    return value;
+}
+
+std::uint32_t Machine::poll_ticks_now()
+{
     sync();
     if (spins_.tick_poll_waits())
         wait_until(pit_.next_interrupt_after(now()));
@@ -279,7 +295,10 @@ int Machine::read_key()
         pending_scan_.reset();
         return scan;
     }
-    const KeyStroke key = wait_for_keystroke();
+    // As DOS reads the keyboard: the grey keys as their keypad twins, and the combinations only
+    // the enhanced keyboard has (F11, F12...) as 0 and their scan code too.
+    const KeyStroke raw = wait_for_keystroke();
+    const KeyStroke key = standard_keystroke(raw).value_or(enhanced_keystroke(raw));
     if (key.ascii == 0)
         pending_scan_ = key.scan;
     return key.ascii;
@@ -330,9 +349,42 @@ void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
 
 void Machine::press_key(const KeyStroke& key)
 {
-    keyboard_controller_.press(key);
-    const std::uint8_t release = make_code_for(key) | ScanBreakBit;
-    schedule(now() + KeyHoldNs, [this, release] { keyboard_controller_.send(release); });
+    // The key that types it, with Shift, Ctrl or Alt held round it as a typist would, under the
+    // locks as they stand; released together a while later.
+    const std::optional<KeyTyping> typing = typing_of(key, memory_.peek8(BiosShiftFlagsAddress));
+    if (!typing) {
+        // No key of the keyboard gives it: into the type-ahead buffer, as INT 16h function 05h
+        // puts a keystroke there.
+        keyboard_.push(key);
+        return;
+    }
+    std::vector<const KeyDefinition*> held;
+    if (typing->shift)
+        held.push_back(key_by_name("ShiftLeft"));
+    if (typing->ctrl)
+        held.push_back(key_by_name("ControlLeft"));
+    if (typing->alt)
+        held.push_back(key_by_name("AltLeft"));
+    held.push_back(typing->key);
+    for (const KeyDefinition* down : held)
+        send_key(*down, true);
+    schedule(now() + KeyHoldNs, [this, held] {
+        for (auto up = held.rbegin(); up != held.rend(); ++up)
+            send_key(**up, false);
+    });
+}
+
+void Machine::send_key(const KeyDefinition& key, bool pressed)
+{
+    if (key.extended)
+        keyboard_controller_.send(ScanExtendedPrefix);
+    keyboard_controller_.send(static_cast<std::uint8_t>(pressed ? key.make : key.make | ScanBreakBit));
+}
+
+void Machine::key_event(int usage, bool pressed)
+{
+    if (const KeyDefinition* key = key_by_usage(usage))
+        send_key(*key, pressed);
 }
 
 void Machine::remove_frame_listener(FrameListener* listener)
@@ -346,13 +398,20 @@ void Machine::request_stop()
     clock_->interrupt();
 }
 
+void Machine::move_mouse(const MouseInput& input)
+{
+    if (mouse_.take_input(input))
+        pic_.raise(MouseIrq);
+}
+
 void Machine::take_inbox_now()
 {
     if (host_fault_)
         throw MachineStopped(StopReason::host_fault);  // a wait after the fault ends the run too
     if (inbox_.stop_requested())
         throw MachineStopped(StopReason::requested);
-    inbox_.take_keys([this](const KeyStroke& key) { press_key(key); });
+    inbox_.take([this](const KeyStroke& key) { press_key(key); }, [this](const KeyEvent& event) { key_event(event.usage, event.pressed); },
+                [this](const MouseInput& input) { move_mouse(input); });
 }
 
 template <typename Work>

@@ -34,7 +34,9 @@
 
 #include "bios/bios.h"
 #include "bios/bios_handlers.h"
+#include "bios/bios_keys.h"
 #include "bios/bios_timer.h"
+#include "bios/calendar.h"
 #include "bios/keyboard.h"
 #include "chips/keyboard_controller.h"
 #include "chips/pic.h"
@@ -43,6 +45,7 @@
 #include "dos/c_random.h"
 #include "dos/console.h"
 #include "dos/far_heap.h"
+#include "dos/mouse_driver.h"
 #include "machine/address_map.h"
 #include "machine/clock.h"
 #include "machine/host_inbox.h"
@@ -80,6 +83,7 @@ struct MachineConfig {
     Nanoseconds real_time_from_ns = 0;
     HostTimer* host_timer = nullptr;          // on real time: the host's clock; none: its steady clock
     Nanoseconds time_of_day_ns = 0;           // when the machine starts, for the BIOS tick count
+    CalendarDate start_date;                  // the date at that moment (INT 21h 2Ah, INT 1Ah 04h)
     std::optional<Nanoseconds> stop_at_ns;    // end the run at this moment
     std::uint16_t heap_first_segment = DefaultHeapFirstSegment;
     // Keys may come from the host (post_key) on virtual time too: a page paces virtual time to
@@ -153,6 +157,11 @@ public:
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
     void write_console(std::string_view text) { note_call(); console_.write(text); }
+    void write_conio(std::string_view text)
+    {
+        note_call();
+        console_.conio_write(text);
+    }
     void clear_console() { note_call(); console_.clear_screen(); }
     void move_cursor(int row, int column) { note_call(); console_.move_cursor(row, column); }
     FarHeap& heap() { return heap_; }
@@ -179,6 +188,17 @@ public:
     void call_vector(std::uint8_t number);  // INT number from inside a handler or service
     void count_bios_tick() { bios_timer_.count_run(); }
     // Clears the flag.
+    // A read of the clock by a BIOS or DOS service, or by the C library (read_clock, a call of
+    // its own): a poll of the tick count, as the program's read of 0040:006C is, so a loop of
+    // them waits for the next tick at no cost.
+    std::uint32_t poll_clock() { return poll_ticks_now(); }
+    std::uint32_t read_clock()
+    {
+        note_call();
+        return poll_ticks_now();
+    }
+    // BIOS ticks since power-on, whatever the day.
+    std::uint64_t ticks_since_power_on() const { return bios_timer_.ticks_since_power_on(now()); }
     std::uint32_t read_tick_count_and_midnight(bool& midnight_passed)
     {
         return bios_timer_.read_tick_count_and_midnight(now(), midnight_passed);
@@ -188,7 +208,16 @@ public:
     Bios& bios() { return bios_; }
 
     // From any thread: the window's keys and its close.
+    // A keystroke typed: the key that gives it, pressed with the modifiers it needs and let go.
     void post_key(KeyStroke key) { inbox_.post_key(key); }
+    // A key of the keyboard down or up, by its USB usage (bios_keys.h): its make or break code.
+    void post_key_event(int usage, bool pressed) { inbox_.post_key_event({usage, pressed}); }
+    // The same on the program's thread (scripted input), at once.
+    void key_event(int usage, bool pressed);
+    // From any thread: the pointer, in the mouse driver's coordinates (mouse_driver.h).
+    void post_mouse(MouseInput input) { inbox_.post_mouse(input); }
+    // On the program's thread (a scripted pointer): the same at once.
+    void move_mouse(const MouseInput& input);
     void request_stop();
     // From any thread, on real time (nothing on virtual time): real_time_controls.h.
     void set_speed(double speed) { controls_.set_speed(speed); }
@@ -211,6 +240,8 @@ public:
     // What the machine has to tell that the program cannot see, counted.
     const MachineLog& log() const { return log_; }
     Keyboard& keyboard() { return keyboard_; }
+    MouseDriver& mouse() { return mouse_; }
+    const MouseDriver& mouse() const { return mouse_; }
     const Pit& pit() const { return pit_; }
     // The speaker; its log's readers (speaker_audio.h) attach to it, on the program's thread.
     Speaker& speaker() { return speaker_; }
@@ -218,6 +249,8 @@ public:
     const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
     bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
+    // Today's date: the start date and the midnights passed since.
+    CalendarDate date() const { return date_after(config_.start_date, bios_timer_.days_passed(now())); }
     Picture scan_out() const { return vga_.scan_out(); }
     void start_port_log() { port_log_.clear(), logging_ports_ = true; }
     const std::vector<PortAccess>& port_log() const { return port_log_; }
@@ -252,7 +285,8 @@ private:
     void power_on();
     void map_range(const AddressRange& range);
 
-    std::uint32_t poll_tick_count() override;
+    std::uint32_t poll_tick_count(unsigned byte) override;
+    std::uint32_t poll_ticks_now();
     std::uint8_t poll_input_status();
     void note_call() { spins_.note_call(); }
     // Ends the run on a stop or a host fault and presses the keys that came from the front end;
@@ -264,6 +298,7 @@ private:
     }
     void take_inbox_now();
     void press_key(const KeyStroke& key);
+    void send_key(const KeyDefinition& key, bool pressed);
     // Runs the handlers of the requests the interrupt controller has for the CPU now.
     void take_interrupts();
     void run_handler(std::uint8_t vector, bool hardware);
@@ -292,6 +327,7 @@ private:
     Pit pit_;
     Speaker speaker_;
     Keyboard keyboard_;
+    MouseDriver mouse_{memory_, vga_};
     KeyboardController keyboard_controller_;
     Pic pic_;
     InterruptVectors vectors_;
@@ -302,6 +338,11 @@ private:
     CRandom c_random_;
     BiosTimer bios_timer_{pit_};
     SpinWatch spins_{memory_};
+    // The read of the tick count in progress: the next byte it may take without a new poll, at
+    // which count of the program's calls, and the value.
+    unsigned tick_read_next_byte_ = 0;
+    std::uint64_t tick_read_calls_ = 0;
+    std::uint32_t tick_read_value_ = 0;
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::optional<Nanoseconds> last_key_read_ns_;
     Nanoseconds last_status_poll_ns_ = 0;

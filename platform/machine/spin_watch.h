@@ -6,11 +6,12 @@
 //
 // A poll is a spin when the call into the machine just before it was the same register's poll
 // and the program has touched no memory since. Per register:
-//   tick count    from the second repeat on: a loop's first re-read comes a microsecond after its
+//   tick count    from the third repeat on: a loop's first re-read comes a microsecond after its
 //                 first read and sees the same count, so a wait for 0 ticks ends at once instead
-//                 of at the next tick; and not right after a poll that saw the count change, which
-//                 is the first read of a new wait (a Time_Delay straight after another), not a
-//                 spin, or each such wait would be one tick too long.
+//                 of at the next tick, and a program that reads the count two or three times in
+//                 a row (to compare, or a word at a time) is not waiting; and not right after a poll that saw the count
+//                 change, which is the first read of a new wait (a Time_Delay straight after another), not a spin, or
+//                 each such wait would be one tick too long.
 //   input status  at once.
 //   key test      after KeySpinsBeforeWaiting of them with no key: key tests with nothing in
 //                 between are also how a driver checks for ESC at test points that follow each
@@ -28,6 +29,9 @@ namespace pc {
 class SpinWatch {
 public:
     static constexpr int KeySpinsBeforeWaiting = 8;
+    // Reads of the tick count in a row that see it as it stands: a program may read it two or
+    // three times in a row (a word at a time, or to check it) without that being a wait.
+    static constexpr int TickReadsBeforeWaiting = 3;
 
     explicit SpinWatch(MemoryBus& memory) : memory_(memory) {}
     // Nothing seen yet.
@@ -37,7 +41,8 @@ public:
         tick_ = Watch{0x01};
         status_ = Watch{0x02};
         key_ = Watch{0x04};
-        tick_repeated_ = tick_saw_change_ = false;
+        tick_repeats_ = 0;
+        tick_saw_change_ = false;
         tick_last_ = 0;
         status_last_ = 0;
         key_spins_ = 0;
@@ -47,22 +52,23 @@ public:
 
     // Every call of the program into the machine, polls included.
     void note_call() { ++calls_; }
+    std::uint64_t calls() const { return calls_; }
 
     bool tick_poll_waits()
     {
         if (!spinning(tick_)) {
-            tick_repeated_ = false;
+            tick_repeats_ = 0;
             return false;
         }
-        if (!tick_repeated_) {
-            tick_repeated_ = true;  // the first re-read sees the count as it stands
+        if (tick_repeats_ < TickReadsBeforeWaiting - 1) {
+            ++tick_repeats_;  // the first re-reads see the count as it stands
             return false;
         }
         return !tick_saw_change_;
     }
     void tick_polled(std::uint32_t value)
     {
-        tick_saw_change_ = tick_repeated_ && value != tick_last_;
+        tick_saw_change_ = tick_repeats_ > 0 && value != tick_last_;
         tick_last_ = value;
         end_poll(tick_);
     }
@@ -111,7 +117,7 @@ private:
     Watch tick_{0x01};
     Watch status_{0x02};
     Watch key_{0x04};
-    bool tick_repeated_ = false;  // the last tick poll already followed another one
+    int tick_repeats_ = 0;  // tick polls in a row before this one
     bool tick_saw_change_ = false;
     std::uint32_t tick_last_ = 0;
     std::uint8_t status_last_ = 0;

@@ -64,8 +64,43 @@ if $can_mknod; then
     run_case "a link to a device" "mknod n c 1 3; ln -s n out" 0 '' "n:c out:l" \
         -- --headless --keys esc@0s --frame-hashes out
 fi
-run_case "a FIFO with a reader" "mkfifo f; (cat f >got.txt &)" 0 '' "f:p got.txt:f" \
+# fifo_reader FIFO OUT: a reader that has FIFO open when this returns, and copies what comes to
+# OUT until the writer closes it (or nothing has come for two minutes). It holds none of the
+# test's descriptors, so that the test's own end never waits for it.
+fifo_reader() { /usr/bin/python3 -c 'import os, select, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+if os.fork() == 0:
+    null = os.open("/dev/null", os.O_RDWR)
+    for standard in (0, 1, 2):
+        os.dup2(null, standard)
+    out = open(sys.argv[2], "wb")
+    while True:
+        if not select.select([fd], [], [], 120)[0]:
+            break
+        try:
+            data = os.read(fd, 65536)
+        except BlockingIOError:
+            continue
+        if not data:
+            break
+        out.write(data)
+    os._exit(0)' "$@"; }
+run_case "a FIFO with a reader" "mkfifo f; fifo_reader f got.txt" 0 '' "f:p got.txt:f" \
     -- --headless --keys esc@0s --frame-hashes f
+# A FIFO with no reader yet: the run says what it waits for, and goes on once one comes.
+mkdir "$work/fifo" && mkfifo "$work/fifo/f"
+(cd "$work/fifo" && exec "$orbilo" --headless --keys esc@0s --frame-hashes f >out.txt 2>err.txt) &
+writer=$!
+for ((i = 0; i < 600; i++)); do
+    grep -q . "$work/fifo/err.txt" 2>/dev/null && break
+    sleep 0.1
+done
+grep -qx "orbilo: frame-hashes: waiting for a program to read the FIFO f" "$work/fifo/err.txt" ||
+    fail "a FIFO with no reader: $(cat "$work/fifo/err.txt")"
+cat "$work/fifo/f" >"$work/fifo/got.txt"
+wait $writer || fail "a FIFO with no reader at first: exit $?"
+grep -Eq '^0 0\.[0-9]{9} 13h [0-9a-f]{64}$' "$work/fifo/got.txt" || fail "a FIFO with no reader at first: no hashes"
+
 run_case "a link to a regular file" "echo old >real.txt; ln -s real.txt link.txt" 0 '' "link.txt:l real.txt:f x.y4m:f" \
     -- --headless --keys esc@0s --frame-hashes link.txt --record x.y4m
 run_case "a folder" "mkdir shot.png" 1 '^orbilo: png: cannot write shot.png: Is a directory$' "shot.png:d" \
@@ -108,6 +143,12 @@ run_case "a snapshot on a later numbered frame" "mkdir f" 2 "^orbilo: --snapshot
 run_case "a name the pattern never makes" "" 0 '' "h00000.png:f h0001.png:f" \
     -- --record 'h%05d.png' --snapshot 0.01s=h0001.png --to 0.02s
 
+# --- numbered files into a folder that is not there: said before the run, nothing made
+run_case "numbered files into a missing folder" "" 1 \
+    "^orbilo: record: cannot write frames/f00000.png: there is no folder frames \(make it first\)$" "" \
+    -- --record 'frames/f%05d.png' --to 0.02s
+[[ ! -s $work/case-$case_number/out.txt ]] || fail "numbered files into a missing folder: the program ran"
+
 # --- an output named twice: a usage error, not one of the two dropped
 for option in --png --frame-hashes --record; do
     run_case "$option twice" "" 2 "^orbilo: $option: given twice \('a.y4m', then 'b.y4m'\)" "" \
@@ -147,7 +188,7 @@ PATH=$work/says:$PATH run_case "ffmpeg that fails" "" 1 \
 run_case "a GIF of no frames" "" 1 '^orbilo: record: nothing to record: the run ended at 0.0 s' "" \
     -- --headless --run-for 0 --record z.gif
 if command -v ffmpeg >/dev/null; then
-    run_case "an MP4 into a FIFO is streamed" "mkfifo v.mp4; (cat v.mp4 >got.mp4 &)" 0 'stopped after 1.0 s' "got.mp4:f v.mp4:p" \
+    run_case "an MP4 into a FIFO is streamed" "mkfifo v.mp4; fifo_reader v.mp4 got.mp4" 0 'stopped after 1.0 s' "got.mp4:f v.mp4:p" \
         -- --headless --run-for 1s --record v.mp4
 fi
 

@@ -356,6 +356,22 @@ async function badLinks(page, root) {
     if (c.plays)
       await page.waitForSelector(`${stateIs('running')}, ${stateIs('ended')}`, {timeout: Bound});
   }
+
+  // A browser with WebAssembly switched off, and a module that is not there.
+  const context = await page.context().browser().newContext();
+  const bare = await context.newPage();
+  await bare.addInitScript(() => { delete globalThis.WebAssembly; });
+  await bare.goto(`${root}?virtual`);
+  await bare.waitForSelector(stateIs('failed'), {timeout: Bound});
+  check((await bare.textContent('#message')).includes('cannot run WebAssembly'),
+        'a browser without WebAssembly: the page says so plainly');
+  const missing = await context.newPage();
+  await missing.route('**/orbilo.wasm', (route) => route.fulfill({status: 404, body: 'not found'}));
+  await missing.goto(`${root}?virtual`);
+  await missing.waitForSelector(stateIs('failed'), {timeout: Bound});
+  check((await missing.textContent('#message')).includes('could not be loaded (the server said 404)'),
+        'a module that fails to load: the page says which and why');
+  await context.close();
 }
 
 async function phone(browser, root) {

@@ -26,12 +26,12 @@ scripts/web.sh || { echo "web: FAILED: the page does not build"; echo "web: 0 pa
 site=build-web/site
 
 # The budget of one program in the browser: its module and its script, uncompressed.
-budget=$((600 * 1024))
+budget=$((660 * 1024))
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
   [[ $size -lt $budget ]]
-  result $? "$name: module and script take $size bytes, over 600 KB"
+  result $? "$name: module and script take $size bytes, over 660 KB"
 done
 
 tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"

@@ -21,6 +21,7 @@
 #include <strings.h>
 
 #include "dos.h"
+#include "pc_services.h"
 
 namespace dos_library {
 
@@ -392,6 +393,83 @@ inline int loop_turn()
     return 0;
 }
 
+// ---- the services: text attributes and windows, the BIOS keyboard and clock, memory by segment
+// and offset, every register (pc_services.h), under the DOS compilers' names
+enum COLORS { BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+              DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE };
+enum text_modes { LASTMODE = -1, BW40 = 0, C40 = 1, BW80 = 2, C80 = 3, MONO = 7, C4350 = 64 };
+struct text_info {
+    uint8_t winleft, wintop, winright, winbottom;
+    uint8_t attribute, normattr;
+    uint8_t currmode;
+    uint8_t screenheight, screenwidth;
+    uint8_t curx, cury;
+};
+inline void textattr(int attribute) { dos_textattr(attribute); }
+inline void textcolor(int color) { dos_textattr((dos_gettextattr() & 0x70) | (color & 0x8F)); }
+inline void textbackground(int color) { dos_textattr((dos_gettextattr() & 0x8F) | ((color & 0x07) << 4)); }
+inline void highvideo() { dos_textattr(dos_gettextattr() | 0x08); }
+inline void lowvideo() { dos_textattr(dos_gettextattr() & ~0x08); }
+inline void normvideo() { dos_textattr(0x07); }
+inline void window(int left, int top, int right, int bottom) { dos_window(left, top, right, bottom); }
+inline void clreol() { dos_clreol(); }
+inline void delline() { dos_delline(); }
+inline void insline() { dos_insline(); }
+inline void _setcursortype(int type) { dos_set_cursor_shape(type == 0 ? 0x20 : type == 1 ? 0x00 : 0x06, 0x07); }
+inline void gettextinfo(text_info* info)
+{
+    int left, top, right, bottom;
+    dos_window_of(left, top, right, bottom);
+    *info = {uint8_t(left), uint8_t(top), uint8_t(right), uint8_t(bottom), uint8_t(dos_gettextattr()), 0x07, C80, 25, 80,
+             uint8_t(::wherex()), uint8_t(::wherey())};
+}
+inline void textmode(int)
+{
+    REGS regs;
+    regs.h.ah = 0x00, regs.h.al = 0x03;
+    ::int86(0x10, &regs, &regs);
+    dos_window(1, 1, 80, 25);
+    dos_textattr(0x07);
+}
+inline int16_t gettext(int left, int top, int right, int bottom, void* cells) { return dos_gettext(left, top, right, bottom, cells) ? 1 : 0; }
+inline int16_t puttext(int left, int top, int right, int bottom, void* cells) { return dos_puttext(left, top, right, bottom, cells) ? 1 : 0; }
+inline int16_t ungetch(int c) { return static_cast<int16_t>(dos_ungetch(c)); }
+inline int16_t bioskey(int cmd) { return static_cast<int16_t>(dos_bioskey(cmd)); }
+inline int32_t biostime(int cmd, int32_t ticks)
+{
+    if (cmd == 1) {
+        dos_set_biostime_ticks(ticks);
+        return ticks;
+    }
+    return static_cast<int32_t>(dos_biostime_ticks());
+}
+inline uint16_t _bios_keybrd(unsigned service) { return static_cast<uint16_t>(dos_bioskey(static_cast<int>(service))); }
+inline int16_t peek(unsigned segment, unsigned offset) { return static_cast<int16_t>(dos_peek(uint16_t(segment), uint16_t(offset))); }
+inline char peekb(unsigned segment, unsigned offset) { return dos_peekb(uint16_t(segment), uint16_t(offset)); }
+inline void poke(unsigned segment, unsigned offset, int value) { dos_poke(uint16_t(segment), uint16_t(offset), value); }
+inline void pokeb(unsigned segment, unsigned offset, char value) { dos_pokeb(uint16_t(segment), uint16_t(offset), value); }
+struct date {
+    int16_t da_year;
+    char da_day;
+    char da_mon;
+};
+struct time {
+    uint8_t ti_min, ti_hour, ti_hund, ti_sec;
+};
+inline void getdate(date* d)
+{
+    const DosDateTime now = dos_now();
+    *d = {int16_t(now.year), char(now.day), char(now.month)};
+}
+inline void gettime(struct time* t)
+{
+    const DosDateTime now = dos_now();
+    *t = {uint8_t(now.minute), uint8_t(now.hour), uint8_t(now.hundredths), uint8_t(now.second)};
+}
+using ::REGPACK;
+inline void intr(int number, REGPACK* registers) { dos_intr(number, registers); }
+inline void geninterrupt(int number) { dos_geninterrupt(number); }
+
 // ---- math, ctype, time
 using std::atan;
 using std::atan2;
@@ -415,8 +493,8 @@ inline int16_t islower(int c) { return std::islower(c & 0xFF) ? 1 : 0; }
 inline int16_t isprint(int c) { return std::isprint(c & 0xFF) ? 1 : 0; }
 inline int16_t toupper(int c) { return static_cast<int16_t>(std::toupper(c & 0xFF)); }
 inline int16_t tolower(int c) { return static_cast<int16_t>(std::tolower(c & 0xFF)); }
-// The emulated machine's time: seconds since 1970 from its time of day (the BIOS tick count) on
-// a fixed date, and clock() in BIOS ticks since midnight, so a headless run repeats exactly.
+// The emulated machine's time: seconds since 1970 of its date and time of day (--start-time),
+// and clock() in BIOS ticks since the program started, so a headless run repeats exactly.
 time_t time(time_t* now);
 clock_t clock();
 
@@ -430,6 +508,20 @@ clock_t clock();
 #ifndef CLK_TCK
 #define CLK_TCK 18.2
 #endif
+#define BLINK 128
+#define _NOCURSOR 0
+#define _SOLIDCURSOR 1
+#define _NORMALCURSOR 2
 #ifndef M_PI
 #define M_PI 3.14159265358979323846
 #endif
+
+// A translated program opens namespace dos_program with `using namespace dos_library;`. The host
+// C library's own time_t, clock_t, size_t and ptrdiff_t at global scope would make the program's
+// uses of those names ambiguous; declared in dos_program by name, the DOS library's win.
+namespace dos_program {
+using dos_library::clock_t;
+using dos_library::ptrdiff_t;
+using dos_library::size_t;
+using dos_library::time_t;
+}  // namespace dos_program

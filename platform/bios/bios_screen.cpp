@@ -1,0 +1,236 @@
+#include "bios/bios_screen.h"
+
+#include <algorithm>
+
+#include "bios/bios.h"
+#include "bios/bios_font.h"
+#include "vga/vga.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint8_t Mode13h = 0x13;
+constexpr int Width13h = 320;
+constexpr std::uint16_t CrtcColorBase = 0x3D4;
+
+std::uint32_t pixel_address(int x, int y) { return VgaWindowFirst + static_cast<std::uint32_t>(y * Width13h + x); }
+
+const std::uint8_t* glyph_of(std::uint8_t code)
+{
+    return code < 128 ? &bios_font_8x8[code * GlyphBytes] : bios_font_no_glyph.data();
+}
+
+// A CRTC register as the BIOS's own OUTs set it, leaving the index the program chose.
+void write_crtc(Vga& vga, std::uint8_t index, std::uint8_t value)
+{
+    const std::uint8_t chosen = vga.crtc().index();
+    vga.select_crtc(index);
+    vga.write_crtc(value);
+    vga.select_crtc(chosen);
+}
+
+}  // namespace
+
+std::uint8_t load_byte(Memory& memory, std::uint32_t linear) { return memory.read8(linear); }
+void store_byte(Memory& memory, std::uint32_t linear, std::uint8_t value) { memory.write8(linear, value); }
+
+std::uint32_t text_cell_address(int page, CellPosition at)
+{
+    return TextWindowFirst + static_cast<std::uint32_t>(page * TextPageBytes + (at.row * TextColumns + at.column) * 2);
+}
+
+std::uint8_t BiosScreen::mode() const { return byte(BiosVideoModeAddress); }
+bool BiosScreen::text() const { return mode() != Mode13h; }
+int BiosScreen::columns() const { return std::max<int>(1, word(BiosColumnsAddress)); }
+int BiosScreen::rows() const { return byte(BiosRowsAddress) + 1; }
+int BiosScreen::active_page() const { return byte(BiosActivePageAddress) % TextPages; }
+
+void BiosScreen::set_word(std::uint32_t linear, std::uint16_t value)
+{
+    store_byte(memory_, linear, static_cast<std::uint8_t>(value));
+    store_byte(memory_, linear + 1, static_cast<std::uint8_t>(value >> 8));
+}
+
+void BiosScreen::select_page(int page)
+{
+    if (!text() || page < 0 || page >= TextPages)
+        return;  // mode 13h has one page
+    store_byte(memory_, BiosActivePageAddress, static_cast<std::uint8_t>(page));
+    set_word(BiosPageStartAddress, static_cast<std::uint16_t>(page * TextPageBytes));
+    const auto start = static_cast<std::uint16_t>(page * TextPageBytes / 2);  // in cells
+    write_crtc(vga_, CrtcStartAddressHigh, static_cast<std::uint8_t>(start >> 8));
+    write_crtc(vga_, CrtcStartAddressLow, static_cast<std::uint8_t>(start));
+    show_cursor();
+}
+
+CellPosition BiosScreen::cursor(int page) const
+{
+    const std::uint32_t at = BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page % TextPages);
+    return {byte(at + 1), byte(at)};
+}
+
+void BiosScreen::set_cursor(int page, CellPosition at)
+{
+    page %= TextPages;
+    const std::uint32_t field = BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page);
+    store_byte(memory_, field, static_cast<std::uint8_t>(at.column));
+    store_byte(memory_, field + 1, static_cast<std::uint8_t>(at.row));
+    if (page == active_page())
+        show_cursor();
+}
+
+void BiosScreen::show_cursor()
+{
+    if (!text())
+        return;
+    const CellPosition at = cursor();
+    const int page_cells = TextPageBytes / 2;
+    vga_.set_cursor_location(static_cast<std::uint16_t>(active_page() * page_cells + at.row * columns() + at.column));
+}
+
+std::uint16_t BiosScreen::cursor_shape() const { return word(BiosCursorShapeAddress); }
+
+void BiosScreen::set_cursor_shape(std::uint8_t start, std::uint8_t end)
+{
+    set_word(BiosCursorShapeAddress, static_cast<std::uint16_t>(start << 8 | end));
+    if (!text())
+        return;  // mode 13h shows no cursor: the shape waits for the next text mode
+    // The VGA BIOS takes a shape given for the 8 lines of a CGA cell and draws it at the same
+    // place in the taller cell: the underline (lines 6-7) at the cell's foot, other lines doubled.
+    const int height = std::max<int>(8, byte(BiosCharHeightAddress));
+    int first = start & 0x1F;
+    int last = end & 0x1F;
+    if (height > 8 && first < 8 && last < 8) {
+        if (first >= 6 && last == 7) {
+            first = height - 3;
+            last = height - 2;
+        } else {
+            first = first * height / 8;
+            last = last == 7 ? height - 1 : (last + 1) * height / 8 - 1;
+        }
+    }
+    vga_.set_cursor_shape(static_cast<std::uint8_t>((start & CursorHidden) | first), static_cast<std::uint8_t>(last));
+}
+
+void BiosScreen::write_cell(int page, CellPosition at, std::uint8_t code, std::uint8_t attribute)
+{
+    if (at.row < 0 || at.row >= rows() || at.column < 0 || at.column >= columns())
+        return;
+    if (text()) {
+        const std::uint32_t cell = text_cell_address(page % TextPages, at);
+        store_byte(memory_, cell, code);
+        store_byte(memory_, cell + 1, attribute);
+        return;
+    }
+    const std::uint8_t* glyph = glyph_of(code);
+    const bool xor_onto = (attribute & 0x80) != 0;
+    const auto colour = static_cast<std::uint8_t>(attribute & 0x7F);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t pixel = pixel_address(at.column * 8 + x, at.row * 8 + y);
+            const bool ink = (glyph[y] & (0x80 >> x)) != 0;
+            if (xor_onto) {
+                if (ink)
+                    store_byte(memory_, pixel, static_cast<std::uint8_t>(load_byte(memory_, pixel) ^ colour));
+            } else {
+                store_byte(memory_, pixel, ink ? colour : 0);
+            }
+        }
+    }
+}
+
+void BiosScreen::write_character(int page, CellPosition at, std::uint8_t code)
+{
+    if (!text()) {
+        write_cell(page, at, code, DefaultAttribute);
+        return;
+    }
+    if (at.row < 0 || at.row >= rows() || at.column < 0 || at.column >= columns())
+        return;
+    store_byte(memory_, text_cell_address(page % TextPages, at), code);
+}
+
+std::uint16_t BiosScreen::read_cell(int page, CellPosition at) const
+{
+    if (at.row < 0 || at.row >= rows() || at.column < 0 || at.column >= columns())
+        return 0;
+    if (text()) {
+        const std::uint32_t cell = text_cell_address(page % TextPages, at);
+        return static_cast<std::uint16_t>(byte(cell) | byte(cell + 1) << 8);
+    }
+    std::uint8_t shape[8];
+    for (int y = 0; y < 8; ++y) {
+        shape[y] = 0;
+        for (int x = 0; x < 8; ++x)
+            if (byte(pixel_address(at.column * 8 + x, at.row * 8 + y)) != 0)
+                shape[y] = static_cast<std::uint8_t>(shape[y] | 0x80 >> x);
+    }
+    for (unsigned code = 0; code < 128; ++code)
+        if (std::equal(shape, shape + 8, glyph_of(static_cast<std::uint8_t>(code))))
+            return static_cast<std::uint16_t>(code);
+    return 0;
+}
+
+void BiosScreen::copy_row(int page, int to, int from, int left, int right)
+{
+    if (text()) {
+        const std::uint32_t count = static_cast<std::uint32_t>(right - left + 1) * 2;
+        memory_.copy(text_cell_address(page, {to, left}), text_cell_address(page, {from, left}), count);
+        return;
+    }
+    for (int y = 0; y < 8; ++y)
+        memory_.copy(pixel_address(left * 8, to * 8 + y), pixel_address(left * 8, from * 8 + y),
+                     static_cast<std::uint32_t>(right - left + 1) * 8);
+}
+
+void BiosScreen::blank_row(int page, int row, int left, int right, std::uint8_t attribute)
+{
+    if (text()) {
+        for (int column = left; column <= right; ++column)
+            write_cell(page, {row, column}, ' ', attribute);
+        return;
+    }
+    for (int y = 0; y < 8; ++y)
+        memory_.fill(pixel_address(left * 8, row * 8 + y), attribute, static_cast<std::uint32_t>(right - left + 1) * 8);
+}
+
+void BiosScreen::scroll(int page, CellWindow window, int lines, std::uint8_t attribute, bool up)
+{
+    page %= TextPages;
+    // The BIOS clips the corners to the screen.
+    window.bottom = std::min(window.bottom, rows() - 1);
+    window.right = std::min(window.right, columns() - 1);
+    if (window.top < 0 || window.left < 0 || window.top > window.bottom || window.left > window.right)
+        return;
+    const int height = window.bottom - window.top + 1;
+    if (lines <= 0 || lines > height)
+        lines = height;
+    for (int i = 0; i < height - lines; ++i) {
+        const int to = up ? window.top + i : window.bottom - i;
+        copy_row(page, to, up ? to + lines : to - lines, window.left, window.right);
+    }
+    for (int i = 0; i < lines; ++i)
+        blank_row(page, up ? window.bottom - i : window.top + i, window.left, window.right, attribute);
+}
+
+void BiosScreen::reset_for_mode(std::uint8_t mode)
+{
+    const bool graphics = mode == Mode13h;
+    store_byte(memory_, BiosVideoModeAddress, mode);
+    set_word(BiosColumnsAddress, graphics ? GlyphColumns13h : TextColumns);
+    set_word(BiosPageBytesAddress, graphics ? 0xFA00 : TextPageBytes);
+    set_word(BiosPageStartAddress, 0);
+    for (int page = 0; page < TextPages; ++page)
+        set_word(BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page), 0);
+    store_byte(memory_, BiosActivePageAddress, 0);
+    set_word(BiosCrtcBaseAddress, CrtcColorBase);
+    store_byte(memory_, BiosModeControlAddress, graphics ? 0x09 : 0x29);  // blinking on after a text mode set
+    store_byte(memory_, BiosRowsAddress, TextRows - 1);
+    store_byte(memory_, BiosCharHeightAddress, graphics ? 8 : 16);
+    store_byte(memory_, BiosCharHeightAddress + 1, 0);
+    set_cursor_shape(0x06, 0x07);
+    show_cursor();
+}
+
+}  // namespace pc

@@ -1,0 +1,139 @@
+// The DOS C library's calls on the BIOS keyboard and clock, memory by segment and offset, and
+// the registers of intr and geninterrupt (pc_services.h).
+
+#include "bios/calendar.h"
+#include "machine/machine.h"
+#include "orbilo/dos.h"
+#include "orbilo/pc_services.h"
+
+namespace {
+
+pc::Machine& machine() { return pc::bound_machine(); }
+
+constexpr std::uint8_t BiosKeyRead = 0x00;
+constexpr std::uint8_t BiosKeyTest = 0x01;
+constexpr std::uint8_t BiosKeyEnhancedRead = 0x10;
+constexpr std::uint8_t BiosKeyEnhancedTest = 0x11;
+constexpr std::uint8_t BiosKeyEnhancedFlags = 0x12;
+
+}  // namespace
+
+int dos_bioskey(int cmd)
+{
+    REGS regs;
+    regs.h.ah = static_cast<std::uint8_t>(cmd);
+    int86(pc::BiosKeyServiceVector, &regs, &regs);
+    switch (cmd) {
+    case BiosKeyRead:
+    case BiosKeyEnhancedRead:
+    case BiosKeyEnhancedFlags:
+        return regs.x.ax;
+    case BiosKeyTest:
+    case BiosKeyEnhancedTest:
+        return (regs.x.flags & pc::ZeroFlag) != 0 ? 0 : regs.x.ax;
+    default:
+        return regs.h.al;  // 02h: the shift flags
+    }
+}
+
+long dos_biostime_ticks()
+{
+    REGS regs;
+    int86(pc::BiosTimeVector, &regs, &regs);
+    return static_cast<long>(std::uint32_t{regs.x.cx} << 16 | regs.x.dx);
+}
+
+void dos_set_biostime_ticks(long)
+{
+    machine().bios().not_emulated("bios: setting the tick count (INT 1Ah function 01h)", "the clock keeps its time");
+}
+
+DosDateTime dos_now()
+{
+    REGS date, time;
+    date.h.ah = 0x2A;
+    intdos(&date, &date);
+    time.h.ah = 0x2C;
+    intdos(&time, &time);
+    return {date.x.cx, date.h.dh, date.h.dl, date.h.al, time.h.ch, time.h.cl, time.h.dh, time.h.dl};
+}
+
+std::int64_t dos_time(std::int64_t* stored)
+{
+    const DosDateTime now = dos_now();
+    const std::int64_t days = pc::days_since_1970({now.year, now.month, now.day, now.weekday});
+    const std::int64_t seconds = days * 86'400 + now.hour * 3'600 + now.minute * 60 + now.second;
+    if (stored != nullptr)
+        *stored = seconds;
+    return seconds;
+}
+
+long dos_clock()
+{
+    pc::Machine& m = machine();
+    m.read_clock();
+    return static_cast<long>(m.ticks_since_power_on());
+}
+
+int dos_peek(std::uint16_t segment, std::uint16_t offset)
+{
+    pc::Memory& memory = machine().memory();
+    const std::uint8_t low = memory.read8(pc::linear_address(segment, offset));
+    const std::uint8_t high = memory.read8(pc::linear_address(segment, static_cast<std::uint16_t>(offset + 1)));
+    return static_cast<std::int16_t>(low | high << 8);
+}
+
+char dos_peekb(std::uint16_t segment, std::uint16_t offset)
+{
+    return static_cast<char>(machine().memory().read8(pc::linear_address(segment, offset)));
+}
+
+void dos_poke(std::uint16_t segment, std::uint16_t offset, int value)
+{
+    pc::Memory& memory = machine().memory();
+    memory.write8(pc::linear_address(segment, offset), static_cast<std::uint8_t>(value));
+    memory.write8(pc::linear_address(segment, static_cast<std::uint16_t>(offset + 1)),
+                  static_cast<std::uint8_t>(value >> 8));
+}
+
+void dos_pokeb(std::uint16_t segment, std::uint16_t offset, char value)
+{
+    machine().memory().write8(pc::linear_address(segment, offset), static_cast<std::uint8_t>(value));
+}
+
+pc::REGS& dos_cpu_registers() { return machine().cpu().regs; }
+pc::SREGS& dos_cpu_segments() { return machine().cpu().sregs; }
+std::uint16_t& dos_cpu_bp() { return machine().cpu().bp; }
+std::uint16_t& dos_cpu_flags() { return machine().cpu().flags; }
+
+void dos_geninterrupt(int number)
+{
+    pc::Cpu& cpu = machine().cpu();
+    const REGS in = cpu.regs;
+    SREGS segments = cpu.sregs;
+    machine().interrupt(number, in, cpu.regs, &segments);
+    cpu.sregs = segments;
+}
+
+void dos_intr(int number, REGPACK* pack)
+{
+    REGS regs;
+    regs.x.ax = static_cast<std::uint16_t>(pack->r_ax);
+    regs.x.bx = static_cast<std::uint16_t>(pack->r_bx);
+    regs.x.cx = static_cast<std::uint16_t>(pack->r_cx);
+    regs.x.dx = static_cast<std::uint16_t>(pack->r_dx);
+    regs.x.si = static_cast<std::uint16_t>(pack->r_si);
+    regs.x.di = static_cast<std::uint16_t>(pack->r_di);
+    SREGS segments;
+    segments.ds = static_cast<std::uint16_t>(pack->r_ds);
+    segments.es = static_cast<std::uint16_t>(pack->r_es);
+    pc::Cpu& cpu = machine().cpu();
+    cpu.bp = static_cast<std::uint16_t>(pack->r_bp);
+    machine().interrupt(number, regs, regs, &segments);
+    pack->r_ax = regs.x.ax, pack->r_bx = regs.x.bx, pack->r_cx = regs.x.cx, pack->r_dx = regs.x.dx;
+    pack->r_si = regs.x.si, pack->r_di = regs.x.di, pack->r_bp = cpu.bp;
+    pack->r_ds = segments.ds, pack->r_es = segments.es, pack->r_flags = regs.x.flags;
+}
+
+std::uint16_t dos_handler_segment(pc::InterruptHandler handler) { return machine().bios().address_of(handler).segment; }
+std::uint16_t dos_handler_offset(pc::InterruptHandler handler) { return machine().bios().address_of(handler).offset; }
