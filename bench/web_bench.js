@@ -35,7 +35,8 @@ const median = (values) => {
 };
 function wallMs(command, args) {
   const start = process.hrtime.bigint();
-  const result = spawnSync(command, args, {stdio: 'ignore'});
+  // Output to a pipe: the runner takes a read-write /dev/null on descriptor 1 for a closed one.
+  const result = spawnSync(command, args, {stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 26});
   if (result.status !== 0)
     throw new Error(`${command} ${args.join(' ')} exited ${result.status}`);
   return Number(process.hrtime.bigint() - start) / 1e6;
@@ -54,17 +55,23 @@ function nodeFigures() {
               `the module's own start ${(start - bare).toFixed(1)} ms (goal: at most 25 ms)`);
   const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'web-bench-'));
   const hashes = path.join(scratch, 'hashes.txt');
-  const [nativeStart, nativeWhole, webStart, webWhole] = interleaved(7, [
+  const [nativeStart, nativeWhole, nativePlain, webStart, webWhole, webPlain] = interleaved(7, [
     [orbilo, ['--headless', '--run-for', '0']],
-    [orbilo, ['--headless', '--frame-hashes', hashes]],
+    [orbilo, ['--headless', '--frame-hashes', `${hashes}.native`]],
+    [orbilo, ['--headless']],
     ['node', [runNode, demoModule, '--run-for', '0']],
     ['node', [runNode, demoModule, '--frame-hashes', hashes]],
+    ['node', [runNode, demoModule]],
   ]);
   fs.rmSync(scratch, {recursive: true, force: true});
-  const nativeRun = nativeWhole - nativeStart, webRun = webWhole - webStart;
-  console.log(`whole demo, virtual time, start-up excluded: native ${nativeRun.toFixed(0)} ms, WebAssembly under ` +
-              `Node ${webRun.toFixed(0)} ms: ${(webRun / nativeRun).toFixed(2)}x (goal: at most 2x; with start-up ` +
-              `${(webWhole / nativeWhole).toFixed(2)}x)`);
+  const ratio = (what, nativeMs, webMs) => {
+    const nativeRun = nativeMs - nativeStart, webRun = webMs - webStart;
+    console.log(`whole demo ${what}, virtual time, start-up excluded: native ${nativeRun.toFixed(0)} ms, ` +
+                `WebAssembly under Node ${webRun.toFixed(0)} ms: ${(webRun / nativeRun).toFixed(2)}x (goal: at most ` +
+                `2x; with start-up ${(webMs / nativeMs).toFixed(2)}x)`);
+  };
+  ratio('with its frame hashes', nativeWhole, webWhole);
+  ratio('played alone', nativePlain, webPlain);
 }
 
 // The CPU time of a process's descendants (the browser's processes, for this one), in ms, from

@@ -25,7 +25,8 @@ fi
 # Debian's emscripten finds its own JavaScript packages (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+# The one program a site of its own was last built for (host/web/web_site.sh) is left out.
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORBILO_WEB_PROGRAM= >/dev/null
 cmake --build build-web -j "$(nproc)"
 
 site=build-web/site

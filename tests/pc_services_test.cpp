@@ -178,6 +178,29 @@ TEST_F(PcServices, TextCellsTakeTheirAttributesAndTheCursorItsShape)
     EXPECT_EQ(machine.console().attribute_at(4, 7), 0x07);
 }
 
+TEST_F(PcServices, PaletteRegistersAndTheBorderGoThroughTheAttributeController)
+{
+    run_calls({
+        {"INT 10h 1000h: palette register 1 to 3Fh", 0x10, 0x1000, 0x3F01},
+        {"INT 10h 1007h: reads it back", 0x10, 0x1007, 0x0001, 0, 0, {}, 0x3F01},
+        {"INT 10h 1001h: the border to 05h", 0x10, 0x1001, 0x0500},
+        {"INT 10h 1008h: reads it back", 0x10, 0x1008, 0, 0, 0, {}, 0x0500},
+        {"INT 10h 0Bh BH=00h: the border in text colour 1", 0x10, 0x0B00, 0x0001},
+        {"INT 10h 1008h: the colour as palette register 1 has it", 0x10, 0x1008, 0, 0, 0, {}, 0x3F00},
+        {"INT 10h 0Bh BH=01h: no CGA palette here", 0x10, 0x0B00, 0x0101},
+    });
+    EXPECT_EQ(machine.vga().attribute()[pc::AttrOverscan], 0x3F);
+    EXPECT_TRUE(machine.vga().attribute().screen_shown());
+    // 1009h gives all 17 back at ES:DX.
+    const far_ptr<unsigned char> table = (far_ptr<unsigned char>)farmalloc(17);
+    REGS regs;
+    SREGS segments;
+    regs.x.ax = 0x1009, regs.x.dx = table.offset(), segments.es = table.segment();
+    int86x(0x10, &regs, &regs, &segments);
+    EXPECT_EQ(table[1], 0x3F);
+    EXPECT_EQ(table[16], 0x3F);
+}
+
 TEST_F(PcServices, ConioWritesItsAttributeInItsWindow)
 {
     dos_window(11, 3, 20, 4);  // 10 columns, 2 rows
@@ -228,6 +251,23 @@ TEST_F(PcServices, Mode13hTextIsDrawnInTheColourOfBl)
     regs.h.ah = 0x0F;
     int86(0x10, &regs, &regs);
     EXPECT_EQ(regs.x.ax, 0x2813);
+}
+
+TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
+{
+    set_mode(0x12);
+    const std::vector<std::uint8_t> text_before = ram_bytes(0xB8000, 4000);
+    REGS regs;
+    regs.h.ah = 0x0E, regs.h.al = 'A', regs.h.bl = 0x0F;
+    int86(0x10, &regs, &regs);
+    cputs("text");
+    EXPECT_EQ(first_ram_change(text_before, 0xB8000), -1);
+    regs.h.ah = 0x0F;
+    int86(0x10, &regs, &regs);
+    EXPECT_EQ(regs.x.ax, 0x5012);  // 80 columns
+    EXPECT_EQ(ram(0x484), 29);     // 30 rows
+    EXPECT_EQ(ram(0x485), 16);
+    ASSERT_EQ(machine.log().notices().size(), 1u);
 }
 
 struct ClockTest : MachineTest {

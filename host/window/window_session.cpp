@@ -179,7 +179,7 @@ void WindowSession::take_event(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         if (event.type == SDL_MOUSEMOTION)
             window_.point_at(event.motion.x, event.motion.y);  // the side view names what is under it
-        take_mouse();
+        take_mouse(event);
         break;
     default:
         break;
@@ -214,18 +214,26 @@ void WindowSession::take_key(const SDL_KeyboardEvent& event)
     controls_.key(key, true);  // the keyboard repeats a held key's make code, as SDL repeats the event
 }
 
-void WindowSession::take_mouse()
+void WindowSession::take_mouse(const SDL_Event& event)
 {
     // The pointer over the picture, in the mouse driver's coordinates; outside it, at its edge.
+    // The buttons are the events' own: a click can come and go before its events are read.
+    int x = 0, y = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        x = event.motion.x, y = event.motion.y;
+    } else {
+        x = event.button.x, y = event.button.y;
+        const std::uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? pc::MouseLeft
+                                 : event.button.button == SDL_BUTTON_RIGHT ? pc::MouseRight
+                                 : event.button.button == SDL_BUTTON_MIDDLE ? pc::MouseMiddle
+                                                                            : 0;
+        mouse_buttons_ = static_cast<std::uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? mouse_buttons_ | bit
+                                                                                      : mouse_buttons_ & ~bit);
+    }
     if (ended_)
         return;
-    int x = 0, y = 0;
-    const Uint32 buttons = SDL_GetMouseState(&x, &y);
     const Rect area = window_.picture_area();
-    const std::uint8_t pressed = static_cast<std::uint8_t>(((buttons & SDL_BUTTON_LMASK) ? pc::MouseLeft : 0) |
-                                                           ((buttons & SDL_BUTTON_RMASK) ? pc::MouseRight : 0) |
-                                                           ((buttons & SDL_BUTTON_MMASK) ? pc::MouseMiddle : 0));
-    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, pressed));
+    machine_.post_mouse(pc::mouse_position_for_picture(x - area.x, y - area.y, area.width, area.height, mouse_buttons_));
 }
 
 void WindowSession::take_key_up(const SDL_KeyboardEvent& event)

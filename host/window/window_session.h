@@ -42,7 +42,7 @@ private:
     void take_event(const SDL_Event& event);
     void take_key(const SDL_KeyboardEvent& key);
     void take_key_up(const SDL_KeyboardEvent& key);
-    void take_mouse();
+    void take_mouse(const SDL_Event& event);
     void act(WindowControl control);
     void toggle_fullscreen();
     // Once the program has finished: whether the window stays, to show its last screen.
@@ -68,6 +68,7 @@ private:
     bool quit_ = false;   // the window goes: closed, destroyed, or a key after the end
     bool redraw_ = false;
     bool host_key_down_ = false;
+    std::uint8_t mouse_buttons_ = 0;  // the mouse driver's bits, as the window's events left them
     bool host_key_used_ = false;  // a control was typed with F12 held: its release is no screenshot
     bool fullscreen_told_ = false;
     const ExchangedFrame* shown_;

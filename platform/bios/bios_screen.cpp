@@ -41,7 +41,8 @@ std::uint32_t text_cell_address(int page, CellPosition at)
 }
 
 std::uint8_t BiosScreen::mode() const { return byte(BiosVideoModeAddress); }
-bool BiosScreen::text() const { return mode() != Mode13h; }
+bool BiosScreen::text() const { return mode() <= 0x03 || mode() == 0x07; }
+bool BiosScreen::draws_glyphs() const { return mode() == Mode13h; }
 int BiosScreen::columns() const { return std::max<int>(1, word(BiosColumnsAddress)); }
 int BiosScreen::rows() const { return byte(BiosRowsAddress) + 1; }
 int BiosScreen::active_page() const { return byte(BiosActivePageAddress) % TextPages; }
@@ -123,6 +124,8 @@ void BiosScreen::write_cell(int page, CellPosition at, std::uint8_t code, std::u
         store_byte(memory_, cell + 1, attribute);
         return;
     }
+    if (!draws_glyphs())
+        return;
     const std::uint8_t* glyph = glyph_of(code);
     const bool xor_onto = (attribute & 0x80) != 0;
     const auto colour = static_cast<std::uint8_t>(attribute & 0x7F);
@@ -159,6 +162,8 @@ std::uint16_t BiosScreen::read_cell(int page, CellPosition at) const
         const std::uint32_t cell = text_cell_address(page % TextPages, at);
         return static_cast<std::uint16_t>(byte(cell) | byte(cell + 1) << 8);
     }
+    if (!draws_glyphs())
+        return 0;
     std::uint8_t shape[8];
     for (int y = 0; y < 8; ++y) {
         shape[y] = 0;
@@ -197,6 +202,8 @@ void BiosScreen::blank_row(int page, int row, int left, int right, std::uint8_t 
 
 void BiosScreen::scroll(int page, CellWindow window, int lines, std::uint8_t attribute, bool up)
 {
+    if (!text() && !draws_glyphs())
+        return;
     page %= TextPages;
     // The BIOS clips the corners to the screen.
     window.bottom = std::min(window.bottom, rows() - 1);
@@ -216,18 +223,31 @@ void BiosScreen::scroll(int page, CellWindow window, int lines, std::uint8_t att
 
 void BiosScreen::reset_for_mode(std::uint8_t mode)
 {
-    const bool graphics = mode == Mode13h;
+    // Columns, bytes a page, rows and the character height of each mode the BIOS sets.
+    struct ModeFields {
+        std::uint8_t mode;
+        std::uint16_t columns, page_bytes;
+        std::uint8_t rows, char_height;
+    };
+    constexpr ModeFields Fields[] = {
+        {0x03, TextColumns, TextPageBytes, TextRows, 16}, {0x0D, 40, 0x2000, 25, 8}, {0x0E, 80, 0x4000, 25, 8},
+        {0x10, 80, 0x8000, 25, 14},   {0x12, 80, 0xA000, 30, 16}, {Mode13h, GlyphColumns13h, 0xFA00, 25, 8},
+    };
+    ModeFields fields = Fields[0];
+    for (const ModeFields& row : Fields)
+        if (row.mode == mode)
+            fields = row;
     store_byte(memory_, BiosVideoModeAddress, mode);
-    set_word(BiosColumnsAddress, graphics ? GlyphColumns13h : TextColumns);
-    set_word(BiosPageBytesAddress, graphics ? 0xFA00 : TextPageBytes);
+    set_word(BiosColumnsAddress, fields.columns);
+    set_word(BiosPageBytesAddress, fields.page_bytes);
     set_word(BiosPageStartAddress, 0);
     for (int page = 0; page < TextPages; ++page)
         set_word(BiosCursorPositionsAddress + 2 * static_cast<std::uint32_t>(page), 0);
     store_byte(memory_, BiosActivePageAddress, 0);
     set_word(BiosCrtcBaseAddress, CrtcColorBase);
-    store_byte(memory_, BiosModeControlAddress, graphics ? 0x09 : 0x29);  // blinking on after a text mode set
-    store_byte(memory_, BiosRowsAddress, TextRows - 1);
-    store_byte(memory_, BiosCharHeightAddress, graphics ? 8 : 16);
+    store_byte(memory_, BiosModeControlAddress, text() ? 0x29 : 0x09);  // blinking on after a text mode set
+    store_byte(memory_, BiosRowsAddress, static_cast<std::uint8_t>(fields.rows - 1));
+    store_byte(memory_, BiosCharHeightAddress, fields.char_height);
     store_byte(memory_, BiosCharHeightAddress + 1, 0);
     set_cursor_shape(0x06, 0x07);
     show_cursor();

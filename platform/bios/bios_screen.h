@@ -52,7 +52,10 @@ public:
     BiosScreen(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
     std::uint8_t mode() const;
+    // Text mode (03h): cells at B800h. Mode 13h: the BIOS draws glyphs. The 16-colour planar
+    // modes have neither here: their cells are not emulated.
     bool text() const;
+    bool draws_glyphs() const;
     int columns() const;
     int rows() const;
     int active_page() const;

@@ -25,12 +25,67 @@ std::uint32_t pixel_address(const REGS& regs)
     return VgaWindowFirst + static_cast<std::uint16_t>(regs.x.dx * Mode13hWidth + regs.x.cx);
 }
 
+// An attribute controller register, as the BIOS writes and reads it: the flip-flop set back to
+// the index by a read of input status 1, the index with the screen kept on (bit 5), the value.
+void write_attribute(Machine& machine, std::uint8_t index, std::uint8_t value)
+{
+    machine.port_in(InputStatus1Port);
+    machine.port_out(AttributePort, static_cast<std::uint8_t>(index | AttrIndexPaletteSource));
+    machine.port_out(AttributePort, value);
+}
+
+std::uint8_t read_attribute(Machine& machine, std::uint8_t index)
+{
+    machine.port_in(InputStatus1Port);
+    machine.port_out(AttributePort, static_cast<std::uint8_t>(index | AttrIndexPaletteSource));
+    return machine.port_in(AttributeReadPort);
+}
+
+// The palette functions (AH 10h, AL 00h-09h): the 16 palette registers and the overscan (border)
+// register, one at a time from BL and BH, or 17 bytes to or from ES:DX; true when AL is one.
+bool palette_function(Machine& machine, Cpu& cpu)
+{
+    REGS& regs = cpu.regs;
+    constexpr std::uint8_t PaletteRegisters = 16;
+    const auto table_byte = [&](unsigned i) { return linear_address(cpu.sregs.es, static_cast<std::uint16_t>(regs.x.dx + i)); };
+    switch (regs.h.al) {
+    case 0x00:
+        if (regs.h.bl < PaletteRegisters)
+            write_attribute(machine, regs.h.bl, regs.h.bh);
+        return true;
+    case 0x01:
+        write_attribute(machine, AttrOverscan, regs.h.bh);
+        return true;
+    case 0x02:
+        for (std::uint8_t i = 0; i < PaletteRegisters; ++i)
+            write_attribute(machine, i, load_byte(machine.memory(), table_byte(i)));
+        write_attribute(machine, AttrOverscan, load_byte(machine.memory(), table_byte(PaletteRegisters)));
+        return true;
+    case 0x07:
+        if (regs.h.bl < PaletteRegisters)
+            regs.h.bh = read_attribute(machine, regs.h.bl);
+        return true;
+    case 0x08:
+        regs.h.bh = read_attribute(machine, AttrOverscan);
+        return true;
+    case 0x09:
+        for (std::uint8_t i = 0; i < PaletteRegisters; ++i)
+            store_byte(machine.memory(), table_byte(i), read_attribute(machine, i));
+        store_byte(machine.memory(), table_byte(PaletteRegisters), read_attribute(machine, AttrOverscan));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The DAC functions (AH 10h): one register from BX with DH, CH, CL as red, green, blue, or CX
 // registers from BX on, three bytes each, to or from the table at ES:DX; and the blink bit.
 void dac_function(Machine& machine, Cpu& cpu)
 {
     REGS& regs = cpu.regs;
     const auto first = static_cast<std::uint8_t>(regs.x.bx);
+    if (palette_function(machine, cpu))
+        return;
     switch (regs.h.al) {
     case 0x03: {
         // BL 0: bright backgrounds, 1: blinking characters. The data area keeps it where the
@@ -117,6 +172,10 @@ void bios_video_service()
     BiosScreen& screen = machine.console().screen();
     const std::uint8_t mode = current_mode(machine);
     const CellPosition position{regs.h.dh, regs.h.dl};
+    const bool cell_function = (regs.h.ah >= 0x06 && regs.h.ah <= 0x0A) || regs.h.ah == 0x0E || regs.h.ah == 0x13;
+    if (cell_function && !screen.text() && !screen.draws_glyphs())
+        machine.bios().not_emulated("bios: characters in the 16-colour modes (INT 10h 06h-0Ah, 0Eh, 13h)",
+                                    "the screen is left as it is");
     switch (regs.h.ah) {
     case 0x00:
         machine.bios().set_video_mode(regs.h.al);
@@ -162,7 +221,15 @@ void bios_video_service()
         return;
     }
     case 0x0B:
-        machine.bios().not_emulated("bios: INT 10h function 0Bh (border and CGA palette)", "the call changes nothing");
+        // BH 00h: the border. In text mode BL is a text colour, shown as its palette register
+        // shows it; in mode 13h BL names a DAC register itself. BH 01h picks a CGA palette, which
+        // no mode here has.
+        if (regs.h.bh == 0x00) {
+            const std::uint8_t colour = screen.text() ? read_attribute(machine, regs.h.bl & 0x0F) : regs.h.bl;
+            write_attribute(machine, AttrOverscan, colour);
+            return;
+        }
+        machine.bios().not_emulated("bios: INT 10h function 0Bh BH=01h (CGA palette)", "the call changes nothing");
         return;
     case 0x0C:
         if (mode == Mode13h)

@@ -26,7 +26,7 @@ void Console::conio_write(std::string_view text)
 {
     to_host(text);
     const bool cells = vga_.text_mode() && screen_.text();
-    const bool glyphs = !vga_.text_mode() && !screen_.text();
+    const bool glyphs = !vga_.text_mode() && screen_.draws_glyphs();
     if (!cells && !glyphs)
         return;  // a mode the BIOS does not know: the host has it
     CellWindow region = window_;
@@ -109,7 +109,7 @@ void Console::clear_screen()
     if (screen_.text())
         screen_.scroll(screen_.active_page(), window_, 0, attribute_, true);
     else
-        screen_.scroll(0, whole_screen(), 0, 0, true);
+        screen_.scroll(0, whole_screen(), 0, 0, true);  // mode 13h; nothing in the planar modes
     home_cursor();
 }
 

@@ -13,10 +13,10 @@
 //   - the server hands out the compressed copies, smaller, and ranges; what the demo's page loads,
 //     as the browser counts it, is at most 200 KB.
 //
-//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [PROGRAM_SITE_DIR]
+//   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [TITLE=PROGRAM_SITE_DIR]...
 //
-// PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh), the fire example,
-// which must play on its own page.
+// TITLE=PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh, orbilo-cc --web),
+// which must play on its own page under that title, and end on ESC.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -30,7 +30,7 @@ const {serve} = require('../../host/web/serve.js');
 const Chromium = '/usr/bin/chromium';
 const Bound = 60000;  // generous bounds for a loaded 2-core machine
 
-const [site, nativeBuild, scratch, programSite] = process.argv.slice(2);
+const [site, nativeBuild, scratch, ...programSites] = process.argv.slice(2);
 
 let chromium;
 try {
@@ -209,8 +209,9 @@ async function main() {
     await endsAndRestarts(page, root);
     await badLinks(page, root);
     await phone(browser, root);
-    if (programSite)
-      await programOnItsPage(browser, programSite);
+    for (const programSite of programSites)
+      await programOnItsPage(browser, programSite.slice(programSite.indexOf('=') + 1),
+                             programSite.slice(0, programSite.indexOf('=')));
 
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
   } finally {
@@ -390,7 +391,7 @@ async function phone(browser, root) {
   }
 }
 
-async function programOnItsPage(browser, programSite) {
+async function programOnItsPage(browser, programSite, name) {
   const server = await serve(programSite);
   try {
     const page = await browser.newPage();
@@ -398,11 +399,11 @@ async function programOnItsPage(browser, programSite) {
     await page.waitForSelector(stateIs('paused'), {timeout: Bound});
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     const title = await page.evaluate(() => [document.title, document.getElementById('title').textContent]);
-    check(title[0] === 'Fire' && title[1] === 'Fire', `a ported program plays on its own page, by its name (${title})`);
+    check(title[0] === name && title[1] === name, `${name} plays on a page of its own, by its name (${title})`);
     await page.keyboard.press('Escape');
     await page.click('#pause');
     await page.waitForSelector(stateIs('ended'), {timeout: Bound});
-    check(true, 'its page has the same controls: ESC on its keyboard ends it');
+    check(true, `${name}'s page has the same controls: ESC on its keyboard ends it`);
     await page.close();
   } finally {
     server.close();

@@ -34,16 +34,27 @@ for wasm in "$site"/*.wasm; do
   result $? "$name: module and script take $size bytes, over 660 KB"
 done
 
+node tests/web/page_time_test.mjs
+result $? "the page reads or writes times and links wrongly"
+
 tests/web/frame_hashes_test.sh "$native" "$site" "$scratch"
 result $? "the module under Node does not make the native build's frames"
 
-# A ported DOS program on a site of its own, as the compiler driver's --web makes one.
+# Ported DOS programs on sites of their own: an example through the page's script, and a DOS C
+# program of the corpus as the compiler driver's --web builds it.
+programs=()
 host/web/web_site.sh fire "$scratch/fire-site" examples/fire.cpp --title Fire >"$scratch/fire-site.log" 2>&1
 result $? "a ported program's site does not build: $(tail -5 "$scratch/fire-site.log")"
+programs+=("Fire=$scratch/fire-site")
+if [[ -x $native/tools/orbilo-cc/orbilo-cc ]]; then
+  "$native/tools/orbilo-cc/orbilo-cc" --web tests/corpus/plasma.c -o "$scratch/plasma-site" >"$scratch/plasma-site.log" 2>&1
+  result $? "orbilo-cc --web does not build plasma.c: $(tail -5 "$scratch/plasma-site.log")"
+  programs+=("plasma=$scratch/plasma-site")
+fi
 
 # playwright-core from the lock file; it drives the installed Chromium and downloads no browser.
 if (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null); then
-  node tests/web/browser_test.js "$site" "$native" "$scratch" "$scratch/fire-site"
+  node tests/web/browser_test.js "$site" "$native" "$scratch" "${programs[@]}"
   result $? "the page in Chromium"
 else
   result 1 "npm ci could not install playwright-core"

@@ -78,6 +78,8 @@ Toolchain find_toolchain(const std::string& argv0, std::string& error)
                 toolchain.cflags = words(value);
             else if (key == "libs")
                 toolchain.libs = words(value);
+            else if (key == "web_site")
+                toolchain.web_site = value;
         }
         if (toolchain.parse_headers.empty() || toolchain.cxx.empty())
             break;
@@ -96,7 +98,12 @@ bool build_native(const Toolchain& toolchain, const BuildRequest& request)
     command.push_back("-o");
     command.push_back(request.output);
     command.insert(command.end(), toolchain.libs.begin(), toolchain.libs.end());
-    if (request.verbose) {
+    return run_command(std::move(command), request.verbose, "the C++ compiler");
+}
+
+bool run_command(std::vector<std::string> command, bool verbose, const std::string& what)
+{
+    if (verbose) {
         for (const std::string& word : command)
             std::cerr << word << ' ';
         std::cerr << '\n';
@@ -106,20 +113,20 @@ bool build_native(const Toolchain& toolchain, const BuildRequest& request)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    // The compiler is run directly, never through a shell: no file name is read as shell syntax.
+    // The command is run directly, never through a shell: no file name is read as shell syntax.
     if (const int failed = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ); failed != 0) {
-        std::cerr << "orbilo-cc: cannot run " << toolchain.cxx << ": " << std::strerror(failed) << '\n';
+        std::cerr << "orbilo-cc: cannot run " << command[0] << ": " << std::strerror(failed) << '\n';
         return false;
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            std::cerr << "orbilo-cc: lost the compiler: " << std::strerror(errno) << '\n';
+            std::cerr << "orbilo-cc: lost " << what << ": " << std::strerror(errno) << '\n';
             return false;
         }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "orbilo-cc: the C++ compiler failed on the translation of the program\n";
+        std::cerr << "orbilo-cc: " << what << " failed on the translation of the program\n";
         return false;
     }
     return true;

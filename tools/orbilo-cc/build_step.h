@@ -14,6 +14,7 @@ struct Toolchain {
     std::string cxx;
     std::vector<std::string> cflags;
     std::vector<std::string> libs;
+    std::string web_site;  // the page's script that builds a program's own site (build tree only)
 };
 
 // Found beside the executable (a build tree) or in ../share/orbilo (an installation); empty
@@ -28,5 +29,13 @@ struct BuildRequest {
 
 // Runs the compiler; false (having said why on standard error) when it fails.
 bool build_native(const Toolchain& toolchain, const BuildRequest& request);
+
+// --web: the program on a page of its own, request.output being the site's folder, with name as
+// its title (build_step_web.cpp); false, having said why, when it fails.
+bool build_web(const Toolchain& toolchain, const BuildRequest& request, const std::string& name);
+
+// Runs command[0] with the rest as its arguments, directly, never through a shell; false (having
+// said why, naming what) when it cannot run or fails.
+bool run_command(std::vector<std::string> command, bool verbose, const std::string& what);
 
 }  // namespace orbilo_cc

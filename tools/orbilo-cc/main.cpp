@@ -33,6 +33,9 @@ const char* const usage =
     "  -D NAME[=VALUE]    a macro, as the DOS compiler's -D\n"
     "  --name NAME        the program's name in its messages and --help (default: PROGRAM's)\n"
     "  --translate-only   write the C++ of one source and stop\n"
+    "  --web              build the program for a web page: -o names the site's folder (default:\n"
+    "                     NAME-web), which gets the page with the program's name and controls and\n"
+    "                     the program as WebAssembly, for any static file server\n"
     "  --keep             keep the C++ of each source beside the program (PROGRAM.NAME.cpp)\n"
     "  -v                 show the compiler's command\n"
     "  --help             this text\n";
@@ -44,6 +47,7 @@ struct Options {
     std::vector<std::string> include_dirs;
     std::vector<std::string> defines;
     bool translate_only = false;
+    bool web = false;
     bool keep = false;
     bool verbose = false;
 };
@@ -90,6 +94,8 @@ int parse(int argc, char** argv, Options& options)
             options.defines.push_back(word.substr(2));
         } else if (word == "--translate-only") {
             options.translate_only = true;
+        } else if (word == "--web") {
+            options.web = true;
         } else if (word == "--keep") {
             options.keep = true;
         } else if (word == "-v") {
@@ -109,10 +115,17 @@ int parse(int argc, char** argv, Options& options)
         std::cerr << "orbilo-cc: --translate-only takes one source\n";
         return 2;
     }
+    if (options.web && options.translate_only) {
+        std::cerr << "orbilo-cc: --web builds a site; --translate-only writes C++ alone\n";
+        return 2;
+    }
     if (options.output.empty())
-        options.output = options.translate_only ? base_name(options.sources[0]) + ".cpp" : base_name(options.sources[0]);
+        options.output = options.translate_only ? base_name(options.sources[0]) + ".cpp"
+                         : options.web         ? base_name(options.sources[0]) + "-web"
+                                               : base_name(options.sources[0]);
+    // A site's folder is no program name: the page is named after the source.
     if (options.name.empty())
-        options.name = base_name(options.translate_only ? options.sources[0] : options.output);
+        options.name = base_name(options.translate_only || options.web ? options.sources[0] : options.output);
     return 0;
 }
 
@@ -191,13 +204,18 @@ int main(int argc, char** argv)
     orbilo_cc::BuildRequest request;
     request.output = options.output;
     request.verbose = options.verbose;
+    // For a site, the C++ goes beside the folder, not into what the server serves.
+    std::string stem = options.output;
+    while (options.web && stem.size() > 1 && stem.back() == '/')
+        stem.pop_back();
     for (std::size_t i = 0; i < cxx_texts.size(); ++i) {
-        const std::string path = options.output + "." + base_name(options.sources[i]) + ".cpp";
+        const std::string path = stem + "." + base_name(options.sources[i]) + ".cpp";
         if (!write_file(path, cxx_texts[i]))
             return 1;
         request.cxx_sources.push_back(path);
     }
-    const bool built = orbilo_cc::build_native(toolchain, request);
+    const bool built = options.web ? orbilo_cc::build_web(toolchain, request, options.name)
+                                   : orbilo_cc::build_native(toolchain, request);
     if (!options.keep)
         for (const std::string& path : request.cxx_sources)
             std::remove(path.c_str());

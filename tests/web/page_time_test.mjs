@@ -1,0 +1,40 @@
+// The page's times and links (host/web/page_time.js), as a link writes them and as the page reads
+// them back: a table of cases, run under Node.
+//   node tests/web/page_time_test.mjs
+import {parseTime, readTypedKeys, writeTypedKeys, linkToMoment} from '../../host/web/page_time.js';
+
+let passed = 0, failed = 0;
+const check = (condition, what) => {
+  if (condition) {
+    passed++;
+  } else {
+    failed++;
+    console.log(`FAIL: ${what}`);
+  }
+};
+
+const times = [
+  ['40s', 40], ['40', 40], ['40.5s', 40.5], ['250ms', 0.25], ['1m20s', 80], ['1m', 60], ['2h', 7200],
+  ['1:20', 80], ['1:02:03', 3723], ['1:20.5', 80.5], [' 12s ', 12],
+  ['', null], ['s', null], ['soon', null], ['-5s', null], ['1:2', null], ['1e3', null], ['40 s', null], [null, null],
+];
+for (const [text, seconds] of times)
+  check(parseTime(text) === seconds, `parseTime(${JSON.stringify(text)}) is ${seconds} (got ${parseTime(text)})`);
+
+const keys = [{usage: 41, modifiers: 0, ns: 20000000000}, {usage: 4, modifiers: 1, ns: 1234567891}];
+const written = writeTypedKeys(keys);
+check(written === '41@20000000000,4.1@1234567891', `typed keys are written compactly (${written})`);
+const read = readTypedKeys(written);
+check(JSON.stringify(read) === JSON.stringify([keys[1], keys[0]]), 'typed keys read back, in time order');
+for (const bad of ['41', '41@', 'x@1', '41@1;42@2', '41.1.1@5', '1234@5', '41@1234567890123456'])
+  check(readTypedKeys(bad) === null, `readTypedKeys(${bad}) is refused`);
+check(readTypedKeys('').length === 0 && readTypedKeys(null).length === 0, 'no typed keys: an empty list');
+
+const at = (href, seconds, typed = []) => linkToMoment(new URL(href), seconds, typed);
+check(at('http://h/?program=orbilo&pause-at=7s&t=3s#t=9s', 40.004) === 'http://h/?program=orbilo&t=40s',
+      `a link keeps the program, drops pause-at and the old moment (${at('http://h/?program=orbilo&pause-at=7s&t=3s#t=9s', 40.004)})`);
+check(at('http://h/?virtual', 12.5, keys.slice(0, 1)) === 'http://h/?virtual&t=12.5s&typed=41@20000000000',
+      `a link carries the typed keys (${at('http://h/?virtual', 12.5, keys.slice(0, 1))})`);
+
+console.log(`page times: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
