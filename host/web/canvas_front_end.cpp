@@ -15,9 +15,6 @@
 #include "run/key_script.h"
 #include "machine/machine.h"
 #include "png/picture_files.h"
-#include "vga/vga_report.h"
-#include "window/frame_exchange.h"
-#include "window/side_view.h"
 
 namespace host {
 
@@ -32,13 +29,6 @@ EM_JS(void, js_show_frame,
 EM_JS(void, js_show_time, (double emulated_seconds), {
     if (Module.orbiloPage && Module.orbiloPage.showTime)
         Module.orbiloPage.showTime(emulated_seconds);
-});
-// The side view, as the window draws it: the panel (the VGA's state and its DAC) and the planes
-// or the hidden mode Z page, each RGBA. The page shows them where it has a place for them.
-EM_JS(void, js_show_side_view,
-      (const std::uint8_t* panel, int panel_side, const std::uint8_t* planes, int planes_width, int planes_height), {
-    if (Module.orbiloPage && Module.orbiloPage.showSideView)
-        Module.orbiloPage.showSideView(panel, panel_side, planes, planes_width, planes_height);
 });
 EM_JS(void, js_set_state, (const char* state, double emulated_seconds), {
     if (Module.orbiloPage)
@@ -133,8 +123,6 @@ struct PageRequests {
     bool hidden = false;
     bool screenshot = false;
     bool leave = false;  // the page has done with this run (a seek or a restart starts another)
-    bool side_view = false;
-    int pointed = -1;  // the DAC entry under the page's pointer on the side view's panel
 };
 PageRequests requests;
 
@@ -234,37 +222,6 @@ private:
         shown_any_ = true;
         js_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width, picture_.height,
                       picture_.aspect_x, picture_.aspect_y, pc::seconds_from_ns(machine_.now()));
-        if (requests.side_view)
-            show_side_view();
-    }
-
-    // The window's side view, for the page (orbilo_page_side_view).
-    void show_side_view()
-    {
-        const pc::Vga& vga = machine_.vga();
-        const pc::VgaReport report = pc::vga_report(vga, picture_, vga.frame(), machine_.now());
-        to_rgba(side_panel(report, picture_, requests.pointed), panel_rgba_);
-        int width = PlanesSide, height = PlanesSide;
-        if (picture_.kind == pc::PictureKind::mode_z) {
-            vga.scan_out_page(other_page_start(vga.latched_start_address()), hidden_page_);
-            width = hidden_page_.width, height = hidden_page_.height;
-            to_rgba(hidden_page_.to_rgb32(), planes_rgba_);
-        } else {
-            std::vector<std::uint8_t> planes(4 * pc::VgaPlaneBytes);
-            for (unsigned plane = 0; plane < 4; ++plane)
-                for (std::uint32_t offset = 0; offset < pc::VgaPlaneBytes; ++offset)
-                    planes[plane * pc::VgaPlaneBytes + offset] = vga.plane_byte(plane, static_cast<std::uint16_t>(offset));
-            to_rgba(planes_view(planes), planes_rgba_);
-        }
-        js_show_side_view(reinterpret_cast<const std::uint8_t*>(panel_rgba_.data()), SidePanelSide,
-                          reinterpret_cast<const std::uint8_t*>(planes_rgba_.data()), width, height);
-    }
-
-    static void to_rgba(const std::vector<std::uint32_t>& rgb, std::vector<std::uint32_t>& rgba)
-    {
-        rgba.resize(rgb.size());
-        for (std::size_t i = 0; i < rgb.size(); ++i)
-            rgba[i] = 0xFF000000u | ((rgb[i] & 0xFFu) << 16) | (rgb[i] & 0xFF00u) | ((rgb[i] >> 16) & 0xFFu);
     }
 
     void wait_until_due(pc::Nanoseconds time_ns)
@@ -340,9 +297,6 @@ private:
     bool seeking_;
     pc::Picture picture_;
     std::vector<std::uint32_t> rgb_;
-    pc::Picture hidden_page_;
-    std::vector<std::uint32_t> panel_rgba_;
-    std::vector<std::uint32_t> planes_rgba_;
     std::vector<std::uint32_t> rgba_;
     bool shown_any_ = false;
     double origin_ms_;     // the host's time, in ms, at which emulated time 0 is due
@@ -441,11 +395,5 @@ EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden) { host::requests.hidden = hidden != 0; }
 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot() { host::requests.screenshot = true; }
-
-// The side view on or off; the frames shown from then on bring it (showSideView in page.js).
-EMSCRIPTEN_KEEPALIVE void orbilo_page_side_view(int shown) { host::requests.side_view = shown != 0; }
-
-// The page's pointer at (x, y) of the side view's panel, in the panel's own pixels (0-255).
-EMSCRIPTEN_KEEPALIVE void orbilo_page_point(int x, int y) { host::requests.pointed = host::panel_dac_index_at(x, y); }
 
 }
