@@ -35,7 +35,7 @@ const std::vector<Format>& formats()
 {
     static const std::vector<Format> all = {
         {"y4m stream to /dev/null", {"--record", "-"}, "", 0},
-        {"numbered PNG files", {"--record", "OUT"}, "frames/f%05d.png", 0},
+        {"numbered PNG files", {"--record", "OUT"}, "frames/f%05d.png", 3.0},
         {"gif 320 x 240", {"--record", "OUT"}, "demo.gif", GifGoal},
         {"gif 640 x 480 (--scale 2)", {"--record", "OUT", "--scale", "2"}, "demo2.gif", 0},
         {"mp4 640 x 400", {"--record", "OUT"}, "demo.mp4", 0},

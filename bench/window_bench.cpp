@@ -1,7 +1,8 @@
 // Real time in a window, on a virtual X server: the frames a program polling the retrace sees
 // against the frames due, with and without the side view; how much emulated time plays in how
-// much real time; and the host processor the demo takes while it plays. Each run is a child
-// process, as a user would start it; the benchmarks skip themselves where Xvfb is missing.
+// much real time; the host processor the demo takes while it plays, and what a program's sound
+// adds to that. Each run is a child process, as a user would start it; the benchmarks skip
+// themselves where Xvfb is missing.
 
 #include <benchmark/benchmark.h>
 
@@ -239,5 +240,61 @@ void BM_WindowDemoCpu(benchmark::State& state)
                 CpuGoalPercent, percent <= CpuGoalPercent ? "" : "  MISSED");
 }
 BENCHMARK(BM_WindowDemoCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The host processor a program takes while its sound plays, against the same run muted (which
+// makes no samples and opens no device): the sound's own cost. SDL's dummy device takes the
+// samples at the sound card's pace, so the figure is the same with or without a sound card.
+constexpr double SoundCpuGoalPoints = 1.0;  // percentage points of one core, at most
+constexpr int SoundCpuSeconds = 15;
+
+double window_cpu_percent(const std::vector<std::string>& args, std::string& failure)
+{
+    const std::string out = display().path("sound.out");
+    const std::string err = display().path("sound.err");
+    const pid_t pid = spawn(args, out, err, {display().env(), "SDL_AUDIODRIVER=dummy"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long start = cpu_ticks(pid);
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(SoundCpuSeconds));
+    const long end = cpu_ticks(pid);
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    kill(pid, SIGTERM);
+    wait_for(pid);
+    if (start < 0 || end < 0) {
+        failure = args[0] + " stopped: " + read_file(err);
+        return 0;
+    }
+    return 100.0 * static_cast<double>(end - start) / static_cast<double>(sysconf(_SC_CLK_TCK)) / span;
+}
+
+void BM_WindowSoundCpu(benchmark::State& state)
+{
+    if (!display().ok()) {
+        state.SkipWithError("Xvfb cannot start (scripts/setup.sh --test installs it)");
+        return;
+    }
+    const std::string siren = bench::build_program("tests/corpus/corpus_siren").string();
+    if (!std::filesystem::exists(siren)) {
+        state.SkipWithError("tests/corpus/corpus_siren is not built");
+        return;
+    }
+    double sounding = 0;
+    double muted = 0;
+    std::string failure;
+    for (auto _ : state) {
+        sounding = window_cpu_percent({siren}, failure);
+        muted = window_cpu_percent({siren, "--mute"}, failure);
+    }
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const double points = sounding - muted;
+    state.counters["sound_cpu_points"] = points;
+    std::printf("ratio window CPU with sound less muted, points of one core %16.2f  (goal: at most %.0f; %.1f%% "
+                "against %.1f%%)%s\n",
+                points, SoundCpuGoalPoints, sounding, muted, points <= SoundCpuGoalPoints ? "" : "  MISSED");
+}
+BENCHMARK(BM_WindowSoundCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -34,6 +34,7 @@ function(orbilo_add_dos_program name)
   add_executable(${name} ${translated})
   target_link_libraries(${name} PRIVATE ${libraries})
   # The program's own warnings are its author's, of another compiler's C; the translator has
-  # already turned what it cannot translate into errors.
-  target_compile_options(${name} PRIVATE -w)
+  # already turned what it cannot translate into errors. Signed arithmetic wraps, as the 8086's
+  # did and the DOS compilers let it.
+  target_compile_options(${name} PRIVATE -w -fwrapv)
 endfunction()

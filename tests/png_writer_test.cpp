@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "png_reader.h"
 #include "scratch_dir.h"
 
@@ -192,29 +193,6 @@ TEST_F(PngWriterTest, RejectsPicturesThatCannotBeWritten)
 }
 
 // A file size limit makes the disk "full" part way through the file, as ENOSPC would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    bool set() const { return set_; }
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
-    bool set_ = false;
-};
-
 TEST_F(PngWriterTest, FullDiskKeepsThePreviousFileAndLeavesNoPartialFile)
 {
     const auto first = index_picture();

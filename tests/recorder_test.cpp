@@ -14,8 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <set>
+
+#include "file_size_limit.h"
 #include "files/byte_sink.h"
 #include "orbilo/dos.h"
+#include "png_reader.h"
 #include "record/frame_hashes.h"
 #include "run/frame_rate.h"
 #include "files/host_error.h"
@@ -114,6 +120,125 @@ pc::Picture test_picture_13h()
         picture.palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i * 3 % 64),
                               static_cast<std::uint8_t>(i * 5 % 64)};
     return picture;
+}
+
+// The names in a folder that are not hidden, and whether any hidden one (a temporary) is there.
+std::set<std::string> visible_names(const ScratchDir& scratch, bool& hidden_left)
+{
+    std::set<std::string> visible;
+    hidden_left = false;
+    for (const std::string& name : scratch.names())
+        if (name.front() == '.')
+            hidden_left = true;
+        else
+            visible.insert(name);
+    return visible;
+}
+
+TEST(PngSequence, UnchangedFramesGiveIdenticalFilesAndEveryFileKeepsItsPicture)
+{
+    const ScratchDir scratch("orbilo-pngseq");
+    pc::Picture first = test_picture_13h();
+    pc::Picture again = first;  // another picture of the same serial
+    pc::Picture second = first;
+    second.indexes[12345] ^= 0xFF;
+    renewed(second);
+    const pc::Picture text = text_picture();
+    {
+        host::PngSequenceWriter writer(scratch.file("f%03d.png"));
+        writer.write(first, 2);
+        writer.write(again, 1);
+        writer.write(second, 0);  // shown in no output frame
+        writer.write(second, 1);
+        writer.write(text, 1);
+        writer.finish();
+    }
+    bool hidden_left = false;
+    EXPECT_EQ(visible_names(scratch, hidden_left),
+              (std::set<std::string>{"f000.png", "f001.png", "f002.png", "f003.png", "f004.png"}));
+    EXPECT_FALSE(hidden_left);
+    const std::string bytes = file_contents(scratch.file("f000.png"));
+    EXPECT_EQ(file_contents(scratch.file("f001.png")), bytes);
+    EXPECT_EQ(file_contents(scratch.file("f002.png")), bytes);
+    EXPECT_NE(file_contents(scratch.file("f003.png")), bytes);
+
+    // Lossless whatever the encoder's settings: the indexes and the palette as shown.
+    for (const auto& [name, picture] : {std::pair{"f000.png", &first}, std::pair{"f003.png", &second}}) {
+        SCOPED_TRACE(name);
+        const std::optional<DecodedPng> png = read_png(scratch.file(name));
+        ASSERT_TRUE(png);
+        ASSERT_TRUE(png->indexed());
+        EXPECT_EQ(png->pixels, picture->indexes);
+        ASSERT_EQ(png->palette.size(), 256u);
+        EXPECT_EQ(png->palette[77].green, pc::dac_level_to_8bit(picture->palette[77].green));
+    }
+    const std::optional<DecodedPng> text_png = read_png(scratch.file("f004.png"));
+    ASSERT_TRUE(text_png);
+    const std::vector<std::uint32_t> rgb = text.to_rgb32();
+    ASSERT_EQ(text_png->pixels.size(), rgb.size() * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 997)
+        EXPECT_EQ(text_png->pixels[i * 3 + 1], static_cast<std::uint8_t>(rgb[i] >> 8));
+}
+
+TEST(PngSequence, AnEndedOrFailedSequenceLeavesOnlyWholeFiles)
+{
+    bool hidden_left = false;
+    {
+        // Ended without finish(), as a failed run unwinds: the frames written so far stay.
+        const ScratchDir scratch("orbilo-pngseq");
+        {
+            host::PngSequenceWriter writer(scratch.file("f%02d.png"));
+            EXPECT_EQ(visible_names(scratch, hidden_left), std::set<std::string>{});
+            EXPECT_TRUE(hidden_left);  // the first frame's temporary, made before the run
+            writer.write(test_picture_13h(), 2);
+        }
+        EXPECT_EQ(visible_names(scratch, hidden_left), (std::set<std::string>{"f00.png", "f01.png"}));
+        EXPECT_FALSE(hidden_left);
+        EXPECT_TRUE(read_png(scratch.file("f01.png")));
+    }
+    {
+        // A full disk in the middle of a frame: that frame is not there at all.
+        const ScratchDir scratch("orbilo-pngseq");
+        pc::Picture noise = mode_13h_picture();
+        std::uint32_t x = 12345;
+        for (std::uint8_t& index : noise.indexes) {
+            x = x * 1103515245u + 12345u;
+            index = static_cast<std::uint8_t>(x >> 24);
+        }
+        host::PngSequenceWriter writer(scratch.file("f%02d.png"));
+        FileSizeLimit limit(8192);  // far more than a plain frame, far less than noise
+        ASSERT_TRUE(limit.set());
+        writer.write(mode_13h_picture(3), 1);
+        try {
+            writer.write(noise, 1);
+            ADD_FAILURE() << "a frame larger than the disk's room was written";
+        } catch (const host::HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("record: cannot write " + scratch.file("f01.png") + ": File too large"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(visible_names(scratch, hidden_left), std::set<std::string>{"f00.png"});
+        EXPECT_FALSE(hidden_left);
+        EXPECT_TRUE(read_png(scratch.file("f00.png")));
+    }
+}
+
+TEST(PngSequence, AnExistingFrameIsReplacedByTheOutputFileRules)
+{
+    // A frame name that is a link to a file: the file is replaced, the link stays.
+    const ScratchDir scratch("orbilo-pngseq");
+    scratch.write("kept.png", {1, 2, 3});
+    ASSERT_EQ(::symlink("kept.png", scratch.file("f1.png").c_str()), 0);
+    {
+        host::PngSequenceWriter writer(scratch.file("f%d.png"));
+        writer.write(test_picture_13h(), 3);
+        writer.finish();
+    }
+    bool hidden_left = false;
+    EXPECT_EQ(visible_names(scratch, hidden_left), (std::set<std::string>{"f0.png", "f1.png", "f2.png", "kept.png"}));
+    EXPECT_FALSE(hidden_left);
+    EXPECT_TRUE(fs::is_symlink(scratch.file("f1.png")));
+    EXPECT_EQ(file_contents(scratch.file("kept.png")), file_contents(scratch.file("f0.png")));
 }
 
 TEST(FrameHashes, HashIndexesThenSixBitPaletteOrTextCells)

@@ -10,8 +10,11 @@
 
 #include "chips/pit_counter.h"
 #include "chips/speaker_audio.h"
+#include "audio_checks.h"
 #include "machine_fixture.h"
 #include "orbilo/dos.h"
+#include "record/audio_output.h"
+#include "record/sha256.h"
 
 namespace {
 
@@ -186,48 +189,6 @@ struct Heard {
     pc::Nanoseconds start_ns = 0;
 };
 
-// Where, in samples from from_ns, moment t_ns falls.
-double position_of(pc::Nanoseconds from_ns, pc::Nanoseconds t_ns)
-{
-    return static_cast<double>(t_ns - from_ns) * pc::AudioSampleRateHz / 1e9;
-}
-
-// Where a step of the level near position crosses the middle of its two sides, interpolated
-// between samples; NaN when no step is there.
-double step_near(const std::vector<std::int16_t>& samples, double position)
-{
-    const auto n0 = static_cast<std::int64_t>(std::lround(position));
-    const auto mean = [&](std::int64_t from, std::int64_t to) {
-        double sum = 0;
-        for (std::int64_t n = from; n <= to; ++n)
-            sum += samples[static_cast<std::size_t>(n)];
-        return sum / static_cast<double>(to - from + 1);
-    };
-    const double before = mean(n0 - 8, n0 - 4);
-    const double after = mean(n0 + 4, n0 + 8);
-    if (std::abs(after - before) < pc::SpeakerAmplitude / 2)
-        return std::nan("");
-    const double middle = (before + after) / 2;
-    for (std::int64_t n = n0 - 3; n <= n0 + 3; ++n) {
-        const double a = samples[static_cast<std::size_t>(n - 1)] - middle;
-        const double b = samples[static_cast<std::size_t>(n)] - middle;
-        if ((a < 0) != (b < 0))
-            return static_cast<double>(n - 1) + a / (a - b);
-    }
-    return std::nan("");
-}
-
-// The rising zero crossings from sample from on, interpolated.
-std::vector<double> rising_crossings(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to)
-{
-    std::vector<double> crossings;
-    for (std::size_t n = from + 1; n < to && n < samples.size(); ++n)
-        if (samples[n - 1] < 0 && samples[n] >= 0)
-            crossings.push_back(static_cast<double>(n - 1) +
-                                static_cast<double>(-samples[n - 1]) / (samples[n] - samples[n - 1]));
-    return crossings;
-}
-
 // Amplitude of the component at hz in samples, by a single-bin DFT, relative to the swing.
 double level_at_hz(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t count, double hz)
 {
@@ -360,6 +321,29 @@ TEST_F(Speaker, TheSamplesDoNotDependOnHowOftenTheyAreTaken)
     seldom.render_to_end(machine.now(), machine.now(), b);
     EXPECT_EQ(a, b);
     EXPECT_EQ(static_cast<std::int64_t>(a.size()), often.samples_before(machine.now()));
+}
+
+// The samples are integer work on emulated time and a table built from basic arithmetic, so
+// they are the same on every host and in the page: a change of this hash is a change of sound.
+TEST_F(Speaker, TheSoundOfAFixedRunIsPinned)
+{
+    pc::SpeakerAudio audio(machine.speaker(), machine.now());
+    std::vector<std::int16_t> samples;
+    for (const unsigned hz : {440u, 3000u, 19'000u, 30'000u}) {
+        sound(hz);
+        delay(40);
+        audio.render(machine.now(), samples);
+    }
+    for (int i = 0; i < 100; ++i) {
+        outp(0x61, static_cast<std::uint8_t>(i % 2 != 0 ? 0x02 : 0x00));
+        machine.wait_until(machine.now() + 37'000 + 1'000 * (i % 5));
+    }
+    nosound();
+    delay(20);
+    audio.render_to_end(machine.now(), machine.now(), samples);
+    std::vector<std::uint8_t> bytes(2 * samples.size());
+    host::append_little_endian(samples.data(), samples.size(), bytes.data());
+    EXPECT_EQ(host::sha256_hex(bytes.data(), bytes.size()), "6bdafa58e8645c08702e86edaaeb275c23828daa778ed117a6bccf9ed7284f40");
 }
 
 TEST_F(Speaker, ASpeakerLeftOnFallsSilentAndSilenceIsZeros)

@@ -40,6 +40,8 @@ SplitPath split_path(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+}  // namespace
+
 // A short name for the temporary file: a dot, the start of the target's name (cut before a
 // UTF-8 continuation byte), a dot and six letters or digits.
 std::string temporary_name(const std::string& target)
@@ -74,7 +76,26 @@ std::size_t longest_name(int folder_fd)
     return NAME_MAX;
 }
 
-}  // namespace
+int create_temporary(int folder_fd, const std::string& target, std::string& temporary, int& slot)
+{
+    for (int attempt = 0; attempt < TemporaryTries; ++attempt) {
+        temporary = temporary_name(target);
+        // Registered before it exists, so that no moment is left in which a signal would miss it.
+        slot = remember_temporary(folder_fd, temporary);
+        const int fd = ::openat(folder_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        const int error = errno;
+        forget_temporary(slot);
+        slot = -1;
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 int write_all(int fd, const std::uint8_t* data, std::size_t size)
 {
@@ -159,21 +180,9 @@ void OutputFile::open_replacing(const std::string& folder, const std::string& na
     name_ = name;
     if (name_.size() > longest_name(folder_fd_))
         fail(ENAMETOOLONG);
-    for (int attempt = 0; attempt < TemporaryTries && fd_ < 0; ++attempt) {
-        temporary_ = temporary_name(name_);
-        // Registered before it exists, so that no moment is left in which a signal would miss it.
-        temporary_slot_ = remember_temporary(folder_fd_, temporary_);
-        fd_ = ::openat(folder_fd_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            const int error = errno;
-            forget_temporary(temporary_slot_);
-            temporary_slot_ = -1;
-            if (error != EEXIST)
-                fail(error);
-        }
-    }
+    fd_ = create_temporary(folder_fd_, name_, temporary_, temporary_slot_);
     if (fd_ < 0)
-        fail(EEXIST);
+        fail(errno);
     if (mode >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
         fail(errno);
 }

@@ -76,6 +76,16 @@ private:
 // the errno of the failure.
 int write_all(int fd, const std::uint8_t* data, std::size_t size);
 
+// The temporary name a file named target is written under: a dot, the start of the target's
+// name, a dot and six letters or digits. Unique enough to be retried rarely; create it O_EXCL.
+std::string temporary_name(const std::string& target);
+// Creates the temporary file of target (a name in the open folder) under a new temporary_name,
+// registered for the signal cleanup before it exists. Returns its descriptor with temporary and
+// slot (for forget_temporary) set, or -1 with errno set and slot -1.
+int create_temporary(int folder_fd, const std::string& target, std::string& temporary, int& slot);
+// The longest name the open folder takes.
+std::size_t longest_name(int folder_fd);
+
 // An output named by an option, for the check below.
 struct NamedOutput {
     std::string option;  // "--png", "--snapshot", ...

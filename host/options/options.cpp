@@ -111,8 +111,8 @@ const std::vector<OptionSpec>& option_table()
         {"--version", "-V", "", "print the version and exit",
          [](RunOptions& o, std::string_view) { o.version = true; }},
         {"--headless", "", "",
-         "run without a window, on virtual time (needed where there is no display; --record and --frame-hashes imply "
-         "it)",
+         "run without a window, on virtual time (needed where there is no display; --record, --frame-hashes and "
+         "--audio-hashes imply it)",
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
@@ -150,8 +150,9 @@ const std::vector<OptionSpec>& option_table()
         {"--record", "", "FILE",
          "record every frame, headless on virtual time: FILE.y4m (written directly), - (a y4m stream on standard "
          "output, which must not be a terminal; the program's console text then goes to standard error), numbered "
-         "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), or "
-         "FILE.mp4, FILE.webm (encoded by the ffmpeg command)",
+         "PNG files such as frames/f%05d.png, FILE.gif (at most 50 frames a second, 320 x 240 times --scale), "
+         "FILE.mp4, FILE.webm (encoded by the ffmpeg command, with the speaker's sound), or FILE.wav (the speaker's "
+         "sound alone, 48 kHz 16-bit mono)",
          [](RunOptions& o, std::string_view v) { set_single_output(o.record_path, v, "--record", ""); },
          OptionUse::window_or_recorder},
         {"--fps", "", "RATE",
@@ -162,6 +163,12 @@ const std::vector<OptionSpec>& option_table()
          "write one line per emulated frame: its number, its time in seconds, the mode and the SHA-256 of the "
          "shown picture (- for standard output)",
          [](RunOptions& o, std::string_view v) { set_single_output(o.frame_hashes_path, v, "--frame-hashes", ""); },
+         OptionUse::window_or_recorder},
+        {"--audio-hashes", "", "FILE",
+         "write one line per emulated frame of the speaker's sound from its vertical sync to the next: the frame's "
+         "number and time, its first sample and its count of samples at 48 kHz, and the SHA-256 of them as 16-bit "
+         "little-endian values (- for standard output)",
+         [](RunOptions& o, std::string_view v) { set_single_output(o.audio_hashes_path, v, "--audio-hashes", ""); },
          OptionUse::window_or_recorder},
         {"--from", "", "TIME",
          "record (and hash) only from this emulated time on, as 12.5s or 250ms; the program still runs from the "
@@ -205,6 +212,8 @@ const std::vector<OptionSpec>& option_table()
          "window: run the emulated clock at F times real time, from 1/8 to 8 (as 2, 0.5 or 1/8; the keys F12+[ "
          "and F12+] halve and double it, F12+Backspace sets it back to 1)",
          [](RunOptions& o, std::string_view v) { o.window.speed = parse_speed(v); }, OptionUse::window},
+        {"--mute", "", "", "window: start with the sound off (F12+M turns it on and off)",
+         [](RunOptions& o, std::string_view) { o.window.mute = true; }, OptionUse::window},
         {"--start-at", "", "TIME",
          "window: play from this emulated time on; the machine runs up to it on virtual time, as fast as the "
          "host allows",
@@ -264,7 +273,8 @@ RunOptions parse_options(int argc, char** argv)
     options.window.scale = options.scale.value_or(DefaultWindowScale);
     if (options.fps && options.record_path.empty())
         throw HostError("--fps: there is no recording to set the rate of (add --record FILE)");
-    const bool headless = options.headless || !options.record_path.empty() || !options.frame_hashes_path.empty();
+    const bool headless = options.headless || !options.record_path.empty() || !options.frame_hashes_path.empty() ||
+                          !options.audio_hashes_path.empty();
     if (options.window.start_at_ns > 0 && headless)
         throw HostError("--start-at: a headless run is on virtual time throughout; it takes --snapshot TIME=FILE "
                         "for a picture of a moment");
@@ -292,6 +302,8 @@ std::vector<NamedOutput> named_outputs(const RunOptions& options)
         outputs.push_back({"--record", options.record_path});
     if (!options.frame_hashes_path.empty())
         outputs.push_back({"--frame-hashes", options.frame_hashes_path});
+    if (!options.audio_hashes_path.empty())
+        outputs.push_back({"--audio-hashes", options.audio_hashes_path});
     if (!options.png_at_end.empty())
         outputs.push_back({"--png", options.png_at_end});
     for (const Snapshot& snapshot : options.snapshots)

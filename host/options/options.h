@@ -41,6 +41,7 @@ struct WindowOptions {
     bool stats = false;
     bool side_view = false;  // start with the side view (F9) shown
     double speed = 1.0;      // of the emulated clock against the host's
+    bool mute = false;       // start with the sound off (a key turns it on)
     pc::Nanoseconds start_at_ns = 0;  // play from here; the time before it runs on virtual time
 };
 
@@ -58,6 +59,7 @@ struct RunOptions {
     std::string record_path;
     std::optional<FrameRate> fps;
     std::string frame_hashes_path;
+    std::string audio_hashes_path;
     // The span recorded, in emulated time: frames whose vertical sync begins at or after
     // record_from_ns and before record_to_ns. The run ends at record_to_ns.
     pc::Nanoseconds record_from_ns = 0;
@@ -108,7 +110,7 @@ RunOptions parse_options(int argc, char** argv);
 enum class OptionUse : std::uint8_t { machine, window, window_or_recorder };
 OptionUse option_use(std::string_view name);
 // The options given that only a window uses (--fullscreen, --filter, --stats, --side-view,
-// --speed, --start-at), by name, in the order given. --scale and --square-pixels shape
+// --speed, --mute, --start-at), by name, in the order given. --scale and --square-pixels shape
 // recordings too.
 std::vector<std::string_view> window_options_given(const RunOptions& options);
 // Throws HostError when the program's arguments are too few or too many for it.
@@ -117,7 +119,8 @@ void check_argument_count(const SplitArguments& split, const ProgramInfo& progra
 // for a program that reads_argument_files).
 void check_outputs_spare_inputs(const RunOptions& options, const SplitArguments& split, const ProgramInfo& program);
 
-// The files the options name, in the order --record, --frame-hashes, --png, --snapshot.
+// The files the options name, in the order --record, --frame-hashes, --audio-hashes, --png,
+// --snapshot.
 std::vector<NamedOutput> named_outputs(const RunOptions& options);
 // Whether an output goes to standard output (-): the program's console text then goes to
 // standard error.

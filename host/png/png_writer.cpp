@@ -23,12 +23,15 @@ struct Encoding {
     const std::uint8_t* rows = nullptr;  // height rows of row_bytes, top row first
     std::size_t row_bytes = 0;
     PixelAspect aspect;
+    PngEffort effort = PngEffort::smallest;
     char message[256] = {};
 };
 
-[[noreturn]] void fail(const OutputFile& file, const std::string& reason)
+std::string context_of(const OutputFile& file) { return file.part() + ": " + file.cannot_write(); }
+
+[[noreturn]] void fail(const std::string& context, const std::string& reason)
 {
-    throw HostError(file.part() + ": " + file.cannot_write() + ": " + reason);
+    throw HostError(context + ": " + reason);
 }
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message)
@@ -70,6 +73,14 @@ void encode_picture(png_structp png, png_infop info, const Encoding& enc)
     // pHYs gives a pixel's width to height as y density to x density.
     png_set_pHYs(png, info, static_cast<png_uint_32>(enc.aspect.y), static_cast<png_uint_32>(enc.aspect.x),
                  PNG_RESOLUTION_UNKNOWN);
+    if (enc.effort == PngEffort::fast) {
+        // Level 1 deflates a 256-colour frame several times faster than the default level 6, at
+        // a size between the two. Indexed rows are not filtered (libpng's choice too): a
+        // difference of palette indexes predicts nothing.
+        png_set_compression_level(png, 1);
+        if (enc.color_type == PNG_COLOR_TYPE_PALETTE)
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_write_info(png, info);
     for (int y = 0; y < enc.height; ++y)
         png_write_row(png, enc.rows + static_cast<std::size_t>(y) * enc.row_bytes);
@@ -101,31 +112,36 @@ bool encode(Encoding& enc)
     return true;
 }
 
-// Encodes the picture and writes it to the file, which is complete once this returns.
-void write_file(OutputFile& file, Encoding enc)
+std::vector<std::uint8_t> encoded(const std::string& context, Encoding enc)
 {
     std::vector<std::uint8_t> bytes;
     enc.bytes = &bytes;
     if (!encode(enc))
-        fail(file, enc.message);
+        fail(context, enc.message);
+    return bytes;
+}
+
+void write_whole(OutputFile& file, const std::vector<std::uint8_t>& bytes)
+{
     file.write(bytes.data(), bytes.size());
     file.commit();
 }
 
-void check_shape(const OutputFile& path, int width, int height, PixelAspect aspect)
+void check_shape(const std::string& context, int width, int height, PixelAspect aspect)
 {
     if (width <= 0 || height <= 0)
-        fail(path, "invalid size " + std::to_string(width) + "x" + std::to_string(height));
+        fail(context, "invalid size " + std::to_string(width) + "x" + std::to_string(height));
     if (aspect.x <= 0 || aspect.y <= 0)
-        fail(path, "invalid pixel aspect " + std::to_string(aspect.x) + ":" + std::to_string(aspect.y));
+        fail(context, "invalid pixel aspect " + std::to_string(aspect.x) + ":" + std::to_string(aspect.y));
 }
 
 }  // namespace
 
-void write_png_indexed(OutputFile& path, int width, int height, const std::uint8_t* indexes,
-                       const pc::DacPalette& palette, PixelAspect aspect)
+std::vector<std::uint8_t> png_indexed_bytes(const std::string& context, int width, int height,
+                                            const std::uint8_t* indexes, const pc::DacPalette& palette,
+                                            PixelAspect aspect, PngEffort effort)
 {
-    check_shape(path, width, height, aspect);
+    check_shape(context, width, height, aspect);
     std::array<png_color, 256> colors{};
     for (std::size_t i = 0; i < colors.size(); ++i)
         colors[i] = {pc::dac_level_to_8bit(palette[i].red), pc::dac_level_to_8bit(palette[i].green),
@@ -138,12 +154,14 @@ void write_png_indexed(OutputFile& path, int width, int height, const std::uint8
     enc.rows = indexes;
     enc.row_bytes = static_cast<std::size_t>(width);
     enc.aspect = aspect;
-    write_file(path, enc);
+    enc.effort = effort;
+    return encoded(context, enc);
 }
 
-void write_png_rgb(OutputFile& path, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
+std::vector<std::uint8_t> png_rgb_bytes(const std::string& context, int width, int height, const std::uint32_t* rgb,
+                                        PixelAspect aspect, PngEffort effort)
 {
-    check_shape(path, width, height, aspect);
+    check_shape(context, width, height, aspect);
     const std::vector<std::uint8_t> bytes =
         rgb_bytes(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     Encoding enc;
@@ -153,7 +171,19 @@ void write_png_rgb(OutputFile& path, int width, int height, const std::uint32_t*
     enc.rows = bytes.data();
     enc.row_bytes = static_cast<std::size_t>(width) * 3;
     enc.aspect = aspect;
-    write_file(path, enc);
+    enc.effort = effort;
+    return encoded(context, enc);
+}
+
+void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect)
+{
+    write_whole(file, png_indexed_bytes(context_of(file), width, height, indexes, palette, aspect, PngEffort::smallest));
+}
+
+void write_png_rgb(OutputFile& file, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
+{
+    write_whole(file, png_rgb_bytes(context_of(file), width, height, rgb, aspect, PngEffort::smallest));
 }
 
 }  // namespace host

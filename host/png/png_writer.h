@@ -27,6 +27,18 @@ struct PixelAspect {
     int y = 1;
 };
 
+// How hard the encoder works. A single picture is made as small as the usual settings give; a
+// frame of a sequence, one of thousands, is deflated at a low level, which loses nothing and
+// takes a fraction of the time (see the recording benchmarks).
+enum class PngEffort { smallest, fast };
+
+// The whole file in memory. Failures throw HostError "CONTEXT: REASON".
+std::vector<std::uint8_t> png_indexed_bytes(const std::string& context, int width, int height,
+                                            const std::uint8_t* indexes, const pc::DacPalette& palette,
+                                            PixelAspect aspect, PngEffort effort);
+std::vector<std::uint8_t> png_rgb_bytes(const std::string& context, int width, int height, const std::uint32_t* rgb,
+                                        PixelAspect aspect, PngEffort effort);
+
 // Each writes the whole file and commits it.
 void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
                        const pc::DacPalette& palette, PixelAspect aspect);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "audio_output.h"
+#include "chips/speaker_audio.h"
 #include "files/host_error.h"
 #include "files/signal_cleanup.h"
 
@@ -24,6 +27,7 @@ namespace host {
 namespace {
 
 constexpr int OutputDescriptor = 3;
+constexpr int SoundDescriptor = 4;
 
 // A pipe of the default 64 KiB holds a sixth of a frame, so the encoder and the recorder would
 // take turns at every few writes; with a megabyte both run at once. Linux caps the size at
@@ -63,10 +67,24 @@ std::size_t widen_pipe(int fd)
 
 }  // namespace
 
-std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable)
+std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable, bool sound)
 {
     std::vector<std::string> args = {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "yuv4mpegpipe",
                                      "-i", "pipe:0"};
+    if (sound) {
+        // Both inputs start at 0, the first frame's moment, so the encoder keeps them together
+        // (each codec's start-up delay is in the container's timing, which players take off).
+        // The raw samples need no probing: ffmpeg would otherwise wait for seconds of them while
+        // the frames they come with wait in the full pipe of the other input.
+        args.insert(args.end(), {"-f", "s16le", "-ar", std::to_string(pc::AudioSampleRateHz), "-ac", "1",
+                                 "-probesize", "32", "-analyzeduration", "0", "-i",
+                                 "pipe:" + std::to_string(SoundDescriptor), "-map", "0:v", "-map", "1:a"});
+        if (container == VideoContainer::mp4)
+            args.insert(args.end(), {"-c:a", "aac", "-b:a", "128k"});
+        else
+            args.insert(args.end(), {"-c:a", "libopus", "-b:a", "96k"});
+        args.insert(args.end(), {"-flags:a", "+bitexact"});
+    }
     switch (container) {
     case VideoContainer::mp4:
         // The stream's sample aspect goes into the H.264 headers and the container; the index
@@ -87,19 +105,22 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekabl
     return args;
 }
 
-FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file_(path, "record")
+FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container, bool sound) : file_(path, "record")
 {
     errors_ = ::memfd_create("ffmpeg-errors", MFD_CLOEXEC);
     int ends[2];
-    if (errors_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+    int sound_ends[2] = {-1, -1};
+    if (errors_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0 || (sound && ::pipe2(sound_ends, O_CLOEXEC) != 0)) {
         const int error = errno;
         if (errors_ >= 0)
             ::close(errors_);
         fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
     pipe_bytes_ = widen_pipe(ends[1]);
+    if (sound)
+        widen_pipe(sound_ends[1]);  // seconds of sound: the frames' writer may lag behind it
 
-    std::vector<std::string> args = ffmpeg_arguments(container, file_.seekable());
+    std::vector<std::string> args = ffmpeg_arguments(container, file_.seekable(), sound);
     args.insert(args.begin(), "ffmpeg");
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -111,6 +132,8 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, file_.descriptor(), OutputDescriptor);
+    if (sound)
+        posix_spawn_file_actions_adddup2(&actions, sound_ends[0], SoundDescriptor);
     // The run ignores SIGPIPE; ffmpeg starts with the default.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -128,8 +151,12 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
+    if (sound)
+        ::close(sound_ends[0]);
     if (error != 0) {
         ::close(ends[1]);
+        if (sound)
+            ::close(sound_ends[1]);
         ::close(errors_);
         pid_ = -1;
         if (error == ENOENT)
@@ -137,6 +164,9 @@ FfmpegSink::FfmpegSink(const std::string& path, VideoContainer container) : file
         fail("cannot start ffmpeg: " + std::string(std::strerror(error)));
     }
     pipe_ = ends[1];
+    sound_pipe_ = sound_ends[1];
+    if (sound_pipe_ >= 0)
+        ::fcntl(sound_pipe_, F_SETFL, ::fcntl(sound_pipe_, F_GETFL) | O_NONBLOCK);
     child_slot_ = remember_child(pid_);
     // The spawn returns once the child runs its program, so the check sees that program.
     lending_ = runs_ffmpeg_itself(pid_);
@@ -146,6 +176,8 @@ FfmpegSink::~FfmpegSink()
 {
     if (pipe_ >= 0)
         ::close(pipe_);
+    if (sound_pipe_ >= 0)
+        ::close(sound_pipe_);
     if (pid_ > 0) {
         // The run failed: stop the encoder before its file is removed with file_.
         ::kill(pid_, SIGKILL);
@@ -205,6 +237,48 @@ std::string FfmpegSink::last_error_line() const
     fail("ffmpeg stopped reading its input" + (said.empty() ? std::string() : ": " + said));
 }
 
+void FfmpegSink::write_sound(const std::int16_t* samples, std::size_t count)
+{
+    if (sound_pipe_ < 0)
+        return;  // the encoder has closed it: its exit says how the recording went
+    const std::size_t at = sound_bytes_.size();
+    sound_bytes_.resize(at + 2 * count);
+    append_little_endian(samples, count, sound_bytes_.data() + at);
+    drain_sound(false);
+}
+
+// The sound's pipe does not block: what it cannot take now waits here, so that an encoder that
+// reads its inputs in its own order never holds the frames up for the sound or the other way
+// round.
+void FfmpegSink::drain_sound(bool wait)
+{
+    while (sound_pipe_ >= 0 && sound_sent_ < sound_bytes_.size()) {
+        const ssize_t written = ::write(sound_pipe_, sound_bytes_.data() + sound_sent_, sound_bytes_.size() - sound_sent_);
+        if (written > 0) {
+            sound_sent_ += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            if (!wait)
+                break;
+            pollfd ready{sound_pipe_, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        if (errno != EPIPE)
+            fail(std::strerror(errno));
+        // The encoder took no more of it; whether that made a recording, its exit tells.
+        ::close(sound_pipe_);
+        sound_pipe_ = -1;
+    }
+    if (sound_sent_ == sound_bytes_.size() || sound_sent_ > (1u << 20)) {
+        sound_bytes_.erase(sound_bytes_.begin(), sound_bytes_.begin() + static_cast<std::ptrdiff_t>(sound_sent_));
+        sound_sent_ = 0;
+    }
+}
+
 void FfmpegSink::write(const std::uint8_t* data, std::size_t size)
 {
     if (pipe_ < 0)
@@ -256,8 +330,15 @@ void FfmpegSink::finish()
 {
     if (pid_ <= 0)
         return;
+    // The frames end first: an encoder that stops at their end takes no more sound, and one that
+    // reads on takes the rest of it.
     ::close(pipe_);
     pipe_ = -1;
+    drain_sound(true);
+    if (sound_pipe_ >= 0) {
+        ::close(sound_pipe_);
+        sound_pipe_ = -1;
+    }
     const int status = wait_for_exit();
     const std::string said = last_error_line();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

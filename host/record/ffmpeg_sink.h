@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_output.h"
 #include "files/byte_sink.h"
 
 namespace host {
@@ -25,14 +26,16 @@ namespace host {
 enum class VideoContainer : std::uint8_t { mp4, webm };
 
 // The arguments after the program name, writing to descriptor 3: as a file when it can seek,
-// else as a stream (an MP4 is then fragmented, which needs no seeking back).
-std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable);
+// else as a stream (an MP4 is then fragmented, which needs no seeking back). With sound, the
+// speaker's samples come on descriptor 4 (16-bit little-endian mono at 48 kHz, from the first
+// frame's moment on) and go into the file as AAC in an MP4, Opus in a WebM.
+std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekable, bool sound = false);
 
 class FfmpegSink final : public ByteSink {
 public:
     // Throws HostError when the output cannot be opened, or ffmpeg is not installed (naming the
     // Debian package) or cannot start.
-    FfmpegSink(const std::string& path, VideoContainer container);
+    FfmpegSink(const std::string& path, VideoContainer container, bool sound = false);
     ~FfmpegSink() override;
     FfmpegSink(const FfmpegSink&) = delete;
     FfmpegSink& operator=(const FfmpegSink&) = delete;
@@ -41,8 +44,22 @@ public:
     void lend(const std::uint8_t* data, std::size_t size) override;
     std::size_t held_bytes() const override;
     void finish() override;
+    // The sound's samples, in order, on the thread that records (beside the frames' writer): a
+    // sink made with sound.
+    AudioOutput& sound() { return sound_; }
 
 private:
+    class Sound final : public AudioOutput {
+    public:
+        explicit Sound(FfmpegSink& sink) : sink_(sink) {}
+        void write(const std::int16_t* samples, std::size_t count) override { sink_.write_sound(samples, count); }
+
+    private:
+        FfmpegSink& sink_;
+    };
+
+    void write_sound(const std::int16_t* samples, std::size_t count);
+    void drain_sound(bool wait);
     int wait_for_exit();
     std::string last_error_line() const;
     [[noreturn]] void fail(const std::string& reason);
@@ -52,6 +69,10 @@ private:
     pid_t pid_ = -1;
     int child_slot_ = -1;
     int pipe_ = -1;
+    int sound_pipe_ = -1;  // ffmpeg's descriptor 4, with sound
+    std::vector<std::uint8_t> sound_bytes_;  // from sound_sent_ on, not yet in the pipe
+    std::size_t sound_sent_ = 0;
+    Sound sound_{*this};
     int errors_ = -1;  // ffmpeg's standard error, in memory
     std::size_t pipe_bytes_ = 0;
     bool lending_ = false;  // ffmpeg itself runs, and the kernel has not refused to splice pages

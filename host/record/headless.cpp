@@ -18,9 +18,20 @@ int play_headless(const RunOptions& options, const ProgramInfo& program, const P
         recording.emplace(options, ::isatty(STDERR_FILENO) == 1);
     pc::Machine machine(headless_machine_config(options));
     pc::MachineBinding binding(machine);
+    // The recording hears the machine's speaker, and lets go of it before the machine goes.
+    struct Detach {
+        std::optional<Recording>& recording;
+        ~Detach()
+        {
+            if (recording)
+                recording->detach();
+        }
+    } detach{recording};
     run.start(machine);
-    if (recording)
+    if (recording) {
+        recording->attach(machine);
         machine.add_frame_listener(&*recording);
+    }
     const ProgramOutcome outcome = call_program([&] {
         const int status = main();
         if (recording)

@@ -7,10 +7,11 @@
 #include "gif_writer.h"
 #include "files/host_error.h"
 #include "recording.h"
+#include "wav_writer.h"
 
 namespace host {
 
-std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate)
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate, AudioOutput** sound)
 {
     const std::string& path = options.record_path;
     const bool square = options.window.square_pixels;
@@ -28,15 +29,24 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
         return std::make_unique<PngSequenceWriter>(path);
     case RecordFormat::gif:
         return std::make_unique<GifWriter>(std::make_unique<FileSink>(path, "record"), rate, options.scale.value_or(1));
-    case RecordFormat::mp4:
-        return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::mp4), rate, shape);
-    case RecordFormat::webm:
+    case RecordFormat::mp4: {
+        auto sink = std::make_unique<FfmpegSink>(path, VideoContainer::mp4, true);
+        *sound = &sink->sound();
+        return std::make_unique<Y4mWriter>(std::move(sink), rate, shape);
+    }
+    case RecordFormat::webm: {
+        auto sink = std::make_unique<FfmpegSink>(path, VideoContainer::webm, true);
+        *sound = &sink->sound();
         // WebM keeps a display width in whole pixels, and 640 x 400 at 5:6 would be 533.33 of
         // them: its frames are 4:3 in square pixels instead.
-        return std::make_unique<Y4mWriter>(std::make_unique<FfmpegSink>(path, VideoContainer::webm), rate,
-                                           square ? SquarePixelVideo : SmallSquarePixelVideo);
+        return std::make_unique<Y4mWriter>(std::move(sink), rate, square ? SquarePixelVideo : SmallSquarePixelVideo);
+    }
+    case RecordFormat::wav:
+        break;  // sound alone: the recording's own writer
     }
     return nullptr;
 }
+
+std::unique_ptr<AudioOutput> open_wav(const std::string& path) { return std::make_unique<WavWriter>(path); }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "files/file_sequence.h"
 #include "files/host_error.h"
 #include "files/output_file.h"
 #include "png/picture_files.h"
@@ -137,17 +138,31 @@ void PngSequenceWriter::check_outside(const std::string& pattern, const std::vec
 PngSequenceWriter::PngSequenceWriter(std::string pattern) : pattern_(std::move(pattern))
 {
     check_folder(name_for(pattern_, 0));
-    next_file_ = std::make_unique<OutputFile>(name_for(pattern_, 0), "record");
+    files_ = std::make_unique<FileSequence>(name_for(pattern_, 0), "record");
 }
 
+PngSequenceWriter::~PngSequenceWriter() = default;
+
+// About half of a demo's frames show what the one before showed (a scene waits for the timer),
+// and an emulated frame may stand for several output frames: a picture of the serial already
+// encoded is written again from its bytes.
 void PngSequenceWriter::write(const pc::Picture& picture, std::int64_t repeats)
 {
     for (std::int64_t i = 0; i < repeats; ++i) {
-        write_picture_png(*next_file_, picture);
-        next_file_ = std::make_unique<OutputFile>(name_for(pattern_, ++next_), "record");
+        if (!have_encoded_ || picture.serial != encoded_serial_) {
+            have_encoded_ = false;
+            encoded_ = picture_png_bytes("record: cannot write " + name_for(pattern_, next_), picture, PngEffort::fast);
+            encoded_serial_ = picture.serial;
+            have_encoded_ = true;
+        }
+        files_->write_file(encoded_.data(), encoded_.size(), name_for(pattern_, ++next_));
     }
 }
 
-void PngSequenceWriter::finish() { next_file_.reset(); }
+void PngSequenceWriter::finish()
+{
+    if (files_)
+        files_->finish();
+}
 
 }  // namespace host

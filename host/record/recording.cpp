@@ -8,6 +8,7 @@
 #include "files/host_error.h"
 #include "gif_writer.h"
 #include "video_writer.h"
+#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -57,6 +58,8 @@ RecordFormat record_format(const std::string& path)
         return RecordFormat::webm;
     if (extension == ".gif")
         return RecordFormat::gif;
+    if (extension == ".wav")
+        return RecordFormat::wav;
     throw HostError("--record: cannot tell the format of '" + path +
                     "' (name a .y4m, .mp4, .webm or .gif file, - for a y4m stream on standard output, or numbered "
                     "PNG files such as frames/f%05d.png)");
@@ -64,7 +67,7 @@ RecordFormat record_format(const std::string& path)
 
 void check_recording_options(const RunOptions& options)
 {
-    const bool recording = !options.record_path.empty() || !options.frame_hashes_path.empty();
+    const bool recording = Recording::requested(options);
     if (!recording && (options.record_from_ns > 0 || options.record_to_ns))
         throw HostError(std::string(options.record_to_ns ? "--to" : "--from") +
                         ": there is nothing to record (add --record FILE or --frame-hashes FILE)");
@@ -74,6 +77,8 @@ void check_recording_options(const RunOptions& options)
     if (options.record_path.empty())
         return;
     const RecordFormat format = record_format(options.record_path);
+    if (format == RecordFormat::wav && options.fps)
+        throw HostError("--fps: a WAV recording is sound alone, with no frames to set the rate of");
     if (format == RecordFormat::gif && options.fps && options.fps->hz() > GifMostFrameRate.hz())
         throw HostError("--fps: a GIF plays at most 50 frames a second (its delays are hundredths, and players slow "
                         "shorter ones down); give 50 or less");
@@ -101,8 +106,12 @@ Recording::Recording(const RunOptions& options, bool show_progress)
     if (!options.frame_hashes_path.empty()) {
         hashes_ = std::make_unique<FrameHashFile>(std::make_unique<FileSink>(options.frame_hashes_path, "frame-hashes"));
     }
-    if (!options.record_path.empty())
-        video_ = open_video(options, rate_);
+    if (!options.audio_hashes_path.empty())
+        audio_hashes_ = std::make_unique<AudioHashFile>(std::make_unique<FileSink>(options.audio_hashes_path, "audio-hashes"));
+    if (!options.record_path.empty() && record_format(options.record_path) == RecordFormat::wav)
+        wav_ = open_wav(options.record_path);
+    else if (!options.record_path.empty())
+        video_ = open_video(options, rate_, &sound_track_);
 }
 
 void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns)
@@ -123,6 +132,8 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
     const std::int64_t due = first_output_frame_at_tick(sync_tick - first_tick_ + timeline.timing().frame_ticks(), rate_);
     const std::int64_t repeats = video_ ? std::max<std::int64_t>(due - output_frames_, 0) : 0;
     output_frames_ += repeats;
+    last_frame_ = frame;
+    record_sound(frame, time_ns);
     // A frame whose serial has not moved shows what picture_ holds: no scan-out, no new hash.
     const bool changed = !scanned_ || machine.vga().frame_serial_now() != picture_.serial;
     if ((repeats > 0 || hashes_) && changed) {
@@ -144,10 +155,47 @@ void Recording::finish()
         throw HostError("record: nothing to record: " + why);
     }
     progress_.finish();
+    if (audio_) {
+        // The sound lasts as long as the frames: to the sync after the last one recorded.
+        audio_->render_to_end(machine_->now(), machine_->vga().timeline().sync_start_of_frame(last_frame_ + 1),
+                              samples_);
+        write_sound();
+        audio_.reset();
+    }
+    if (audio_hashes_)
+        audio_hashes_->finish();
+    if (wav_)
+        wav_->finish();
     if (video_)
         video_->finish();
     if (hashes_)
         hashes_->finish();
+}
+
+void Recording::record_sound(std::int64_t frame, pc::Nanoseconds time_ns)
+{
+    const bool wanted = sound_track_ != nullptr || wav_ || audio_hashes_;
+    if (!wanted || machine_ == nullptr)
+        return;
+    if (!audio_)
+        audio_ = std::make_unique<pc::SpeakerAudio>(machine_->speaker(), time_ns);
+    if (audio_hashes_)
+        audio_hashes_->frame(frame, time_ns, audio_->samples_before(time_ns));
+    audio_->render(time_ns, samples_);
+    write_sound();
+}
+
+void Recording::write_sound()
+{
+    if (samples_.empty())
+        return;
+    if (sound_track_ != nullptr)
+        sound_track_->write(samples_.data(), samples_.size());
+    if (wav_)
+        wav_->write(samples_.data(), samples_.size());
+    if (audio_hashes_)
+        audio_hashes_->write(samples_.data(), samples_.size());
+    samples_.clear();
 }
 
 }  // namespace host

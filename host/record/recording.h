@@ -1,13 +1,18 @@
 #pragma once
 // The headless recorder: a frame listener that writes each emulated frame to the video writer
 // chosen by the name given to --record, the frame hash file of --frame-hashes, and the progress
-// bar. Every output is opened (and so checked) when the recording is made, before the run.
+// bar, and the speaker's sound from the first recorded frame's sync on to the video's sound
+// track, a WAV file or the audio hash file of --audio-hashes. Every output is opened (and so
+// checked) when the recording is made, before the run.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "audio_hashes.h"
+#include "audio_output.h"
+#include "chips/speaker_audio.h"
 #include "frame_hashes.h"
 #include "run/frame_rate.h"
 #include "machine/machine.h"
@@ -17,7 +22,7 @@
 
 namespace host {
 
-enum class RecordFormat : std::uint8_t { y4m, y4m_stdout, png_sequence, mp4, webm, gif };
+enum class RecordFormat : std::uint8_t { y4m, y4m_stdout, png_sequence, mp4, webm, gif, wav };
 
 // The format a --record name asks for; throws HostError for a name it cannot record to.
 RecordFormat record_format(const std::string& path);
@@ -27,8 +32,11 @@ void check_recording_options(const RunOptions& options);
 // The frame rate a recording is made at: --fps, or the VGA's own (50 a second for a GIF).
 FrameRate recording_rate(const RunOptions& options);
 // The writer of the --record file, at the given rate (open_video.cpp; the WebAssembly build, which
-// records no video, has its own that refuses).
-std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate);
+// records no video, has its own that refuses). A format with a sound track sets sound to where
+// its samples go, which lives as long as the writer.
+std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rate, AudioOutput** sound);
+// The writer of a --record FILE.wav (open_video.cpp; the WebAssembly build's refuses).
+std::unique_ptr<AudioOutput> open_wav(const std::string& path);
 
 // After the program returns, the recorder goes on for this long, so that the screen the program
 // leaves (the closing text of a DOS program) is seen, as it stayed on a PC until the prompt came.
@@ -43,14 +51,23 @@ public:
 
     static bool requested(const RunOptions& options)
     {
-        return !options.record_path.empty() || !options.frame_hashes_path.empty();
+        return !options.record_path.empty() || !options.frame_hashes_path.empty() ||
+               !options.audio_hashes_path.empty();
     }
+
+    // The machine whose speaker is recorded; the recording lets go of it in detach(), before the
+    // machine goes.
+    void attach(pc::Machine& machine) { machine_ = &machine; }
+    void detach() { audio_.reset(); machine_ = nullptr; }
 
     void on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nanoseconds time_ns) override;
     // Completes every output; throws HostError if one cannot be completed.
     void finish();
 
 private:
+    void record_sound(std::int64_t frame, pc::Nanoseconds time_ns);
+    void write_sound();
+
     FrameRate rate_;
     pc::Nanoseconds from_ns_;
     std::optional<pc::Nanoseconds> to_ns_;
@@ -63,6 +80,14 @@ private:
     std::optional<std::int64_t> first_frame_;
     std::int64_t first_tick_ = 0;     // the VGA's tick of the first recorded frame's sync
     std::int64_t output_frames_ = 0;  // written to the video so far
+    std::int64_t last_frame_ = 0;
+    // The sound, from the first recorded frame on.
+    pc::Machine* machine_ = nullptr;
+    AudioOutput* sound_track_ = nullptr;  // the video's, when it has one
+    std::unique_ptr<AudioOutput> wav_;
+    std::unique_ptr<AudioHashFile> audio_hashes_;
+    std::unique_ptr<pc::SpeakerAudio> audio_;
+    std::vector<std::int16_t> samples_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "background_writer.h"
 #include "files/byte_sink.h"
+#include "files/file_sequence.h"
 #include "run/frame_rate.h"
 #include "files/output_file.h"
 #include "vga/picture.h"
@@ -57,6 +58,7 @@ private:
 class PngSequenceWriter final : public VideoWriter {
 public:
     explicit PngSequenceWriter(std::string pattern);
+    ~PngSequenceWriter() override;
     void write(const pc::Picture& picture, std::int64_t repeats) override;
     void finish() override;
 
@@ -71,7 +73,11 @@ public:
 private:
     std::string pattern_;
     std::int64_t next_ = 0;
-    std::unique_ptr<OutputFile> next_file_;
+    std::unique_ptr<FileSequence> files_;  // the file of frame next_ is the one it writes next
+    // The file of the latest picture, and its serial.
+    std::vector<std::uint8_t> encoded_;
+    std::uint64_t encoded_serial_ = 0;
+    bool have_encoded_ = false;
 };
 
 }  // namespace host

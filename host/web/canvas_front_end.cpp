@@ -14,6 +14,7 @@
 #include "files/host_error.h"
 #include "run/key_script.h"
 #include "machine/machine.h"
+#include "page_sound.h"
 #include "png/picture_files.h"
 
 namespace host {
@@ -345,8 +346,16 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     if (page.pause_at_ns)
         machine.schedule(*page.pause_at_ns, [&front_end] { front_end.pause_here(); });
     machine.add_frame_listener(&front_end);
+    // Heard once the frames are paced: after the front end has waited for each, from the seek's
+    // moment on.
+    PageSound sound(machine);
+    if (page.start_at_ns > 0)
+        machine.schedule(page.start_at_ns, [&machine, &sound] { machine.add_frame_listener(&sound); });
+    else
+        machine.add_frame_listener(&sound);
     js_set_state(page.start_at_ns > 0 ? "seeking" : "running", 0);
     const ProgramOutcome outcome = call_program(main);
+    machine.remove_frame_listener(&sound);
     machine.remove_frame_listener(&front_end);
     running = nullptr;
     const int status = run.finish(machine, outcome);

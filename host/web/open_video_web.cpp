@@ -6,9 +6,14 @@
 
 namespace host {
 
-std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate)
+std::unique_ptr<VideoWriter> open_video(const RunOptions&, FrameRate, AudioOutput**)
 {
     throw HostError("--record: video is recorded by the native build (build/orbilo)");
+}
+
+std::unique_ptr<AudioOutput> open_wav(const std::string&)
+{
+    throw HostError("--record: sound files are recorded by the native build (build/orbilo)");
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@ import {Usages, modifierBits, browserKeeps, controlFor, ControlKeys, buildTouchK
 import {parseTime, showTime, readTypedKeys, linkToMoment} from './page_time.js';
 import {Player, StartError} from './page_player.js';
 import {View} from './page_view.js';
+import {PageSound} from './page_sound.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -23,6 +24,7 @@ const pauseButton = $('pause');
 const timeline = $('timeline');
 const clock = $('clock');
 const view = new View(stage, $('screen'));
+const sound = new PageSound();
 
 const query = new URLSearchParams(location.search);
 const hash = new URLSearchParams(location.hash.replace(/^#/, ''));
@@ -84,6 +86,7 @@ function followTime(seconds) {
 
 function setState(next, seconds) {
   state = next;
+  sound.hold(next !== 'running');
   emulated = seconds;
   farthest = Math.max(farthest, seconds);
   document.body.dataset.state = next;
@@ -151,7 +154,8 @@ function startRun(at, paused) {
     seekStarted = performance.now();
   const args = at > 0 ? [...baseArguments, '--start-at', `${at}s`] : baseArguments;
   const settings = {virtualTime: query.has('virtual'), pauseAt: firstRun ? query.get('pause-at') : null,
-                    typedKeys: typed, startPaused: paused};
+                    typedKeys: typed, startPaused: paused,
+                    soundRate: () => sound.rate, playSound: (samples) => sound.play(samples)};
   firstRun = false;
   runs += 1;
   document.body.dataset.runs = String(runs);
@@ -255,6 +259,14 @@ $('message').addEventListener('click', (event) => {
 $('screenshot').addEventListener('click', actions.screenshot);
 $('fullscreen').addEventListener('click', actions.fullscreen);
 $('copy-link').addEventListener('click', actions.copyLink);
+// The browser lets the page sound once the user has done something on it.
+for (const gesture of ['pointerdown', 'keydown'])
+  document.addEventListener(gesture, () => sound.enable(), {capture: true});
+$('mute').addEventListener('click', () => {
+  const muted = sound.toggleMute();
+  $('mute').textContent = muted ? 'Sound on' : 'Sound off';
+  $('mute').setAttribute('aria-pressed', String(muted));
+});
 timeline.addEventListener('input', () => { dragging = true; updateTimeline(); });
 timeline.addEventListener('change', () => { dragging = false; seekTo(Number(timeline.value)); });
 window.addEventListener('hashchange', () => {

@@ -39,10 +39,11 @@ struct FreeBlock {
     void operator()(std::uint8_t* block) const { std::free(block); }
 };
 
-void write_encoded(host::OutputFile& file, int width, int height, int color_type, const std::uint8_t* rows,
-                   std::size_t row_bytes, const std::uint8_t* palette, host::PixelAspect aspect)
+std::vector<std::uint8_t> encoded_bytes(const std::string& context, int width, int height, int color_type,
+                                        const std::uint8_t* rows, std::size_t row_bytes, const std::uint8_t* palette,
+                                        host::PixelAspect aspect)
 {
-    const std::string failed = file.part() + ": " + file.cannot_write() + ": ";
+    const std::string failed = context + ": ";
     if (width <= 0 || height <= 0 || aspect.x <= 0 || aspect.y <= 0)
         throw host::HostError(failed + "invalid size or pixel aspect");
     std::vector<std::uint8_t> raw;
@@ -56,16 +57,10 @@ void write_encoded(host::OutputFile& file, int width, int height, int color_type
         js_encode_png(raw.data(), raw.size(), width, height, color_type, palette, aspect.x, aspect.y, &size));
     if (!encoded)
         throw host::HostError(failed + "this host cannot compress");
-    file.write(encoded.get(), size);
-    file.commit();
+    return std::vector<std::uint8_t>(encoded.get(), encoded.get() + size);
 }
 
-}  // namespace
-
-namespace host {
-
-void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
-                       const pc::DacPalette& palette, PixelAspect aspect)
+std::vector<std::uint8_t> palette_bytes(const pc::DacPalette& palette)
 {
     std::vector<std::uint8_t> colors;
     for (const pc::DacColor& color : palette) {
@@ -73,17 +68,49 @@ void write_png_indexed(OutputFile& file, int width, int height, const std::uint8
         colors.push_back(pc::dac_level_to_8bit(color.green));
         colors.push_back(pc::dac_level_to_8bit(color.blue));
     }
-    write_encoded(file, width, height, ColorTypePalette, indexes, static_cast<std::size_t>(width), colors.data(),
-                  aspect);
+    return colors;
+}
+
+void write_whole(host::OutputFile& file, const std::vector<std::uint8_t>& bytes)
+{
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+}
+
+}  // namespace
+
+namespace host {
+
+// The host's compressor has one setting: the effort is the native encoder's concern.
+std::vector<std::uint8_t> png_indexed_bytes(const std::string& context, int width, int height,
+                                            const std::uint8_t* indexes, const pc::DacPalette& palette,
+                                            PixelAspect aspect, PngEffort)
+{
+    return encoded_bytes(context, width, height, ColorTypePalette, indexes, static_cast<std::size_t>(width),
+                         palette_bytes(palette).data(), aspect);
+}
+
+std::vector<std::uint8_t> png_rgb_bytes(const std::string& context, int width, int height, const std::uint32_t* rgb,
+                                        PixelAspect aspect, PngEffort)
+{
+    // A size that is not positive leaves no pixels here and fails in encoded_bytes.
+    const std::vector<std::uint8_t> bytes =
+        rgb_bytes(rgb, static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0));
+    return encoded_bytes(context, width, height, ColorTypeRgb, bytes.data(), static_cast<std::size_t>(width) * 3,
+                         nullptr, aspect);
+}
+
+void write_png_indexed(OutputFile& file, int width, int height, const std::uint8_t* indexes,
+                       const pc::DacPalette& palette, PixelAspect aspect)
+{
+    write_whole(file, png_indexed_bytes(file.part() + ": " + file.cannot_write(), width, height, indexes, palette,
+                                        aspect, PngEffort::smallest));
 }
 
 void write_png_rgb(OutputFile& file, int width, int height, const std::uint32_t* rgb, PixelAspect aspect)
 {
-    // A size that is not positive leaves no pixels here and fails in write_encoded.
-    const std::vector<std::uint8_t> bytes =
-        rgb_bytes(rgb, static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0));
-    write_encoded(file, width, height, ColorTypeRgb, bytes.data(), static_cast<std::size_t>(width) * 3, nullptr,
-                  aspect);
+    write_whole(file, png_rgb_bytes(file.part() + ": " + file.cannot_write(), width, height, rgb, aspect,
+                                    PngEffort::smallest));
 }
 
 }  // namespace host

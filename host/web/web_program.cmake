@@ -14,7 +14,8 @@
 # the local server hand to browsers that take them.
 
 set(orbilo_web_dir ${CMAKE_CURRENT_LIST_DIR})
-set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js)
+set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js
+    page_sound.js)
 
 function(orbilo_add_web_program name)
   cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")

@@ -21,6 +21,7 @@ constexpr WindowKey Keys[] = {
      "set the emulated clock back to real time"},
     {WindowControl::side_view, SDL_SCANCODE_V, true, false, "F12+V",
      "show beside the picture the VGA's state, its DAC (point at a colour) and its planes or hidden page"},
+    {WindowControl::mute, SDL_SCANCODE_M, true, false, "F12+M", "sound off and on (--mute starts with it off)"},
 };
 
 }  // namespace

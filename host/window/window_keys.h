@@ -33,6 +33,7 @@ enum class WindowControl : std::uint8_t {
     slower,
     faster,
     real_speed,
+    mute,
 };
 
 // F12 held down: the next key is one of the window's controls.

@@ -77,15 +77,22 @@ WindowSession::WindowSession(const RunOptions& options, const ProgramInfo& progr
       wake_event_((enable_destroy_events(), SDL_RegisterEvents(1))),
       machine_(window_machine_config(options)),
       controls_(machine_, options.window.start_at_ns),
+      sound_(machine_, program.name, options.window.mute),
       shown_(&exchange_.latest())
 {
     SDL_StopTextInput();  // keys are taken by position; no input method in between
     machine_.set_speed(options.window.speed);
     // Frames skipped on virtual time are not shown: scanning them out would only slow the skip.
-    if (options.window.start_at_ns > 0)
-        machine_.schedule(options.window.start_at_ns, [this] { machine_.add_frame_listener(&exchange_); });
-    else
+    // Nor heard: their sound would come all at once.
+    if (options.window.start_at_ns > 0) {
+        machine_.schedule(options.window.start_at_ns, [this] {
+            machine_.add_frame_listener(&exchange_);
+            machine_.add_frame_listener(&sound_);
+        });
+    } else {
         machine_.add_frame_listener(&exchange_);
+        machine_.add_frame_listener(&sound_);
+    }
     if (options.window.side_view) {
         window_.toggle_side_view();
         exchange_.want_hidden_page(true);
@@ -110,6 +117,7 @@ int WindowSession::play(const ProgramMain& main)
                 break;
             if (!ended_)
                 played_.follow(machine_);
+            sound_.set_held(ended_ || machine_.paused());
             window_.set_title(window_title(program_.name, controls_.title()));
             present();
         }
@@ -262,6 +270,9 @@ void WindowSession::act(WindowControl control)
         window_.toggle_side_view();
         exchange_.want_hidden_page(window_.side_view());
         redraw_ = true;
+        return;
+    case WindowControl::mute:
+        controls_.notice(sound_.toggle_mute());
         return;
     default:
         break;

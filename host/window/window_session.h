@@ -18,6 +18,7 @@
 #include "clock_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"
+#include "window_sound.h"
 
 namespace host {
 
@@ -63,6 +64,7 @@ private:
     pc::Machine machine_;
     FrameExchange exchange_;
     ClockControls controls_;
+    WindowSound sound_;  // after the machine: its reader of the speaker goes first
 
     bool ended_ = false;  // the program has finished and the window shows its last screen
     bool quit_ = false;   // the window goes: closed, destroyed, or a key after the end

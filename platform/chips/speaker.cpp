@@ -98,8 +98,8 @@ void Speaker::note_change(Nanoseconds now_ns)
 Speaker::Reader Speaker::add_reader()
 {
     if (std::none_of(readers_.begin(), readers_.end(), [](std::uint64_t r) { return r != FreeReader; })) {
-        log_.clear();
-        log_.push_back(state_);
+        log_.assign(1, state_);
+        log_begin_ = 0;
         oldest_ = newest_;
     }
     const auto free = std::find(readers_.begin(), readers_.end(), FreeReader);
@@ -116,13 +116,18 @@ void Speaker::remove_reader(Reader reader)
     readers_[static_cast<std::size_t>(reader)] = FreeReader;
     while (!readers_.empty() && readers_.back() == FreeReader)
         readers_.pop_back();
-    if (readers_.empty())
+    if (readers_.empty()) {
         log_.clear();
-    else
+        log_begin_ = 0;
+    } else {
         trim();
+    }
 }
 
-const SpeakerState& Speaker::state(std::uint64_t number) const { return log_[static_cast<std::size_t>(number - oldest_)]; }
+const SpeakerState& Speaker::state(std::uint64_t number) const
+{
+    return log_[log_begin_ + static_cast<std::size_t>(number - oldest_)];
+}
 
 void Speaker::release(Reader reader, std::uint64_t number)
 {
@@ -134,8 +139,13 @@ void Speaker::trim()
 {
     const std::uint64_t needed = *std::min_element(readers_.begin(), readers_.end());
     while (oldest_ < needed && oldest_ < newest_) {
-        log_.pop_front();
+        ++log_begin_;
         ++oldest_;
+    }
+    // The states no reader needs go once they are half of the log.
+    if (log_begin_ > 64 && 2 * log_begin_ > log_.size()) {
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(log_begin_));
+        log_begin_ = 0;
     }
 }
 

@@ -13,7 +13,6 @@
 // needs, so a program that makes no sound, or a run with no reader, costs nothing.
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "chips/pit_counter.h"
@@ -67,7 +66,9 @@ private:
     void trim();
 
     SpeakerState state_;
-    std::deque<SpeakerState> log_;  // states oldest_ .. newest_, while a reader is attached
+    // States oldest_ .. newest_ from log_[log_begin_] on, while a reader is attached.
+    std::vector<SpeakerState> log_;
+    std::size_t log_begin_ = 0;
     std::uint64_t oldest_ = 0;
     std::uint64_t newest_ = 0;
     std::vector<std::uint64_t> readers_;  // each reader's oldest needed state; ~0 a free slot

@@ -92,15 +92,12 @@ std::string format_dos(const char* format, std::va_list args)
         case 'c':
             append_formatted(out, (spec + 'c').c_str(), va_arg(args, int));
             break;
-        case 's':
-            if (far_pointer) {
-                const std::string text = far_text(far_ptr<char>::from_bits(va_arg(args, unsigned)));
-                append_formatted(out, (spec + 's').c_str(), text.c_str());
-            } else {
-                const char* text = va_arg(args, const char*);
-                append_formatted(out, (spec + 's').c_str(), text != nullptr ? text : "(null)");
-            }
+        case 's': {
+            // A far string arrives as its text (the translation copies it out for the call).
+            const char* text = va_arg(args, const char*);
+            append_formatted(out, (spec + 's').c_str(), text != nullptr ? text : "(null)");
             break;
+        }
         case 'p':
             if (far_pointer) {
                 const far_ptr<void> p = far_ptr<void>::from_bits(va_arg(args, unsigned));
@@ -281,6 +278,26 @@ int fprintf(FILE* stream, const char* format, ...)
     return length;
 }
 
+int cprintf(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = format_dos(format, args);
+    va_end(args);
+    ::cputs(text.c_str());
+    return static_cast<int>(text.size());
+}
+
+const char* far_text_argument(far_ptr<char> text)
+{
+    // A few calls' worth, so that several far strings of one printf stay readable.
+    static std::string kept[8];
+    static unsigned next = 0;
+    std::string& copy = kept[next++ % 8];
+    copy = far_text(text);
+    return copy.c_str();
+}
+
 int puts(const char* text)
 {
     machine().write_console(text);
@@ -362,6 +379,12 @@ void abort()
 }
 
 int atexit(void (*)(void)) { return 0; }
+
+void divide_error()
+{
+    machine().write_console("Divide error\r\n");
+    exit(255);
+}
 
 char* itoa(int16_t value, char* buffer, int radix)
 {

@@ -6,7 +6,7 @@ set -u
 build=$1
 source_dir=$2
 exec /usr/bin/python3 - "$build" "$source_dir" <<'PY'
-import hashlib, os, shlex, subprocess, sys, tempfile
+import hashlib, os, shlex, struct, subprocess, sys, tempfile, wave
 from PIL import Image
 
 build, source_dir = sys.argv[1], sys.argv[2]
@@ -39,6 +39,17 @@ for name in rows:
 
 def picture(work, file):
     return Image.open(os.path.join(work, file)).convert("RGB")
+
+AudioHz = 48000
+
+# The samples of a --record NAME.wav and the moment of its first, from the --audio-hashes file
+# NAME.txt beside it (its first line's time: the first recorded frame's vertical sync).
+def sound(work, file):
+    with wave.open(os.path.join(work, file)) as recording:
+        frames = recording.readframes(recording.getnframes())
+    with open(os.path.join(work, file[:-4] + ".txt")) as hashes:
+        start = float(hashes.readline().split()[1])
+    return struct.unpack("<%dh" % (len(frames) // 2), frames), start
 
 def check(name, work, status, out, err, text):
     word, _, rest = text.partition(" ")
@@ -97,6 +108,38 @@ def check(name, work, status, out, err, text):
             hz = len(times) / sum(b - a for a, b in times)
             if abs(hz / float(args[2]) - 1) > 0.001:
                 fail(name, f"{args[1]} frames at {hz:.3f} a second in {args[0]}, expected {args[2]}")
+    elif word in ("tone", "onset"):
+        samples, start = sound(work, args[0])
+        if word == "tone":
+            # The tone's period in samples, from its rising zero crossings (interpolated).
+            want = AudioHz / float(args[1])
+            first, last = (int((float(t) - start) * AudioHz) for t in args[2].split(".."))
+            rises = [n - 1 + -samples[n - 1] / (samples[n] - samples[n - 1])
+                     for n in range(max(first, 1), min(last, len(samples)))
+                     if samples[n - 1] < 0 <= samples[n]]
+            if len(rises) < 3:
+                fail(name, f"{args[0]}: no tone in {args[2]} s")
+            elif abs((rises[-1] - rises[0]) / (len(rises) - 1) - want) > 0.02:
+                fail(name, f"{args[0]}: a period of {(rises[-1] - rises[0]) / (len(rises) - 1):.3f} samples in "
+                           f"{args[2]} s, expected {want:.3f} ({args[1]} Hz)")
+        else:
+            # A step of the speaker's level at that emulated moment, to the sample: where the
+            # samples cross the middle of its two sides.
+            at = (float(args[1]) - start) * AudioHz
+            n0 = round(at)
+            before = sum(samples[n0 - 8:n0 - 3]) / 5
+            after = sum(samples[n0 + 4:n0 + 9]) / 5
+            middle = (before + after) / 2
+            crossing = None
+            for n in range(n0 - 3, n0 + 4):
+                a, b = samples[n - 1] - middle, samples[n] - middle
+                if (a < 0) != (b < 0):
+                    crossing = n - 1 + a / (a - b)
+                    break
+            if abs(after - before) < 5000 or crossing is None:
+                fail(name, f"{args[0]}: no step of the level at {args[1]} s")
+            elif abs(crossing - at) > 0.5:
+                fail(name, f"{args[0]}: the step at {args[1]} s falls {crossing - at:+.2f} samples off")
     else:
         fail(name, f"unknown check {text!r}")
 

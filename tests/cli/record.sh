@@ -118,7 +118,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
         status=$?
         check "$container: exit 0 ($(cat err.txt))" test $status -eq 0
-        probe=$(ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
+        probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
             -of default=nw=1 "v.$container" | tr '\n' ' ')
         case $container in
         mp4) want="width=640 height=400 sample_aspect_ratio=5:6 nb_read_frames=$video_frames " ;;
@@ -132,7 +132,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     for container in mp4 webm; do
         "$orbilo" --run-for 0.3s --square-pixels --record "sq.$container" >/dev/null 2>err.txt
         check "square $container: exit 0 ($(cat err.txt))" test $? -eq 0
-        probe=$(ffprobe -v error -show_entries stream=width,height,sample_aspect_ratio,display_aspect_ratio \
+        probe=$(ffprobe -v error -select_streams v -show_entries stream=width,height,sample_aspect_ratio,display_aspect_ratio \
             -of default=nw=1 "sq.$container" | tr '\n' ' ')
         check "square $container: '$probe'" \
             test "$probe" = "width=960 height=720 sample_aspect_ratio=1:1 display_aspect_ratio=4:3 "

@@ -17,7 +17,9 @@
 #   - closing the window ends a program that loops without a call to the PC (no process left
 #     spinning), and leaves no unfinished picture;
 #   - a lost X connection (the server gone, or this client killed by xdotool windowkill) ends the
-#     run in one line of our own, status 1, and leaves no hidden temporary file.
+#     run in one line of our own, status 1, and leaves no hidden temporary file;
+#   - a program's sound plays (SDL's dummy device) and F12+M turns it off; with no audio device
+#     the run goes on silent and says so in one line.
 # Every wait is for an event (a window, a title, a line of output, the end of a process) with a
 # bound far above what it takes on an idle machine, so that the test holds on a loaded 2-core
 # machine and under the sanitizers; none is a fixed wait. Skipped (77) only when Xvfb cannot start.
@@ -28,6 +30,8 @@ orbilo=$build/orbilo
 # In a sanitizer build: the display's own libraries keep some memory to the end (full stacks
 # are needed to tell them apart).
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/cli/window_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+# The runs hear through SDL's dummy device, which every host has; test 13 takes it away.
+export SDL_AUDIODRIVER=dummy
 texts_1="Power to the Gorurnment???"
 texts_2="Extra Greetings to the people who made the HSC songs!!!"
 bound=120  # seconds: generous for any one event
@@ -324,5 +328,24 @@ for how in server windowkill; do
     fail "a lost X connection ($how) said: $(cat err14.txt)"
   [[ -z $(ls -A "$work/lost") ]] || fail "a lost X connection ($how) left: $(ls -A "$work/lost")"
 done
+
+# 15. With no audio device the run goes on silent, and says so in one line.
+SDL_AUDIODRIVER=no-such-driver start out15.txt err15.txt "$build/modez_pages" --keys esc@1s
+finish "modez_pages with no audio device did not end at ESC"
+((status == 0)) || fail "with no audio device the run ended with status $status; stderr: $(cat err15.txt)"
+[[ $(grep -c . err15.txt) -eq 1 ]] && grep -q "no sound: no audio device" err15.txt ||
+  fail "with no audio device the run did not say so in one line: $(cat err15.txt)"
+
+# 16. A program's sound in the window (SDL's dummy device takes it): F12+M turns it off and says
+# so in the title, and the program plays on to its end with nothing on standard error.
+start out16.txt err16.txt "$build/tests/corpus/corpus_siren" --keys esc@6s
+wait_for "$bound" has_window "$run" || fail "no window appeared for the siren; stderr: $(cat err16.txt)"
+wid=$(window_of "$run")
+type_keys "$wid" F12+m
+wait_for "$bound" title_has "$wid" "sound off" || fail "F12+M did not turn the sound off: '$(title_of "$wid")'"
+finish "the siren did not end at ESC"
+((status == 0)) || fail "the siren in the window ended with status $status; stderr: $(cat err16.txt)"
+grep -q "^siren: [0-9]* steps$" out16.txt || fail "the siren did not play to its end: $(cat out16.txt)"
+[[ ! -s err16.txt ]] || fail "the siren in the window printed: $(cat err16.txt)"
 
 echo "window_xvfb: ok ($width x $height window; $(grep -o 'frames: [^;]*' err1.txt); modez_pages saw $frames of 140 frames with the side view)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The page in Debian's headless Chromium, as a user would see it:
-//   - played in real time, the canvas shows a picture that is not blank;
+//   - played in real time, the canvas shows a picture that is not blank; after a click the
+//     speaker's samples reach Web Audio, and the sound button stops them;
 //   - in the test mode on virtual time, the canvas at 7 s is the native build's PNG of 7 s, pixel
 //     for pixel, and a screenshot is an indexed PNG of that moment;
 //   - ESC, typed on the page, ends the demo: the closing lines show, and the canvas is the native
@@ -151,6 +152,23 @@ async function main() {
     await page.waitForSelector('body[data-state="running"]', {timeout: Bound});
     const resumedAt = await page.evaluate(() => document.body.dataset.emulatedTime);
     check(pausedAt === resumedAt, `the pause button holds the machine (paused at ${pausedAt} s, resumed at ${resumedAt} s)`);
+
+    // The clicks above let the page sound (a browser allows it after a gesture): the speaker's
+    // samples reach Web Audio, and the sound button stops them.
+    const soundSamples = () => page.evaluate(() => Number(document.body.dataset.soundSamples || 0));
+    await page.waitForFunction(() => Number(document.body.dataset.soundSamples || 0) >= 4800, null, {timeout: Bound});
+    check(true, 'after a click the speaker\'s samples reach Web Audio');
+    await page.click('#mute');
+    const mutedAt = await soundSamples();
+    for (let i = 0; i < 5; i++) {
+      const shown = await page.evaluate(() => document.getElementById('clock').textContent);
+      await page.waitForFunction((shown) => document.getElementById('clock').textContent !== shown, shown,
+                                 {timeout: Bound});
+    }
+    const heldAt = await soundSamples();
+    check(heldAt - mutedAt <= 2048 && await page.evaluate(() => document.getElementById('mute').textContent) === 'Sound on',
+          `the sound button mutes: ${heldAt - mutedAt} samples after it over half a second`);
+    await page.click('#mute');
 
     // A tab sent to the background pauses too.
     const hide = (hidden) => page.evaluate((hidden) => {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The WebAssembly module under Node against the native build: the same frames, byte for byte, in
 # the frame hash files of the whole demo, of ESC runs and of examples that use the rest of the
-# library (sprites, layers, the double buffer, mode Z), and the same console text.
+# library (sprites, layers, the double buffer, mode Z), the same audio hash lines, and the same
+# console text.
 #   tests/web/frame_hashes_test.sh NATIVE_BUILD_DIR SITE_DIR SCRATCH_DIR
 set -uo pipefail
 native=$1 site=$2 scratch=$3
@@ -37,6 +38,16 @@ same_run "sprites over scrolling layers" sprites_layers --run-for 10s --keys esc
 same_run "double-buffered frames" double_buffer_frames --run-for 10s --keys esc@9s
 same_run "mode Z pages" modez_pages --run-for 10s --keys esc@9s
 
+# The sound too: the same audio hash lines (the demo's speaker is silent, so this holds the
+# lines' frames, moments and sample counts to the native build's).
+"$native/orbilo" --headless --run-for 3s --audio-hashes "$scratch/native-sound.txt" >/dev/null 2>&1
+node "$run_node" "$site/orbilo.js" --run-for 3s --audio-hashes "$scratch/web-sound.txt" >/dev/null 2>&1
+if [[ -s "$scratch/web-sound.txt" ]] && cmp -s "$scratch/native-sound.txt" "$scratch/web-sound.txt"; then
+  pass "--audio-hashes under Node: the native build's $(wc -l <"$scratch/web-sound.txt") lines"
+else
+  fail "--audio-hashes under Node differ from the native build's"
+fi
+
 # The module's own files are the native rules too: a PNG at the end, indexed, the same picture.
 node "$run_node" "$site/orbilo.js" --keys esc@1s --png "$scratch/web-end.png" >/dev/null 2>&1
 "$native/orbilo" --headless --keys esc@1s --png "$scratch/native-end.png" >/dev/null 2>&1
@@ -65,7 +76,8 @@ node "$run_node" "$site/orbilo.js" --keys esc@0s --snapshot 100s="$scratch/late.
 expect_failure "a snapshot never taken, after a PNG the host compressed" $?
 node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - >&- 2>/dev/null
 expect_failure "frame hashes onto a closed standard output" $?
-node "$run_node" "$site/orbilo.js" --keys esc@0s --frame-hashes - 2>/dev/null | head -c 1 >/dev/null
+# Longer than a pipe holds, so that the writer meets the closed end whatever the timing.
+node "$run_node" "$site/orbilo.js" --run-for 30s --frame-hashes - 2>/dev/null | head -c 1 >/dev/null
 expect_failure "frame hashes into a pipe closed early" "${PIPESTATUS[0]}"
 if mknod "$scratch/full" c 1 7 2>/dev/null; then
   node "$run_node" "$site/orbilo.js" --keys esc@0s --png - >"$scratch/full" 2>/dev/null

@@ -25,13 +25,14 @@ result() {
 scripts/web.sh || { echo "web: FAILED: the page does not build"; echo "web: 0 passed, 1 failed"; exit 1; }
 site=build-web/site
 
-# The budget of one program in the browser: its module and its script, uncompressed.
-budget=$((660 * 1024))
+# The budget of one program in the browser: its module and its script, uncompressed (the
+# speaker's samples, the page's sound and the audio hashes took some 25 KB of it).
+budget=$((700 * 1024))
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
   [[ $size -lt $budget ]]
-  result $? "$name: module and script take $size bytes, over 660 KB"
+  result $? "$name: module and script take $size bytes, over 700 KB"
 done
 
 node tests/web/page_time_test.mjs

@@ -92,7 +92,8 @@ Toolchain find_toolchain(const std::string& argv0, std::string& error)
 
 bool build_native(const Toolchain& toolchain, const BuildRequest& request)
 {
-    std::vector<std::string> command = {toolchain.cxx, "-std=c++20", "-O2", "-w"};
+    // -fwrapv: signed arithmetic wraps, as the 8086's did and the DOS compilers let it.
+    std::vector<std::string> command = {toolchain.cxx, "-std=c++20", "-O2", "-w", "-fwrapv"};
     command.insert(command.end(), toolchain.cflags.begin(), toolchain.cflags.end());
     command.insert(command.end(), request.cxx_sources.begin(), request.cxx_sources.end());
     command.push_back("-o");

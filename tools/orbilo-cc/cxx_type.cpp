@@ -3,6 +3,7 @@
 #include <set>
 
 #include <clang/AST/Decl.h>
+#include <clang/Basic/SourceManager.h>
 
 namespace orbilo_cc {
 namespace {
@@ -97,7 +98,10 @@ public:
         }
         if (const auto* typedef_type = llvm::dyn_cast<clang::TypedefType>(t)) {
             const clang::TypedefNameDecl* decl = typedef_type->getDecl();
-            return quals + cxx_name(decl->getName().str()) + join(declarator);
+            const clang::SourceManager& sources = context_.getSourceManager();
+            const std::string scope =
+                sources.isInSystemHeader(sources.getSpellingLoc(decl->getLocation())) ? "dos_library::" : "";
+            return quals + scope + cxx_name(decl->getName().str()) + join(declarator);
         }
         if (const auto* builtin = llvm::dyn_cast<clang::BuiltinType>(t)) {
             const std::string name = integer_spelling(builtin);

@@ -1,6 +1,7 @@
 #include "translate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -118,9 +119,19 @@ private:
 
 // One change to the text, at offsets of the main file.
 struct Edit {
+    Edit() = default;
+    Edit(unsigned at, unsigned to, std::string with, unsigned other = 0, std::string other_text = {})
+        : begin(at), end(to), text(std::move(with)), other_end(other), partner(std::move(other_text))
+    {}
+
     unsigned begin = 0;
     unsigned end = 0;  // begin == end: an insertion
     std::string text;
+    // For an insertion around an expression, the other end of that expression: two nested
+    // expressions that start (or end) at one place get both their texts, while one expression
+    // of a macro's definition, met at each of its uses, gets its text once.
+    unsigned other_end = 0;
+    std::string partner;  // and the text at that other end
 };
 
 // The variable whose address an expression is: `table`, `&count`, `&table[3]`, `table + 4`.
@@ -323,6 +334,28 @@ public:
         return true;
     }
 
+    // The same through a typedef of an enum (`typedef enum { A, B } mode; mode m;`). A typedef
+    // of the library's (time_t, size_t) is dos_library's: the host's C library has its own.
+    bool VisitTypedefTypeLoc(clang::TypedefTypeLoc type)
+    {
+        if (from_library(type.getTypedefNameDecl())) {
+            const SourceLocation at = sources_.getSpellingLoc(type.getNameLoc());
+            if (sources_.getFileID(at) == main_) {
+                const unsigned offset = sources_.getFileOffset(at);
+                token_edits_.push_back({offset, offset, "dos_library::"});
+            }
+            return true;
+        }
+        if (!type.getTypePtr()->isEnumeralType())
+            return true;
+        Edit edit;
+        if (span(type.getSourceRange(), edit, true)) {
+            edit.text = "int16_t";
+            token_edits_.push_back(edit);
+        }
+        return true;
+    }
+
     // An enum object is an int of the DOS compilers, and C lets it take part in arithmetic.
     bool VisitElaboratedTypeLoc(clang::ElaboratedTypeLoc type)
     {
@@ -400,10 +433,37 @@ public:
                 proto = pointer->getPointeeType()->getAs<clang::FunctionProtoType>();
         if (proto == nullptr)
             return true;
+        // printf's family: what each argument after the format is for, from a literal format.
+        std::vector<char> conversions;
+        bool literal_format = false;
+        const int format_index = callee != nullptr && from_library(callee) ? printf_format_index(callee->getName()) : -1;
+        if (format_index >= 0 && static_cast<unsigned>(format_index) < call->getNumArgs())
+            if (const auto* format = llvm::dyn_cast<clang::StringLiteral>(call->getArg(format_index)->IgnoreParenImpCasts())) {
+                literal_format = true;
+                conversions = printf_conversions(format->getString().str());
+            }
         for (unsigned i = 0; i < call->getNumArgs(); ++i) {
             const clang::Expr* argument = call->getArg(i);
             if (i < proto->getNumParams()) {
-                check_near_to_far(argument, proto->getParamType(i));
+                // The library's far parameters take the program's own data as it is: the C++
+                // library has their near forms. FP_SEG and FP_OFF give its address, which
+                // only an object kept in far memory has.
+                const bool library = callee != nullptr && from_library(callee) && callee->getName() != "FP_SEG" &&
+                                     callee->getName() != "FP_OFF";
+                if (!library)
+                    check_near_to_far(argument, proto->getParamType(i));
+                continue;
+            }
+            if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+                const std::size_t slot = i - proto->getNumParams();
+                if (!literal_format) {
+                    error(argument->getBeginLoc(), "a far pointer passed to " + callee->getName().str() +
+                                                       " with a format that is not a literal");
+                } else if (slot < conversions.size() && conversions[slot] == 's') {
+                    wrap(argument->IgnoreImpCasts(), "dos_library::far_text_argument(", ")");
+                } else {
+                    wrap(argument->IgnoreImpCasts(), "(", ").bits()");
+                }
                 continue;
             }
             // A far element passed through ... is its value, as the C compiler loaded it.
@@ -421,6 +481,36 @@ public:
         return true;
     }
 
+    static int printf_format_index(llvm::StringRef name)
+    {
+        if (name == "printf" || name == "cprintf")
+            return 0;
+        if (name == "sprintf" || name == "fprintf")
+            return 1;
+        return -1;
+    }
+
+    // The conversion letter each argument after a printf format feeds ('*' for a width).
+    static std::vector<char> printf_conversions(const std::string& format)
+    {
+        std::vector<char> conversions;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (format[i] != '%')
+                continue;
+            ++i;
+            if (i < format.size() && format[i] == '%')
+                continue;
+            while (i < format.size() && std::strchr("-+ #0123456789.*hlLFN", format[i]) != nullptr) {
+                if (format[i] == '*')
+                    conversions.push_back('*');
+                ++i;
+            }
+            if (i < format.size())
+                conversions.push_back(format[i]);
+        }
+        return conversions;
+    }
+
     bool VisitImplicitCastExpr(clang::ImplicitCastExpr* cast)
     {
         const clang::Expr* source = cast->getSubExpr();
@@ -428,6 +518,11 @@ public:
         if (sources_.getFileID(sources_.getExpansionLoc(cast->getBeginLoc())) != main_)
             return true;
         switch (cast->getCastKind()) {
+        case clang::CK_IntegralCast:
+            if (sixteen_bits(to, context_) && to->isUnsignedIntegerType() && sixteen_bits(source->getType(), context_) &&
+                source->getType()->isSignedIntegerType() && !source->isIntegerConstantExpr(context_))
+                wrap_sixteen(source, to);
+            break;
         case clang::CK_NullToPointer:
             if (pointer_kind(to) != PointerKind::near)
                 replace(source, "nullptr");
@@ -504,8 +599,62 @@ public:
         return true;
     }
 
+    // An int of the DOS compilers is 16 bits; C++ computes on promoted 32-bit values. An
+    // arithmetic result of int or unsigned type is taken back to 16 bits where it is made, so a
+    // comparison, a division or a shift right sees the value the 8086 computed (32767 + 1 is
+    // -32768, 0xFFFF + 1 is 0). So is a signed int converted to unsigned (-1 < 1u is false).
+    static bool sixteen_bits(clang::QualType type, const clang::ASTContext& context)
+    {
+        return type->isIntegerType() && !type->isCharType() && !type->isBooleanType() &&
+               context.getTypeSize(type) == 16;
+    }
+
+    void wrap_sixteen(const clang::Expr* expression, clang::QualType type)
+    {
+        Edit edit;
+        // Only where the source shows the operation itself (not inside a macro's definition,
+        // whose uses may differ in type).
+        const clang::CharSourceRange chars = clang::Lexer::makeFileCharRange(
+            clang::CharSourceRange::getTokenRange(expression->getSourceRange()), sources_, context_.getLangOpts());
+        if (chars.isInvalid() || sources_.getFileID(chars.getBegin()) != main_)
+            return;
+        const char* spelling = type->isUnsignedIntegerType() ? "(uint16_t)(" : "(int16_t)(";
+        wrap(expression, spelling, ")");
+    }
+
+    bool VisitUnaryOperator(clang::UnaryOperator* operation)
+    {
+        if ((operation->getOpcode() == clang::UO_Minus || operation->getOpcode() == clang::UO_Not) &&
+            sixteen_bits(operation->getType(), context_) && !operation->getSubExpr()->isIntegerConstantExpr(context_))
+            wrap_sixteen(operation, operation->getType());
+        return true;
+    }
+
     bool VisitBinaryOperator(clang::BinaryOperator* operation)
     {
+        switch (operation->getOpcode()) {
+        case clang::BO_Add:
+        case clang::BO_Sub:
+        case clang::BO_Mul:
+        case clang::BO_Div:
+        case clang::BO_Rem:
+        case clang::BO_Shl:
+        case clang::BO_Shr:
+        case clang::BO_And:
+        case clang::BO_Or:
+        case clang::BO_Xor:
+            if (sixteen_bits(operation->getType(), context_) && !operation->getType()->isPointerType())
+                wrap_sixteen(operation, operation->getType());
+            break;
+        default:
+            break;
+        }
+        // An integer division by zero ends the program as DOS's divide error did.
+        const clang::BinaryOperatorKind kind = operation->getOpcode();
+        if ((kind == clang::BO_Div || kind == clang::BO_Rem || kind == clang::BO_DivAssign || kind == clang::BO_RemAssign) &&
+            operation->getRHS()->getType()->isIntegerType() && operation->getLHS()->getType()->isIntegerType() &&
+            !operation->getRHS()->isIntegerConstantExpr(context_))
+            wrap(operation->getRHS(), "dos_library::divisor(", ")");
         if (operation->isAssignmentOp() && operation->getOpcode() == clang::BO_Assign)
             check_near_to_far(operation->getRHS(), operation->getLHS()->getType());
         return true;
@@ -520,6 +669,8 @@ public:
 
     bool TraverseFunctionDecl(clang::FunctionDecl* function)
     {
+        if (function->hasBody() && has_jumps(function->getBody()))
+            jumps_.insert(function);
         const clang::FunctionDecl* outer = current_function_;
         current_function_ = function;
         const bool ok = clang::RecursiveASTVisitor<Translator>::TraverseFunctionDecl(function);
@@ -644,9 +795,33 @@ public:
         token_edits_.push_back({at, at, "int16_t "});
     }
 
+    // C lets a goto or a case label jump past a declaration's initialisation, C++ does not: in a
+    // function that has either, `int x = 5;` becomes `int x; x = 5;` (same effect where it runs).
+    void split_initialisation(const clang::VarDecl* variable)
+    {
+        if (current_function_ == nullptr || !jumps_.count(current_function_) || !variable->hasLocalStorage() ||
+            variable->getInit() == nullptr || variable->getType()->isArrayType() ||
+            variable->getType()->isRecordType() || variable->getType().isConstQualified() ||
+            llvm::isa<clang::ParmVarDecl>(variable) || kept_.count(variable))
+            return;
+        if (variable->getInitStyle() != clang::VarDecl::CInit || llvm::isa<clang::InitListExpr>(variable->getInit()))
+            return;
+        Edit name;
+        Edit init;
+        if (!span(variable->getLocation(), name, true) || !span(variable->getInit()->getSourceRange(), init, true))
+            return;
+        const std::string between = text_.substr(name.end, init.begin - name.end).str();
+        const std::size_t equals = between.find('=');
+        if (equals == std::string::npos || between.find_first_not_of(" \t=") != std::string::npos)
+            return;
+        const unsigned at = name.end + static_cast<unsigned>(equals);
+        expression_edits_.push_back({at, at, "; " + cxx_name(variable->getName().str()) + " "});
+    }
+
     bool VisitVarDecl(clang::VarDecl* variable)
     {
         implicit_int(variable);
+        split_initialisation(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         group_declaration(variable, variable->getType());
@@ -762,8 +937,8 @@ private:
     {
         Edit edit;
         if (span(expression->getSourceRange(), edit)) {
-            expression_edits_.push_back({edit.begin, edit.begin, before});
-            closing_edits_.push_back({edit.end, edit.end, after});
+            expression_edits_.push_back({edit.begin, edit.begin, before, edit.end, after});
+            closing_edits_.push_back({edit.end, edit.end, after, edit.begin, before});
         }
     }
     void insert_after(const clang::Expr* expression, const std::string& text)
@@ -1055,6 +1230,16 @@ private:
         return false;
     }
 
+    static bool has_jumps(const clang::Stmt* statement)
+    {
+        if (llvm::isa<clang::GotoStmt>(statement) || llvm::isa<clang::SwitchStmt>(statement))
+            return true;
+        for (const clang::Stmt* child : statement->children())
+            if (child != nullptr && has_jumps(child))
+                return true;
+        return false;
+    }
+
     static bool only_reads_variables(const clang::Stmt* statement)
     {
         if (llvm::isa<clang::CallExpr>(statement) || llvm::isa<clang::StmtExpr>(statement))
@@ -1324,7 +1509,8 @@ private:
             });
             edits.erase(std::unique(edits.begin(), edits.end(),
                                     [](const Edit& a, const Edit& b) {
-                                        return a.begin == b.begin && a.end == b.end && a.text == b.text;
+                                        return a.begin == b.begin && a.end == b.end && a.text == b.text &&
+                                               a.other_end == b.other_end && a.partner == b.partner;
                                     }),
                         edits.end());
             for (const Edit& edit : edits) {
@@ -1407,6 +1593,7 @@ private:
     std::vector<unsigned> far_tokens_;
     std::set<const clang::FunctionDecl*> declared_;
     std::set<const clang::VarDecl*> kept_;
+    std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
 };

@@ -3,7 +3,8 @@
 // translation spells the program's int as int16_t and its long as int32_t, so the functions here
 // take and give those widths, and printf's conversions read the arguments as the DOS compilers
 // passed them: %d, %u, %x an int (16 bits, widened), %ld, %lu, %lx a long of 32 bits, %Fs and %Fp
-// a far pointer (which the translation passes as its 32 bits, segment high). What the program prints (printf, puts, putchar, and fprintf to stdout or
+// a far pointer (which the translation passes as its 32 bits, segment high, for %Fp, and as its
+// text for %s and %Fs). What the program prints (printf, puts, putchar, and fprintf to stdout or
 // stderr, both the PC's screen under DOS) goes to the emulated console, whose text reaches the
 // host's standard output as cprintf's does.
 //
@@ -185,7 +186,16 @@ int16_t _fstrcmp(far_ptr<char> first, const char* second);
 far_ptr<char> _fstrchr(far_ptr<char> text, int c);
 
 // ---- the PC: ports, interrupts, far pointers, the console's keys
-using ::cprintf;
+// cprintf with the DOS compilers' argument sizes, as printf.
+int cprintf(const char* format, ...);
+// A far string handed to printf's %s or %Fs: its text, copied out of emulated memory for the
+// length of the call (the last few such copies are kept).
+const char* far_text_argument(far_ptr<char> text);
+template <typename T>
+const char* far_text_argument(far_ptr<T> text)
+{
+    return far_text_argument(far_ptr<char>(text));
+}
 using ::cputs;
 using ::clrscr;
 using ::delay;
@@ -378,6 +388,17 @@ private:
 // A string literal made far: placed in the data segment once, as the compiler placed it.
 far_ptr<char> far_string(const char* literal);
 
+// An integer divisor: zero ends the program as the 8086's divide error did under DOS, with its
+// message on the screen (and exit status 255), instead of the host's signal.
+[[noreturn]] void divide_error();
+template <typename T>
+T divisor(T value)
+{
+    if (value == 0)
+        divide_error();
+    return value;
+}
+
 // A turn of the machine, taken by a loop that only waits for a handler to change a variable:
 // the interrupts due come in, and the clock moves on by a millisecond.
 inline void machine_turn() { ::delay(1); }
@@ -500,7 +521,28 @@ clock_t clock();
 
 }  // namespace dos_library
 
-// The DOS C library's constants where the host's differ: rand's range and clock()'s unit.
+// The DOS C library's constants where the host's differ: the integer limits of a 16-bit int and
+// a 32-bit long, rand's range and clock()'s unit. (A program's text names them; the C++ it
+// becomes must mean the DOS values.)
+#include <climits>
+#undef SHRT_MIN
+#define SHRT_MIN (-32767 - 1)
+#undef SHRT_MAX
+#define SHRT_MAX 32767
+#undef USHRT_MAX
+#define USHRT_MAX 0xFFFFu
+#undef INT_MIN
+#define INT_MIN (-32767 - 1)
+#undef INT_MAX
+#define INT_MAX 32767
+#undef UINT_MAX
+#define UINT_MAX 0xFFFFu
+#undef LONG_MIN
+#define LONG_MIN (-2147483647 - 1)
+#undef LONG_MAX
+#define LONG_MAX 2147483647
+#undef ULONG_MAX
+#define ULONG_MAX 0xFFFFFFFFu
 #undef RAND_MAX
 #define RAND_MAX 0x7FFF
 #undef CLOCKS_PER_SEC

@@ -1,0 +1,91 @@
+// The C library of translated DOS programs (orbilo/dos_c.h): printf's conversions on the DOS
+// compilers' argument sizes, and the program's data segment.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine_fixture.h"
+#include "orbilo/dos_c.h"
+
+namespace {
+
+using DosCLibrary = MachineTest;
+
+// sprintf of a translated program: a 16-bit int arrives widened to the host's int, a 32-bit long
+// as the host's int, a far pointer as its 32 bits.
+TEST_F(DosCLibrary, PrintfReadsTheDosSizes)
+{
+    char text[128];
+    struct Case {
+        const char* what;
+        std::string got;
+        const char* want;
+    };
+    auto format = [&](auto... args) {
+        dos_library::sprintf(text, args...);
+        return std::string(text);
+    };
+    const Case cases[] = {
+        {"%d of an int is its 16 bits", format("%d", 0x1FFFF), "-1"},
+        {"%u of an unsigned is its 16 bits", format("%u", 0x12345), "9029"},
+        {"%ld of a long is 32 bits", format("%ld", 70000), "70000"},
+        {"%lu", format("%lu", 0xFFFFFFFFu), "4294967295"},
+        {"%04X and %x", format("%04X %x", 0xBEEF, 0x1A), "BEEF 1a"},
+        {"width and precision", format("[%5d|%-4s|%.2f]", 42, "ab", 3.14159), "[   42|ab  |3.14]"},
+        {"a width from an argument", format("[%*d]", 4, 7), "[   7]"},
+        {"%c and %%", format("%c%%", 'A'), "A%"},
+        {"%Fp of a far pointer's bits", format("%Fp", 0xA0001234u), "A000:1234"},
+        {"%s of a null", format("%s", static_cast<const char*>(nullptr)), "(null)"},
+        {"an unknown conversion is kept", format("%q"), "%q"},
+        {"a format ending in %", format("50%"), "50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.want);
+    }
+}
+
+TEST_F(DosCLibrary, AFarStringIsCopiedOutForPrintf)
+{
+    const far_ptr<char> far_text(0x3000, 0x0010);
+    dos_library::_fstrcpy(far_text, "far away");
+    char text[32];
+    dos_library::sprintf(text, "[%s]", dos_library::far_text_argument(far_text));
+    EXPECT_STREQ(text, "[far away]");
+}
+
+TEST_F(DosCLibrary, PrintfWritesOnTheConsole)
+{
+    dos_library::printf("%d apples\n", 3);
+    dos_library::puts("and");
+    dos_library::putchar('!');
+    EXPECT_EQ(machine.console().transcript(), "3 apples\nand\n!");
+}
+
+TEST_F(DosCLibrary, LocalsOnTheProgramsStackEndInTheirOrder)
+{
+    using dos_library::far_object;
+    using dos_library::storage;
+    std::uint16_t outer_offset = 0;
+    {
+        const far_object<unsigned char[3]> outer(storage::stack);
+        outer_offset = outer.far().offset();
+        {
+            const far_object<int[2]> inner(storage::stack, {-2, 300});
+            EXPECT_EQ(inner.far().segment(), dos_library::DataSegment);
+            EXPECT_LT(inner.far().offset(), outer_offset);
+            EXPECT_EQ(inner.far().offset() % 2, 0);
+            EXPECT_EQ(static_cast<int>(inner[0]), -2);
+            EXPECT_EQ(static_cast<int>(inner[1]), 300);
+            EXPECT_EQ(sizeof(int[2]) / sizeof(int), 2u);
+        }
+        // The inner local's room is free again: the next one takes the same place.
+        const far_object<int[2]> again(storage::stack);
+        EXPECT_LT(again.far().offset(), outer_offset);
+    }
+    const far_object<unsigned char[3]> next(storage::stack);
+    EXPECT_EQ(next.far().offset(), outer_offset);
+}
+
+}  // namespace
