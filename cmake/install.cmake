@@ -11,8 +11,8 @@ include(CMakePackageConfigHelpers)
 set(orbilo_public_headers
   gfx/include/orbilo/libs.h
   platform/seam/orbilo/dos.h platform/seam/orbilo/dos_rand.h platform/seam/orbilo/far_ptr.h
-  platform/seam/orbilo/memory_bus.h platform/seam/orbilo/pc_services.h platform/seam/orbilo/regs.h
-  platform/seam/orbilo/dos_c.h
+  platform/seam/orbilo/memory_bus.h platform/seam/orbilo/needs_cxx20.h platform/seam/orbilo/pc_services.h
+  platform/seam/orbilo/regs.h platform/seam/orbilo/dos_c.h
   host/include/orbilo/pc_run.h)
 
 foreach(target orbilo_platform orbilo_host_base orbilo_host orbilo_gfx)
@@ -30,11 +30,16 @@ target_link_libraries(orbilo_library INTERFACE orbilo_gfx orbilo_host orbilo_pla
 target_compile_features(orbilo_library INTERFACE cxx_std_20)
 
 install(TARGETS orbilo ${orbilo_example_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, where every program on the library looks for it (host/choice/window_module.cpp).
+install(TARGETS orbilo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/orbilo)
 install(TARGETS orbilo_platform orbilo_host_base orbilo_host orbilo_gfx orbilo_compat orbilo_library EXPORT orbiloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
 install(FILES ${orbilo_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo)
 install(FILES ${orbilo_compat_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbilo/compat)
-install(FILES docs/orbilo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES docs/orbilo.6 docs/fire.6 docs/modez_pages.6 docs/sprites_layers.6 docs/double_buffer_frames.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES docs/pcxview.1 docs/pcxload.1 docs/orbilo-cc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(EXPORT orbiloTargets NAMESPACE orbilo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)
 configure_package_config_file(cmake/orbiloConfig.cmake.in ${PROJECT_BINARY_DIR}/orbiloConfig.cmake
@@ -57,3 +62,22 @@ file(GLOB orbilo_cc_parse_headers ${PROJECT_SOURCE_DIR}/tools/orbilo-cc/include/
 install(FILES ${orbilo_cc_parse_headers} DESTINATION ${CMAKE_INSTALL_DATADIR}/orbilo/dos-include)
 install(FILES ${PROJECT_BINARY_DIR}/tools/orbilo-cc/installed/orbilo-cc.flags DESTINATION ${CMAKE_INSTALL_DATADIR}/orbilo)
 install(FILES cmake/orbilo_dos_program.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/orbilo)
+
+# Last, once everything is in place: a build with debug information (RelWithDebInfo, the
+# default) keeps it in the build tree; what is installed goes without it, as a distribution's
+# package does (debug information is a package of its own there). The symbol tables stay: the
+# libraries still link, and a program's fault still names its routine.
+# ORBILO_INSTALL_DEBUG_INFO=ON installs the files as built.
+option(ORBILO_INSTALL_DEBUG_INFO "Install the programs and libraries with their debug information" OFF)
+if(NOT ORBILO_INSTALL_DEBUG_INFO AND CMAKE_STRIP)
+  foreach(target orbilo ${orbilo_example_targets} orbilo-cc)
+    list(APPEND orbilo_installed_binaries "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>")
+  endforeach()
+  foreach(target orbilo_platform orbilo_host_base orbilo_host orbilo_gfx)
+    list(APPEND orbilo_installed_binaries "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}>")
+  endforeach()
+  foreach(file ${orbilo_installed_binaries})
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()

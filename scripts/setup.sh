@@ -11,7 +11,7 @@ set -euo pipefail
 build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libgif-dev libsdl2-dev libx11-dev libssl-dev
                 libclang-14-dev libclang-cpp14-dev llvm-14-dev libclang-common-14-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
-               ffmpeg imagemagick netpbm python3 python3-pil python3-xlib)
+               ffmpeg imagemagick netpbm python3 python3-pil python3-xlib valgrind)
 # Debian's emscripten needs Debian's acorn for Node; the page's tests drive Debian's Chromium.
 web_packages=(emscripten node-acorn nodejs)
 # npm comes with some builds of nodejs and is a package of its own in Debian's.

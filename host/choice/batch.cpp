@@ -22,6 +22,12 @@ void check_front_end_options(const RunOptions& options)
 
 std::vector<KeyHelp> front_end_keys() { return {}; }
 
+// No window here, so no seek.
+std::string restart_program(const SplitArguments&, const RestartRequest&)
+{
+    return "this build has no window to seek in";
+}
+
 int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const SignalCleanup cleanup(program.name);

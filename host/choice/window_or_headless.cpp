@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "choice/window_module.h"
 #include "start/front_end.h"
 #include "files/output_file.h"
 #include "record/recording.h"
@@ -55,7 +56,7 @@ int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& progr
     const SignalCleanup cleanup(program.name);
     if (headless)
         return play_headless(options, program, main);
-    return play_in_window(options, program, main);
+    return play_in_window_module(options, program, main);
 }
 
 }  // namespace host

@@ -104,6 +104,30 @@ double parse_speed(std::string_view text)
     return value;
 }
 
+// "+04@1.5s,-04@1.62s": keys down (+) and up (-) by their USB usage in hex, at emulated times.
+std::vector<TypedKeyEvent> parse_typed_keys(std::string_view text)
+{
+    std::vector<TypedKeyEvent> events;
+    if (text.empty() || text.back() == ',')
+        throw HostError("--typed-keys: '" + std::string(text) + "' ends without a key");
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view entry = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t at = entry.find('@');
+        TypedKeyEvent event;
+        const std::string_view usage = at == std::string_view::npos ? entry : entry.substr(1, at - 1);
+        const auto [end, error] = std::from_chars(usage.data(), usage.data() + usage.size(), event.usage, 16);
+        if (entry.size() < 4 || (entry[0] != '+' && entry[0] != '-') || at == std::string_view::npos ||
+            usage.empty() || error != std::errc() || end != usage.data() + usage.size() || event.usage > 0xFF)
+            throw HostError("--typed-keys: '" + std::string(entry) + "' is not +UU@TIME or -UU@TIME");
+        event.pressed = entry[0] == '+';
+        event.time_ns = parse_duration(entry.substr(at + 1), "--typed-keys");
+        events.push_back(event);
+    }
+    return events;
+}
+
 const std::vector<OptionSpec>& option_table()
 {
     static const std::vector<OptionSpec> table = {
@@ -219,6 +243,11 @@ const std::vector<OptionSpec>& option_table()
          "host allows",
          [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
          OptionUse::window},
+        {"--typed-keys", "", "EVENTS",
+         "window: the keys typed in an earlier run of the window, down and up again at their times: +UU@TIME "
+         "(down) and -UU@TIME (up) joined by commas, UU the key's USB usage in hex; the window's seek passes on "
+         "those typed before the moment it seeks to",
+         [](RunOptions& o, std::string_view v) { o.window.typed_keys = parse_typed_keys(v); }, OptionUse::window},
     };
     return table;
 }
@@ -324,7 +353,8 @@ namespace {
 constexpr std::size_t HelpWidth = 80;
 constexpr std::size_t HelpIndent = 24;
 
-// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+}  // namespace
+
 bool option_takes_value(std::string_view name)
 {
     for (const OptionSpec& option : option_table())
@@ -332,6 +362,8 @@ bool option_takes_value(std::string_view name)
             return !option.argument.empty();
     return false;
 }
+
+namespace {
 
 // The words of text, filled into lines of HelpWidth columns; every line after the first starts
 // at indent, and the first goes on from column.

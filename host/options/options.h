@@ -33,6 +33,13 @@ enum class ViewFilter : std::uint8_t {
 
 constexpr int DefaultWindowScale = 3;
 
+// A key of the keyboard down or up, by its USB usage (bios_keys.h), at an emulated time.
+struct TypedKeyEvent {
+    int usage = 0;
+    bool pressed = false;
+    pc::Nanoseconds time_ns = 0;
+};
+
 struct WindowOptions {
     int scale = DefaultWindowScale;  // initial window size: this many times 320 x 240 (320 x 200 with square pixels)
     bool fullscreen = false;
@@ -43,6 +50,7 @@ struct WindowOptions {
     double speed = 1.0;      // of the emulated clock against the host's
     bool mute = false;       // start with the sound off (a key turns it on)
     pc::Nanoseconds start_at_ns = 0;  // play from here; the time before it runs on virtual time
+    std::vector<TypedKeyEvent> typed_keys;  // typed in an earlier run, up to a seek (--typed-keys)
 };
 
 struct RunOptions {
@@ -109,6 +117,8 @@ RunOptions parse_options(int argc, char** argv);
 // a recorder (--png, --record, --scale...).
 enum class OptionUse : std::uint8_t { machine, window, window_or_recorder };
 OptionUse option_use(std::string_view name);
+// Whether a front-end option (such as "--png") is followed by a value. False for anything not one.
+bool option_takes_value(std::string_view name);
 // The options given that only a window uses (--fullscreen, --filter, --stats, --side-view,
 // --speed, --mute, --start-at), by name, in the order given. --scale and --square-pixels shape
 // recordings too.

@@ -98,6 +98,11 @@ std::vector<std::string> ffmpeg_arguments(VideoContainer container, bool seekabl
                                  "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
         break;
     }
+    // The frames' colours as they were made (yuv_frame.cpp): BT.601's matrix in studio range, from
+    // the sRGB the VGA's levels are shown in. Tagged, so that a player converts them back as made
+    // instead of guessing from the frame size.
+    args.insert(args.end(), {"-colorspace", "smpte170m", "-color_range", "tv", "-color_primaries", "bt709",
+                             "-color_trc", "iec61966-2-1"});
     // Bit-exact muxing: no random segment or track ids, so the same run gives the same file.
     args.insert(args.end(), {"-fflags", "+bitexact", "-y",
                              seekable ? "file:/dev/fd/" + std::to_string(OutputDescriptor)

@@ -7,6 +7,9 @@
 // end chosen for it (play_in_chosen_front_end), in a window (play_in_window) or headless
 // (play_headless); every front end wraps the program's own main (call_program) in one RunSkeleton.
 
+#include <string>
+#include <vector>
+
 #include "machine/machine.h"
 #include "options/options.h"
 #include "run/run_skeleton.h"
@@ -26,6 +29,25 @@ std::vector<KeyHelp> front_end_keys();
 // page's canvas, or headless under Node (web/web_front_end.cpp); in a batch tool's build the bare
 // machine on virtual time, with neither wing linked in (choice/batch.cpp).
 int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+
+// A window's seek: the program starts again from its start in a fresh process, to show another
+// moment (window/restart.h). The window throws it once its run is wound up (its outputs unwritten
+// and removed, its window closed); start_program catches it and calls restart_program.
+struct RestartRequest {
+    pc::Nanoseconds start_at_ns = 0;
+    // The keys typed in the window before the moment, at their times. A --keys script stays as
+    // it was given, before the moment and after.
+    std::vector<TypedKeyEvent> typed_keys;
+    // Options of the front end dropped from the words given ("--speed"), and the words added in
+    // their place ("--speed", "2").
+    std::vector<std::string> dropped;
+    std::vector<std::string> added;
+};
+
+// Replaces the process with the program started again for a seek; returns only when that fails,
+// with the message. Only a window asks for it (window/restart.cpp); the other choices say they
+// cannot.
+std::string restart_program(const SplitArguments& split, const RestartRequest& request);
 
 // Plays main on a machine on virtual time with no display (record/headless.cpp).
 int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);

@@ -60,6 +60,9 @@ int start_program(int argc, char** argv, const ProgramInfo& program, const Progr
     };
     try {
         return play_in_chosen_front_end(options, program, run_main);
+    } catch (const RestartRequest& restart) {
+        std::fprintf(stderr, "%s: %s\n", program.name.c_str(), restart_program(split, restart).c_str());
+        return 1;
     } catch (const HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", program.name.c_str(), one_line(error.what()).c_str());

@@ -21,6 +21,12 @@ void check_front_end_options(const RunOptions& options)
 // The page's keys are the page's own (page.js), not the command's.
 std::vector<KeyHelp> front_end_keys() { return {}; }
 
+// The page seeks on its own (page.js), in the same module.
+std::string restart_program(const SplitArguments&, const RestartRequest&)
+{
+    return "this build has no window to seek in";
+}
+
 int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     if (options.headless || Recording::requested(options) || !program.front_end)

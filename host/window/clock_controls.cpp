@@ -11,7 +11,7 @@ void ClockControls::toggle_pause()
     machine_.set_paused(pause);
     if (!pause) {
         for (const HeldKey& key : held_keys_)
-            machine_.post_key_event(key.usage, key.pressed);
+            post(key.usage, key.pressed);
         held_keys_.clear();
     }
 }
@@ -31,7 +31,39 @@ void ClockControls::key(int usage, bool pressed)
     if (machine_.paused())
         held_keys_.push_back({usage, pressed});
     else
-        machine_.post_key_event(usage, pressed);
+        post(usage, pressed);
+}
+
+void ClockControls::post(int usage, bool pressed)
+{
+    // The machine takes the key at its next call from the program, a moment after this time.
+    typed_.push_back({.usage = usage, .pressed = pressed, .time_ns = machine_.now()});
+    machine_.post_key_event(usage, pressed);
+}
+
+std::vector<TypedKeyEvent> ClockControls::typed_before(pc::Nanoseconds time_ns) const
+{
+    std::vector<TypedKeyEvent> keys;
+    std::set<int> down;
+    const auto add = [&](const TypedKeyEvent& event) {
+        keys.push_back(event);
+        if (event.pressed)
+            down.insert(event.usage);
+        else
+            down.erase(event.usage);
+    };
+    for (const TypedKeyEvent& typed : typed_)
+        if (typed.time_ns < time_ns)
+            add(typed);
+    // Keys held back by a pause reach the program when it runs again: at the moment it stands at.
+    const pc::Nanoseconds now = machine_.now();
+    if (now < time_ns)
+        for (const HeldKey& key : held_keys_)
+            add({.usage = key.usage, .pressed = key.pressed, .time_ns = now});
+    // A key still down at the moment goes up there: its release came later, or never.
+    for (const int usage : down)
+        keys.push_back({.usage = usage, .pressed = false, .time_ns = time_ns});
+    return keys;
 }
 
 void ClockControls::release_keys()

@@ -1,14 +1,16 @@
 #pragma once
 // What the window's own keys do to the run: pause and step the emulated clock, change its speed,
-// and hold back the keys typed for the emulated keyboard while the clock stands still. The title
+// hold back the keys typed for the emulated keyboard while the clock stands still, and keep the
+// keys typed with their times, for a seek to replay them. The title
 // is made from the same state. No SDL here.
 
 #include <chrono>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
+#include "options/options.h"
 #include "window_title.h"
 
 namespace host {
@@ -22,11 +24,13 @@ public:
     void faster() { machine_.set_speed(next_speed(machine_.speed(), true)); }
     void slower() { machine_.set_speed(next_speed(machine_.speed(), false)); }
     void real_speed() { machine_.set_speed(1.0); }
-    // A key for the emulated keyboard: at once, or once the pause ends.
     // A key of the emulated keyboard down or up (its USB usage); held back while paused.
     void key(int usage, bool pressed);
     // Every key still down goes up (the window lost the keyboard).
     void release_keys();
+    // The keys typed for the program before an emulated moment, at the times they reached it
+    // (a key still down there goes up at the moment), for a seek that replays the run up to it.
+    std::vector<TypedKeyEvent> typed_before(pc::Nanoseconds time_ns) const;
 
     // Shown in the title for a few seconds.
     void notice(std::string text);
@@ -38,6 +42,8 @@ public:
 private:
     static constexpr std::chrono::seconds NoticeShown{4};
 
+    void post(int usage, bool pressed);
+
     pc::Machine& machine_;
     pc::Nanoseconds start_at_ns_;
     struct HeldKey {
@@ -46,6 +52,7 @@ private:
     };
     std::vector<HeldKey> held_keys_;
     std::set<int> down_;
+    std::vector<TypedKeyEvent> typed_;
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
     std::string ended_;

@@ -33,6 +33,9 @@ enum class WindowControl : std::uint8_t {
     slower,
     faster,
     real_speed,
+    seek_back,
+    seek_forward,
+    seek_start,
     mute,
 };
 

@@ -1,5 +1,6 @@
 #include "window_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,8 @@ namespace {
 
 // A program that ends within this much emulated time of reading a key ended on that key.
 constexpr pc::Nanoseconds EndedOnAKeyNs = pc::ns_from_ms(1000);
+// How far the window's seek keys move in emulated time.
+constexpr pc::Nanoseconds SeekStepNs = pc::ns_from_ms(5000);
 // How long a closed window waits for the program to stop: a program stops at its next call to
 // the PC (a port, a wait, a key test, memory it draws in), far sooner than this.
 constexpr std::chrono::milliseconds StopGrace{3000};
@@ -93,6 +96,9 @@ WindowSession::WindowSession(const RunOptions& options, const ProgramInfo& progr
         machine_.add_frame_listener(&exchange_);
         machine_.add_frame_listener(&sound_);
     }
+    // The keys of the runs before a seek, at their times.
+    for (const TypedKeyEvent& typed : options.window.typed_keys)
+        machine_.schedule(typed.time_ns, [this, typed] { machine_.key_event(typed.usage, typed.pressed); });
     if (options.window.side_view) {
         window_.toggle_side_view();
         exchange_.want_hidden_page(true);
@@ -130,6 +136,8 @@ int WindowSession::play(const ProgramMain& main)
                             "ended");
         }
     }
+    if (restart_)
+        return 0;  // nothing of this run is kept: the restart plays it again
     if (fault_)
         std::rethrow_exception(fault_);
     run_.check_faults(machine_);
@@ -271,6 +279,16 @@ void WindowSession::act(WindowControl control)
         exchange_.want_hidden_page(window_.side_view());
         redraw_ = true;
         return;
+    case WindowControl::seek_back:
+        seek(std::max<pc::Nanoseconds>(0, machine_.now() - SeekStepNs));
+        return;
+    case WindowControl::seek_forward:
+        if (!ended_)
+            seek(machine_.now() + SeekStepNs);
+        return;
+    case WindowControl::seek_start:
+        seek(0);
+        return;
     case WindowControl::mute:
         controls_.notice(sound_.toggle_mute());
         return;
@@ -299,6 +317,33 @@ void WindowSession::act(WindowControl control)
     default:
         break;
     }
+}
+
+void WindowSession::seek(pc::Nanoseconds time_ns)
+{
+    RestartRequest restart;
+    restart.start_at_ns = time_ns;
+    // Typed in the runs before this one, and in this one.
+    for (const TypedKeyEvent& typed : options_.window.typed_keys)
+        if (typed.time_ns < time_ns)
+            restart.typed_keys.push_back(typed);
+    for (const TypedKeyEvent& typed : controls_.typed_before(time_ns))
+        restart.typed_keys.push_back(typed);
+    // The window as it is now, not as it was asked for at the start.
+    restart.dropped = {"--speed", "--side-view", "--fullscreen", "--mute"};
+    if (const double speed = machine_.speed(); speed != 1.0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", speed);
+        restart.added.insert(restart.added.end(), {"--speed", text});
+    }
+    if (window_.side_view())
+        restart.added.emplace_back("--side-view");
+    if (sound_.muted())
+        restart.added.emplace_back("--mute");
+    if ((SDL_GetWindowFlags(window_.sdl_window()) & SDL_WINDOW_FULLSCREEN) != 0)
+        restart.added.emplace_back("--fullscreen");
+    restart_ = std::move(restart);
+    quit_ = true;
 }
 
 void WindowSession::toggle_fullscreen()

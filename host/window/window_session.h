@@ -15,6 +15,7 @@
 #include "options/options.h"
 #include "played_time.h"
 #include "run/run_skeleton.h"
+#include "window/restart.h"
 #include "clock_controls.h"
 #include "window_keys.h"
 #include "window_presenter.h"
@@ -34,8 +35,10 @@ public:
     WindowSession& operator=(const WindowSession&) = delete;
 
     // Plays the program until it ends and, when it leaves its last screen to be read, until a key
-    // or the close; returns the exit status.
+    // or the close; returns the exit status. A seek ends the play at once, its outputs unwritten:
+    // restart() then says how to play again.
     int play(const ProgramMain& main);
+    const std::optional<RestartRequest>& restart() const { return restart_; }
 
 private:
     // Each turn of the loop: the events, then the end of the program, then the picture.
@@ -46,6 +49,7 @@ private:
     void take_mouse(const SDL_Event& event);
     void act(WindowControl control);
     void toggle_fullscreen();
+    void seek(pc::Nanoseconds time_ns);
     // Once the program has finished: whether the window stays, to show its last screen.
     bool stays_after(const ProgramThread& thread);
     void present();
@@ -79,6 +83,7 @@ private:
     std::uint64_t host_frames_ = 0;
     ProgramOutcome outcome_;
     std::exception_ptr fault_;
+    std::optional<RestartRequest> restart_;
 };
 
 }  // namespace host

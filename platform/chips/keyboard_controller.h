@@ -40,6 +40,8 @@ public:
         full_ = true;
         return true;
     }
+    // Whether load_next would move a byte now.
+    bool byte_to_load() const { return !full_ && !waiting_.empty(); }
     std::uint8_t read_data();
     std::uint8_t read_status() const { return full_ ? 0x01 : 0x00; }
     void write_system_control(std::uint8_t value) { system_control_ = value; }

@@ -36,6 +36,9 @@ public:
         return serve_request();
     }
 
+    // Whether a request that is not masked waits (acknowledge may serve it, or one in service
+    // holds it back).
+    bool request_waiting() const { return (requests_ & ~mask_) != 0; }
     void write_command(std::uint8_t value);
     void write_data(std::uint8_t value);
     std::uint8_t read_command() const { return read_in_service_ ? in_service_ : requests_; }

@@ -24,36 +24,38 @@ public:
     {
         std::lock_guard lock(mutex_);
         keys_.push_back(key);
-        posted_ = true;
+        attention_ = true;
     }
     void post_key_event(KeyEvent event)
     {
         std::lock_guard lock(mutex_);
         key_events_.push_back(event);
-        posted_ = true;
+        attention_ = true;
     }
-    void request_stop() { stop_requested_ = true; }
+    void request_stop()
+    {
+        std::lock_guard lock(mutex_);
+        stop_requested_ = true;
+        attention_ = true;
+    }
     // The pointer: every change is kept, so that a click between two takes is not lost.
     void post_mouse(MouseInput input)
     {
         std::lock_guard lock(mutex_);
         mouse_.push_back(input);
-        posted_ = true;
+        attention_ = true;
     }
 
     // On the program's thread. Asked at every call into the machine, so the usual answer is
     // inline and takes no lock.
-    bool anything_waiting() const
-    {
-        return stop_requested_.load(std::memory_order_relaxed) || posted_.load(std::memory_order_relaxed);
-    }
+    bool anything_waiting() const { return attention_.load(std::memory_order_relaxed); }
     bool stop_requested() const { return stop_requested_; }
     // Hands each keystroke, key event and pointer change posted since the last take to press,
     // event and move, each kind in order.
     template <typename Press, typename Event, typename Move>
     void take(Press&& press, Event&& event, Move&& move)
     {
-        if (!posted_)
+        if (!attention_)
             return;
         std::lock_guard lock(mutex_);
         for (const KeyStroke& key : keys_)
@@ -65,15 +67,15 @@ public:
         for (const MouseInput& input : mouse_)
             move(input);
         mouse_.clear();
-        posted_ = false;
+        attention_ = stop_requested_.load();
     }
 
 private:
-    std::mutex mutex_;
     std::vector<KeyStroke> keys_;
     std::vector<KeyEvent> key_events_;
     std::vector<MouseInput> mouse_;
-    std::atomic<bool> posted_{false};
+    std::mutex mutex_;  // the lists, and the two flags' changes
+    std::atomic<bool> attention_{false};  // something was posted, or a stop was asked for
     std::atomic<bool> stop_requested_{false};
 };
 

@@ -12,22 +12,29 @@ BoundMachine bound;
 
 namespace {
 
-std::unique_ptr<Clock> make_clock(const MachineConfig& config)
+// Where the unused virtual clock stands on real time: past every due moment, so that the turn's
+// short cut never applies and every turn is taken in full.
+constexpr Nanoseconds TurnAlwaysDue = std::numeric_limits<Nanoseconds>::max();
+
+std::unique_ptr<RealClock> make_real_clock(const MachineConfig& config)
 {
-    if (config.real_time)
-        return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
-    return std::make_unique<VirtualClock>();
+    if (!config.real_time)
+        return nullptr;
+    return std::make_unique<RealClock>(config.real_time_from_ns, config.host_timer);
 }
 
 }  // namespace
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      clock_(make_clock(config)),
-      real_clock_(dynamic_cast<RealClock*>(clock_.get())),
+      real_clock_owned_(make_real_clock(config)),
+      clock_(real_clock_owned_ ? static_cast<Clock*>(real_clock_owned_.get()) : &virtual_clock_),
+      real_clock_(real_clock_owned_.get()),
       heap_(config.heap_first_segment, HeapEndSegment, log_),
       next_sync_ns_(vga_sync_start_of_frame(0))
 {
+    if (real_clock_ != nullptr)
+        virtual_clock_.wait_until(TurnAlwaysDue);
     power_on();
     if (config.stop_at_ns)
         schedule(*config.stop_at_ns, [] { throw MachineStopped(StopReason::time_limit); });
@@ -51,6 +58,7 @@ void Machine::power_on()
     c_random_.reset();
     bios_timer_.reset(config_.time_of_day_ns);
     spins_.reset();
+    next_due_ = 0;
     for (const AddressRange& range : AddressMap)
         map_range(range);
     bios_.power_on();
@@ -62,6 +70,7 @@ void Machine::retime_vga()
     vga_.retime(now(), frames_);
     next_sync_ns_ = vga_.timeline().sync_start_of_frame(frames_);
     controls_.set_next_sync(next_sync_ns_);
+    note_due(next_sync_ns_);  // a shorter frame may end sooner
 }
 
 Machine::~Machine()
@@ -173,6 +182,7 @@ void Machine::stop_interrupt_loop(std::uint8_t vector)
     host_fault_ = std::make_exception_ptr(ProgramFault("the program stopped: an interrupt handler " + what + ", " +
                                                        std::to_string(MaxInterruptNesting) +
                                                        " deep, past what a real PC's stack holds"));
+    next_due_ = 0;  // every later turn ends the run too
     throw MachineStopped(StopReason::host_fault);
 }
 
@@ -211,7 +221,11 @@ bool Machine::timer_hooked() const
            !vectors_.is_power_on(BiosUserTickVector);
 }
 
-void Machine::follow_timer_hooks() { bios_timer_.follow_hooks(timer_hooked(), now()); }
+void Machine::follow_timer_hooks()
+{
+    bios_timer_.follow_hooks(timer_hooked(), now());
+    note_due(bios_timer_.next_interrupt());
+}
 
 std::uint32_t Machine::poll_tick_count(unsigned byte)
 {
@@ -336,6 +350,7 @@ void Machine::delay_ms(std::uint32_t ms)
 void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 {
     scheduler_.schedule(time_ns, std::move(action));
+    note_due(time_ns);
 }
 
 void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
@@ -385,6 +400,7 @@ void Machine::key_event(int usage, bool pressed)
 {
     if (const KeyDefinition* key = key_by_usage(usage))
         send_key(*key, pressed);
+    note_interrupts_may_wait();  // its scan codes are the next turn's
 }
 
 void Machine::remove_frame_listener(FrameListener* listener)
@@ -402,6 +418,7 @@ void Machine::move_mouse(const MouseInput& input)
 {
     if (mouse_.take_input(input))
         pic_.raise(MouseIrq);
+    note_interrupts_may_wait();  // the next turn takes the request
 }
 
 void Machine::take_inbox_now()
@@ -425,6 +442,7 @@ void Machine::run_host_work(Work&& work)
         // The fault must not unwind through the program as itself: it is kept for the front end,
         // and the program is stopped as at a time limit.
         host_fault_ = std::current_exception();
+        next_due_ = 0;  // every later turn ends the run too
         throw MachineStopped(StopReason::host_fault);
     }
 }
@@ -441,14 +459,29 @@ void Machine::run_frame_sync()
 
 void Machine::wait_until(Nanoseconds time_ns)
 {
+    // While a wait is under way (a handler that waits inside it included), every turn is taken
+    // in full; so is every turn after a wait that ended the run.
+    struct Depth {
+        Machine& machine;
+        explicit Depth(Machine& m) : machine(m)
+        {
+            ++machine.wait_depth_;
+            machine.next_due_ = 0;
+        }
+        ~Depth() { --machine.wait_depth_; }
+    } depth(*this);
     for (;;) {
         take_inbox();
         take_interrupts();
         const Nanoseconds next_sync = next_sync_ns_;
         const Nanoseconds next_timer = bios_timer_.next_interrupt();
         const Nanoseconds next_event = std::min({next_sync, next_timer, scheduler_.next_time()});
-        if (next_event > time_ns)
-            break;
+        if (next_event > time_ns) {
+            clock_->wait_until(time_ns);
+            if (depth.machine.wait_depth_ == 1 && !interrupts_may_wait())
+                next_due_ = next_event;
+            return;
+        }
         clock_->wait_until(next_event);
         if (clock_->now() < next_event)
             continue;  // interrupted: the stop is taken above
@@ -464,7 +497,6 @@ void Machine::wait_until(Nanoseconds time_ns)
             run_host_work(scheduler_.take_next());
         }
     }
-    clock_->wait_until(time_ns);
 }
 
 MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
@@ -474,12 +506,5 @@ MachineBinding::MachineBinding(Machine& machine) : previous_(bound)
 }
 
 MachineBinding::~MachineBinding() { bound = previous_; }
-
-Machine& bound_machine()
-{
-    if (bound.machine == nullptr) [[unlikely]]
-        no_machine_running();
-    return *bound.machine;
-}
 
 }  // namespace pc

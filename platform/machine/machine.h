@@ -22,6 +22,7 @@
 // interrupt-driven programs poll (20h, 21h, 60h, 61h, 64h) cost a microsecond of virtual time,
 // as an ISA read does, so a loop that spins on them while a handler counts still moves on.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -141,7 +142,16 @@ public:
 
     // What the program's DOS-style calls reach.
     std::uint8_t port_in(std::uint16_t port);
-    void port_out(std::uint16_t port, std::uint8_t value);
+    // Each port of the I/O map has its own handler (machine_ports.cpp), which takes the turn its
+    // device needs; the usual write is one look-up and one call.
+    void port_out(std::uint16_t port, std::uint8_t value)
+    {
+        note_call();
+        if (port < PortCount) [[likely]]
+            port_writes_[port](*this, port, value);
+        else
+            write_beyond_io_map(port, value);
+    }
     // INT number with the registers given; out (and segments, if given) as the service leaves them.
     void interrupt(int number, const REGS& in, REGS& out, SREGS* segments = nullptr);
     static SREGS program_segments();
@@ -171,7 +181,14 @@ public:
     Nanoseconds now() const { return clock_->now(); }
     bool virtual_time() const { return clock_->is_virtual(); }
     void wait_until(Nanoseconds time_ns);
-    void sync() { wait_until(clock_->now()); }
+    // The machine's turn: whatever is due by now happens (interrupts, the frame's sync, the
+    // front end's work, keys from other threads). Nothing is due until next_due_ on virtual time,
+    // so the usual turn is a comparison.
+    void sync()
+    {
+        if (turn_due()) [[unlikely]]
+            take_turn();
+    }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
@@ -204,7 +221,13 @@ public:
         return bios_timer_.read_tick_count_and_midnight(now(), midnight_passed);
     }
     KeyStroke wait_for_keystroke();
-    KeyboardController& keyboard_controller() { return keyboard_controller_; }
+    // Whoever holds the controller may hand it bytes, each an interrupt request: the next turn
+    // is taken in full.
+    KeyboardController& keyboard_controller()
+    {
+        next_due_ = 0;
+        return keyboard_controller_;
+    }
     Bios& bios() { return bios_; }
 
     // From any thread: the window's keys and its close.
@@ -252,7 +275,12 @@ public:
     // Today's date: the start date and the midnights passed since.
     CalendarDate date() const { return date_after(config_.start_date, bios_timer_.days_passed(now())); }
     Picture scan_out() const { return vga_.scan_out(); }
-    void start_port_log() { port_log_.clear(), logging_ports_ = true; }
+    void start_port_log()
+    {
+        port_log_.clear();
+        logging_ports_ = true;
+        port_writes_ = logged_port_writes_.data();
+    }
     const std::vector<PortAccess>& port_log() const { return port_log_; }
     std::uint8_t ram_byte(std::uint32_t linear) const { return memory_.peek8(linear); }
 
@@ -264,23 +292,82 @@ private:
             retime_vga();
     }
     void retime_vga();
+    static constexpr std::uint16_t PortCount = 0x400;  // the PC decodes ten address lines for I/O
+    using PortWrite = void (*)(Machine&, std::uint16_t port, std::uint8_t value);
     // A port of the I/O map: its number, what it is, and who answers a read or takes a write
-    // (none: reads give FFh, writes are dropped).
+    // (a read of none gives FFh; drop_write drops a write). A write handler takes its device's turn itself
+    // (vga_register_turn, or none).
     struct PortRoute {
         std::uint16_t port;
         std::string_view name;
         std::uint8_t (*read)(Machine&);
-        void (*write)(Machine&, std::uint8_t);
-        // A VGA register: a vertical sync already due passes before a write, so that the frame it
-        // ends shows the state before (a start address written now is latched at the next sync).
-        // The PIT's reload takes the same turn, so timer interrupts due at the old rate run first.
-        bool vga_register;
+        PortWrite write;
     };
     static const PortRoute* port_route(std::uint16_t port);
+    // The row and the write handler of every port, worked out from the I/O map by the compiler.
+    struct PortTables {
+        std::array<const PortRoute*, PortCount> rows;
+        std::array<PortWrite, PortCount> writes;
+    };
+    static const PortTables& port_tables();
+    // While start_port_log is in force every port's write goes here first.
+    static void write_logged(Machine& machine, std::uint16_t port, std::uint8_t value);
+    void write_beyond_io_map(std::uint16_t port, std::uint8_t value);
+    // A VGA register's turn: a vertical sync already due passes before a write, so that the frame
+    // it ends shows the state before (a start address written now is latched at the next sync);
+    // what is shown may change. The PIT's reload takes the same turn, so timer interrupts due at
+    // the old rate run first.
+    void vga_register_turn()
+    {
+        sync();
+        vga_.note_register_write();
+    }
+    // The handler of a VGA register's port: the register turn, then the device's own write (a
+    // small inline function of the device, given as +[](Machine& m, std::uint8_t v) {...}).
+    // The usual write takes no turn and so needs no frame of its own: the full turn is a call
+    // apart.
+    template <auto Write>
+    static void vga_register_port(Machine& machine, std::uint16_t, std::uint8_t value)
+    {
+        if (machine.turn_due()) [[unlikely]]
+            return vga_register_port_after_turn<Write>(machine, value);
+        machine.vga_.note_register_write();
+        Write(machine, value);
+    }
+    template <auto Write>
+    [[gnu::noinline]] static void vga_register_port_after_turn(Machine& machine, std::uint8_t value)
+    {
+        machine.take_turn();
+        machine.vga_.note_register_write();
+        Write(machine, value);
+    }
+    // The same for a register that may change the frame timing (the VGA says whether it did).
+    template <auto Write>
+    static void vga_timing_port(Machine& machine, std::uint16_t port, std::uint8_t value)
+    {
+        vga_register_port<Write>(machine, port, value);
+        machine.follow_vga_timing();
+    }
+    bool turn_due() const { return virtual_clock_.now() >= next_due_ || inbox_.anything_waiting(); }
+    [[gnu::noinline]] void take_turn() { wait_until(clock_->now()); }
+    // Something new is due at time_ns (a scheduled action, a timer interrupt at a new rate).
+    void note_due(Nanoseconds time_ns) { next_due_ = std::min(next_due_, time_ns); }
+    // After a change outside a wait that may let an interrupt request in (a scan code read, an
+    // EOI, a mask): the next turn takes it.
+    void note_interrupts_may_wait()
+    {
+        if (interrupts_may_wait())
+            next_due_ = 0;
+    }
+    bool interrupts_may_wait() const { return keyboard_controller_.byte_to_load() || pic_.request_waiting(); }
     // A read of a port of the interrupt controller or the keyboard controller: the machine's turn
     // first (a waiting interrupt runs), and the microsecond of an ISA read.
     std::uint8_t read_interrupt_port(std::uint8_t (*read)(Machine&));
     void write_interrupt_controller(std::uint8_t value, bool data);
+    void write_timer(std::uint8_t value, bool control);
+    // A sequencer register other than the Map Mask: out of line, so that the Map Mask's write
+    // needs no frame of its own.
+    [[gnu::noinline]] static void write_other_sequencer_register(Machine& machine, std::uint8_t value);
     // Every device to its power-on values, the address map built, the BIOS's start-up mode set.
     void power_on();
     void map_range(const AddressRange& range);
@@ -315,7 +402,11 @@ private:
     void wait_for_a_key();
 
     MachineConfig config_;
-    std::unique_ptr<Clock> clock_;
+    // The clock: virtual_clock_ on virtual time, else the real clock (virtual_clock_ then stands
+    // past every moment, for the turn's short cut).
+    VirtualClock virtual_clock_;
+    std::unique_ptr<RealClock> real_clock_owned_;
+    Clock* clock_;
     RealClock* real_clock_ = nullptr;  // clock_, on real time
     Memory memory_;
     PageStore ram_ = PageStore(ConventionalLast + 1);
@@ -352,7 +443,19 @@ private:
     Scheduler scheduler_;
     int scheduled_keys_ = 0;
     bool logging_ports_ = false;
+    static constexpr std::array<PortWrite, PortCount> logged_port_writes_ = [] {
+        std::array<PortWrite, PortCount> all{};
+        all.fill(write_logged);
+        return all;
+    }();
+    const PortWrite* port_writes_ = port_tables().writes.data();
     std::vector<PortAccess> port_log_;
+    // The turn's short cut: the moment before which no turn has anything to do (virtual time;
+    // on real time the virtual clock stands past every moment): the earliest of the next frame sync, timer interrupt
+    // and scheduled action, as the last wait worked it out, lowered by whatever became due since (note_due), and 0
+    // while an interrupt request waits or a wait is under way.
+    Nanoseconds next_due_ = 0;
+    int wait_depth_ = 0;
 
     HostInbox inbox_;
     RealTimeControls controls_{real_clock_};
@@ -371,6 +474,11 @@ private:
     BoundMachine previous_;
 };
 
-Machine& bound_machine();
+inline Machine& bound_machine()
+{
+    if (bound.machine == nullptr) [[unlikely]]
+        no_machine_running();
+    return *bound.machine;
+}
 
 }  // namespace pc

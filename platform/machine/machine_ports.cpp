@@ -1,5 +1,9 @@
 // The I/O map of the emulated PC: every port it answers, in port order, with what it is and who
 // answers it. A port not listed reads FFh and drops writes, as an empty ISA bus does.
+//
+// A write goes straight to its port's handler through a table of all 400h ports that the
+// compiler works out from the map; each handler takes its device's turn itself (a VGA register's
+// is vga_register_turn). A read looks its row up through an index of the same size.
 
 #include <array>
 
@@ -9,52 +13,42 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t PortIndexSize = 0x400;  // the PC decodes ten address lines for I/O
+using M = Machine;
+using P = std::uint16_t;
+using V = std::uint8_t;
 
-template <std::size_t Count>
-constexpr std::array<std::uint8_t, PortIndexSize> port_index(const auto (&map)[Count])
-{
-    static_assert(Count < 0xFF, "the index keeps a row number in a byte");
-    std::array<std::uint8_t, PortIndexSize> index{};
-    for (std::size_t row = 0; row < Count; ++row) {
-        // Evaluated by the compiler: a map out of port order stops the build here.
-        if (map[row].port >= PortIndexSize || (row > 0 && map[row].port <= map[row - 1].port))
-            throw "the I/O map must list each port once, in port order, below 400h";
-        index[map[row].port] = static_cast<std::uint8_t>(row + 1);
-    }
-    return index;
-}
+// Ports with no writer (in the map: read-only ones; outside it: every one) drop the write, as an
+// empty ISA bus does.
+void drop_write(M&, P, V) {}
 
 }  // namespace
 
-const Machine::PortRoute* Machine::port_route(std::uint16_t port)
+const Machine::PortTables& Machine::port_tables()
 {
-    using M = Machine;
-    using V = std::uint8_t;
     static constexpr PortRoute map[] = {
         {PicCommandPort, "interrupt controller: EOI and commands (write), request or in-service register (read)",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.pic_.read_command(); }); },
-         [](M& m, V v) { m.write_interrupt_controller(v, false); }, false},
+         [](M& m, P, V v) { m.write_interrupt_controller(v, false); }},
         {PicDataPort, "interrupt controller: mask register",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.pic_.read_data(); }); },
-         [](M& m, V v) { m.write_interrupt_controller(v, true); }, false},
+         [](M& m, P, V v) { m.write_interrupt_controller(v, true); }},
         {PitCounter0Port, "PIT counter 0: reload value (write), count or latched count (read), low byte then high",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.pit_.read_counter0(n.now()); }); },
-         [](M& m, V v) { m.pit_.write_counter0(v, m.now()); }, true},
+         [](M& m, P, V v) { m.write_timer(v, false); }},
         {PitCounter2Port, "PIT counter 2: the speaker's tone (count or latched count, in the control byte's order)",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.speaker_.read_counter(n.now()); }); },
-         [](M& m, V v) { m.speaker_.write_counter(v, m.now()); }, false},
+         [](M& m, P, V v) { m.speaker_.write_counter(v, m.now()); }},
         {PitControlPort, "PIT mode/command: counter 0's to the timer, counter 2's and read-back to the speaker",
          nullptr,
-         [](M& m, V v) {
-             m.pit_.write_control(v, m.now());
+         [](M& m, P, V v) {
+             m.write_timer(v, true);
              m.speaker_.write_timer_control(v, m.now());
-         },
-         false},
+         }},
         {KeyboardDataPort, "keyboard controller: scan code",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); },
-         nullptr, false},
-        {SystemControlPort, "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
+         drop_write},
+        {SystemControlPort,
+         "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
          [](M& m) {
              return m.read_interrupt_port([](M& n) {
                  constexpr std::uint8_t SpeakerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
@@ -62,60 +56,77 @@ const Machine::PortRoute* Machine::port_route(std::uint16_t port)
                                                   n.speaker_.port_b_bits(n.now()));
              });
          },
-         [](M& m, V v) {
+         [](M& m, P, V v) {
              m.keyboard_controller_.write_system_control(v);
              m.speaker_.write_port_b(v, m.now());
-         },
-         false},
+         }},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); }, nullptr,
-         false},
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_status(); }); },
+         drop_write},
         {AttributePort, "VGA attribute controller: index, then data, by the flip-flop (write); index (read)",
-         [](M& m) { return m.vga_.read_attribute_index(); }, [](M& m, V v) { m.vga_.write_attribute(v); }, true},
+         [](M& m) { return m.vga_.read_attribute_index(); },
+         M::vga_register_port<[](M& m, V v) { m.vga_.write_attribute(v); }>},
         {AttributeReadPort, "VGA attribute controller data (read)", [](M& m) { return m.vga_.read_attribute_data(); },
-         nullptr, true},
+         drop_write},
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
-         [](M& m, V v) { m.vga_.write_misc_output(v); }, true},
+         M::vga_timing_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
-         [](M& m, V v) { m.vga_.select_sequencer(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }>},
         {SequencerDataPort, "VGA sequencer data", [](M& m) { return m.vga_.read_sequencer(); },
-         [](M& m, V v) { m.vga_.write_sequencer(v); }, true},
+         M::vga_register_port<[](M& m, V v) {
+             if (!m.vga_.write_map_mask_if_selected(v))
+                 write_other_sequencer_register(m, v);
+         }>},
         {DacPixelMaskPort, "DAC pixel mask", [](M& m) { return m.vga_.dac().pixel_mask(); },
-         [](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }>},
         {DacReadIndexPort, "DAC state (read), read index (write)", [](M& m) { return m.vga_.dac().read_state(); },
-         [](M& m, V v) { m.vga_.dac().write_read_index(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_read_index(v); }>},
         {DacWriteIndexPort, "DAC write index", [](M& m) { return m.vga_.dac().read_write_index(); },
-         [](M& m, V v) { m.vga_.dac().write_write_index(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_write_index(v); }>},
         {DacDataPort, "DAC data: red, green, blue in turn", [](M& m) { return m.vga_.dac().read_data(); },
-         [](M& m, V v) { m.vga_.dac().write_data(v); }, true},
-        {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, nullptr,
-         true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_data(v); }>},
+        {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, drop_write},
         {GraphicsIndexPort, "VGA graphics controller index", [](M& m) { return m.vga_.graphics().index(); },
-         [](M& m, V v) { m.vga_.select_graphics(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }>},
         {GraphicsDataPort, "VGA graphics controller data", [](M& m) { return m.vga_.read_graphics(); },
-         [](M& m, V v) { m.vga_.write_graphics(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.write_graphics(v); }>},
         {CrtcIndexPort, "VGA CRT controller index", [](M& m) { return m.vga_.crtc().index(); },
-         [](M& m, V v) { m.vga_.select_crtc(v); }, true},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }>},
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
-         [](M& m, V v) { m.vga_.write_crtc(v); }, true},
+         M::vga_timing_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
         {InputStatus1Port,
          "VGA input status 1: retrace and display enable, from the frame timing; resets the attribute flip-flop",
          [](M& m) {
              m.vga_.reset_attribute_flip_flop();
              return m.poll_input_status();
          },
-         nullptr, true},
+         drop_write},
     };
-    static constexpr std::array<std::uint8_t, PortIndexSize> index = port_index(map);
-    if (port >= PortIndexSize || index[port] == 0)
-        return nullptr;
-    return &map[index[port] - 1];
+    static constexpr PortTables tables = [] {
+        PortTables built{};
+        built.writes.fill(drop_write);
+        for (std::size_t row = 0; row < std::size(map); ++row) {
+            // Evaluated by the compiler: a map out of port order stops the build here.
+            if (map[row].port >= PortCount || (row > 0 && map[row].port <= map[row - 1].port))
+                throw "the I/O map must list each port once, in port order, below 400h";
+            built.rows[map[row].port] = &map[row];
+            built.writes[map[row].port] = map[row].write;
+        }
+        return built;
+    }();
+    return tables;
+}
+
+const Machine::PortRoute* Machine::port_route(std::uint16_t port)
+{
+    return port < PortCount ? port_tables().rows[port] : nullptr;
 }
 
 std::uint8_t Machine::read_interrupt_port(std::uint8_t (*read)(Machine&))
 {
     sync();
     const std::uint8_t value = read(*this);
+    note_interrupts_may_wait();  // a scan code read lets the next one in
     clock_->charge(PollCostNs);
     return value;
 }
@@ -128,6 +139,24 @@ void Machine::write_interrupt_controller(std::uint8_t value, bool data)
         pic_.write_command(value);
     follow_timer_hooks();  // a new vector base may put the timer on another vector
     take_interrupts();     // an EOI or a cleared mask bit lets a waiting request in
+    note_interrupts_may_wait();
+}
+
+void Machine::write_other_sequencer_register(Machine& machine, std::uint8_t value)
+{
+    machine.vga_.write_sequencer(value);
+    machine.follow_vga_timing();  // the clocking mode
+}
+
+void Machine::write_timer(std::uint8_t value, bool control)
+{
+    if (control) {
+        pit_.write_control(value, now());
+    } else {
+        vga_register_turn();
+        pit_.write_counter0(value, now());
+    }
+    note_due(bios_timer_.next_interrupt());  // at the new rate
 }
 
 std::uint8_t Machine::port_in(std::uint16_t port)
@@ -140,20 +169,16 @@ std::uint8_t Machine::port_in(std::uint16_t port)
     return value;
 }
 
-void Machine::port_out(std::uint16_t port, std::uint8_t value)
+void Machine::write_logged(Machine& machine, std::uint16_t port, std::uint8_t value)
 {
-    note_call();
+    machine.port_log_.push_back({port, value, true});
+    port_tables().writes[port](machine, port, value);
+}
+
+void Machine::write_beyond_io_map(std::uint16_t port, std::uint8_t value)
+{
     if (logging_ports_)
         port_log_.push_back({port, value, true});
-    const PortRoute* route = port_route(port);
-    if (route == nullptr || route->write == nullptr)
-        return;
-    if (route->vga_register) {
-        sync();
-        vga_.note_register_write();
-    }
-    route->write(*this, value);
-    follow_vga_timing();
 }
 
 }  // namespace pc

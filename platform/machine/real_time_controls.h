@@ -26,7 +26,12 @@ public:
     }
     bool paused() const { return clock_ != nullptr && clock_->paused(); }
     // To the start of the next vertical sync, where the frame is handed to the front end.
-    void step_frame();
+    // (Inline: the window's module reaches it, and needs nothing of the program's for it.)
+    void step_frame()
+    {
+        if (clock_ != nullptr)
+            clock_->run_to(next_sync_ns_.load(std::memory_order_relaxed));
+    }
     // The machine says when that is, as the frames go and whenever the VGA is retimed.
     void set_next_sync(Nanoseconds time_ns) { next_sync_ns_.store(time_ns, std::memory_order_relaxed); }
 

@@ -182,6 +182,16 @@ public:
         sequencer_.write(value);
         plane_write_mask_ = value & 0x0F;
     }
+    // The Map Mask, which mode X programs write for nearly every store, without a call: false,
+    // writing nothing, when another sequencer register is selected (write_sequencer takes it).
+    bool write_map_mask_if_selected(std::uint8_t value)
+    {
+        if (sequencer_.index() != SeqMapMask)
+            return false;
+        sequencer_[SeqMapMask] = value;
+        plane_write_mask_ = value & 0x0F;
+        return true;
+    }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
     void write_graphics(std::uint8_t value)

@@ -66,6 +66,14 @@ def check(name, work, status, out, err, text):
     elif word == "quiet":
         if err.strip():
             fail(name, f"standard error: {err.strip()[-400:]}")
+    elif word == "error":
+        if rest not in err:
+            fail(name, f"standard error has no {rest!r}: {err[-400:]!r}")
+    elif word == "folder":
+        held = sorted(os.listdir(work))
+        want = [] if rest == "-" else sorted(rest.split(","))
+        if held != want:
+            fail(name, f"the folder holds {held}, expected {want}")
     elif word == "size":
         size = "%dx%d" % picture(work, args[0]).size
         if size != args[1]:

@@ -20,9 +20,18 @@ done
 headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
 expected="./orbilo/compat/bios.h ./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h \
 ./orbilo/compat/stdlib.h ./orbilo/compat/string.h ./orbilo/compat/time.h ./orbilo/dos.h ./orbilo/dos_c.h ./orbilo/dos_rand.h \
-./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h ./orbilo/pc_run.h ./orbilo/pc_services.h ./orbilo/regs.h "
+./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h ./orbilo/needs_cxx20.h ./orbilo/pc_run.h ./orbilo/pc_services.h \
+./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"
 ls "$work/prefix"/lib*/pkgconfig/orbilo.pc >/dev/null 2>&1 || fail "no pkg-config file"
+ls "$work/prefix"/lib*/orbilo/liborbilo_window.so >/dev/null 2>&1 || fail "the window's module is not installed"
+# Installed as a package is: the programs and libraries without their debug information.
+for f in "$work/prefix"/bin/* "$work/prefix"/lib*/liborbilo_*.a; do
+  ! readelf -S --wide "$f" 2>/dev/null | grep -q '\.debug_info' || fail "installed with debug information: ${f#$work/prefix/}"
+done
+for page in man6/orbilo.6 man1/pcxview.1 man1/pcxload.1 man6/fire.6; do
+  [[ -e "$work/prefix/share/man/$page" ]] || fail "not installed: share/man/$page"
+done
 
 mkdir -p "$work/src"
 cat >"$work/src/consumer.cpp" <<'CPP'
@@ -96,6 +105,11 @@ pc_dir=$(dirname "$(ls "$work/prefix"/lib*/pkgconfig/orbilo.pc | head -1)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs orbilo) || fail "pkg-config cannot read orbilo.pc"
 c++ -std=c++20 "$work/src/consumer.cpp" $flags -o "$work/consumer-pc" 2>"$work/pc.log" || fail "pkg-config build: $(tail -5 "$work/pc.log")"
 check_run "$work/consumer-pc" pkg-config
+# A consumer built as C++17 is told first what it needs.
+c++ -std=c++17 -c "$work/src/consumer.cpp" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags orbilo) -o "$work/old.o" \
+  2>"$work/old.log" && fail "a C++17 build of the consumer compiled"
+grep -m1 'error' "$work/old.log" | grep -q "orbilo's headers need C++20" ||
+  fail "a C++17 build's first error: $(grep -m1 error "$work/old.log")"
 
 # A port on the old header names: they are found only through the compatibility folder.
 cat >"$work/src/port.cpp" <<'CPP'

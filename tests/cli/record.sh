@@ -118,11 +118,13 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
         "$orbilo" --headless --run-for 0.3s --record "v.$container" >/dev/null 2>err.txt
         status=$?
         check "$container: exit 0 ($(cat err.txt))" test $status -eq 0
-        probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=width,height,nb_read_frames,sample_aspect_ratio \
+        probe=$(ffprobe -v error -count_frames -select_streams v -show_entries \
+            stream=width,height,nb_read_frames,sample_aspect_ratio,color_range,color_space,color_transfer,color_primaries \
             -of default=nw=1 "v.$container" | tr '\n' ' ')
+        colours="color_range=tv color_space=smpte170m color_transfer=iec61966-2-1 color_primaries=bt709"
         case $container in
-        mp4) want="width=640 height=400 sample_aspect_ratio=5:6 nb_read_frames=$video_frames " ;;
-        webm) want="width=640 height=480 sample_aspect_ratio=1:1 nb_read_frames=$video_frames " ;;
+        mp4) want="width=640 height=400 sample_aspect_ratio=5:6 $colours nb_read_frames=$video_frames " ;;
+        webm) want="width=640 height=480 sample_aspect_ratio=1:1 $colours nb_read_frames=$video_frames " ;;
         esac
         check "$container: '$probe' is '$want'" test "$probe" = "$want"
         "$orbilo" --headless --run-for 0.3s --record "again.$container" >/dev/null 2>&1

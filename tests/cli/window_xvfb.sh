@@ -16,6 +16,8 @@
 #   - SIGTERM ends a run by that signal and leaves no unfinished picture;
 #   - closing the window ends a program that loops without a call to the PC (no process left
 #     spinning), and leaves no unfinished picture;
+#   - a seek starts the program again in a fresh process, at the moment asked for, with the keys
+#     typed before it;
 #   - a lost X connection (the server gone, or this client killed by xdotool windowkill) ends the
 #     run in one line of our own, status 1, and leaves no hidden temporary file;
 #   - a program's sound plays (SDL's dummy device) and F12+M turns it off; with no audio device
@@ -284,6 +286,30 @@ finish "ESC did not end key_probe"
 expected=$'ready\nkey 112 0\nkey 91 0\nkey 93 0\nkey 8 0\nkey 46 0\nkey 27 0'
 [[ $(cat out12.txt) == "$expected" ]] || fail "the program did not get the keys it should: $(cat out12.txt)"
 ls key_probe-*.png >/dev/null 2>&1 && fail "F12 held with another key saved a screenshot"
+
+# 15. Seeks: F12+Right replays the run from the start on virtual time to 5 s on, with the key
+# typed before; F12+Home plays again from the start with no key. The process stays the same (so
+# its parent waits on it), its program starts afresh each time.
+lines_of() { grep -c -x -- "$2" "$1" 2>/dev/null; }
+count_is() { [[ $(lines_of "$1" "$2") -eq $3 ]]; }
+start out15.txt err15.txt "$key_probe"
+wait_for "$bound" has_window "$run" || fail "no window appeared for the seek test"
+type_keys "$(window_of "$run")" a
+wait_for "$bound" has_line out15.txt "key 97 0" || fail "the seek test's key did not arrive: $(cat out15.txt)"
+type_keys "$(window_of "$run")" F12+Right
+wait_for "$bound" count_is out15.txt ready 2 || fail "F12+Right did not start the program again: $(cat out15.txt)"
+wait_for "$bound" count_is out15.txt "key 97 0" 2 || fail "the seek did not replay the key typed: $(cat out15.txt)"
+[[ $(tr '\0' ' ' <"/proc/$run/cmdline") == *" --start-at "*"s --typed-keys +04@"*"s,-04@"*"s -- " ]] ||
+  fail "the seek's command line: $(tr '\0' ' ' <"/proc/$run/cmdline")"
+wait_for "$bound" has_window "$run" || fail "no window after the seek"
+type_keys "$(window_of "$run")" F12+Home
+wait_for "$bound" count_is out15.txt ready 3 || fail "F12+Home did not start the program again: $(cat out15.txt)"
+wait_for "$bound" has_window "$run" || fail "no window after the seek to the start"
+type_keys "$(window_of "$run")" Escape
+finish "ESC did not end the program after the seeks"
+((status == 0)) || fail "the seek test ended with status $status: $(cat err15.txt)"
+[[ $(cat out15.txt) == $'ready\nkey 97 0\nready\nkey 97 0\nready\nkey 27 0' ]] ||
+  fail "the runs of the seek test printed: $(cat out15.txt)"
 
 # 13. A program looping without a call to the PC ends with its window: the process does not keep
 # spinning. With no output asked for, status 0; with --png, status 1 and nothing left behind.

@@ -31,6 +31,8 @@
 // its return value is the exit status when it runs to its end. A program that ends itself through
 // DOS (INT 21h function 4Ch) gives the return code in AL as the exit status.
 
+#include "orbilo/needs_cxx20.h"
+
 // An option of the program's own: listed in --help and handed to the program with its value.
 struct pc_option {
     const char* name = nullptr;      // as "--level"; a pc_option with no name ends a list

@@ -14,6 +14,8 @@
 // A huge pointer (huge_ptr) is a far pointer whose arithmetic carries into the segment: it is
 // kept normalised (offset below 16), so it walks across 64 KB boundaries.
 
+#include "needs_cxx20.h"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
