@@ -81,6 +81,50 @@ void BM_ScanOut13h_Indexed_Then_Rgb32(benchmark::State& state)
 }
 BENCHMARK(BM_ScanOut13h_Indexed_Then_Rgb32);
 
+// The paths the 16-colour and tweaked modes take, which the demo never does: a mode 12h frame
+// scanned out (four plane bits a pixel through the attribute palette), and a pixel drawn the way
+// a paint program drew it (write mode 2 under the bit mask, one read for the latches).
+void BM_ScanOut12h_Indexed(benchmark::State& state)
+{
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    REGS regs;
+    regs.x.ax = 0x0012;
+    int86(0x10, &regs, &regs);
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        outp(0x3C4, 0x02), outp(0x3C5, static_cast<std::uint8_t>(1u << plane));
+        for (unsigned offset = 0; offset < 38400; ++offset)
+            pc::bound_memory().write8(0xA0000 + offset, static_cast<std::uint8_t>(offset * (plane + 3)));
+    }
+    pc::Picture picture;
+    for (auto _ : state) {
+        machine.vga().scan_out(picture);
+        benchmark::DoNotOptimize(picture.indexes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScanOut12h_Indexed);
+
+void BM_WriteMode2Pixel(benchmark::State& state)
+{
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    REGS regs;
+    regs.x.ax = 0x0012;
+    int86(0x10, &regs, &regs);
+    outp(0x3CE, 0x05), outp(0x3CF, 0x02);
+    unsigned x = 0;
+    for (auto _ : state) {
+        outp(0x3CE, 0x08), outp(0x3CF, static_cast<std::uint8_t>(0x80 >> (x & 7)));
+        const std::uint32_t at = 0xA0000 + (x >> 3) % 38400;
+        benchmark::DoNotOptimize(pc::bound_memory().read8(at));
+        pc::bound_memory().write8(at, static_cast<std::uint8_t>(x));
+        ++x;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteMode2Pixel);
+
 const bench::RegisterRatio write_pixel("Write_Pixel: emulated / plain array", "BM_WritePixel_Emulated",
                                        "BM_WritePixel_PlainArray", 2.0);
 

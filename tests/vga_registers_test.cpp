@@ -316,6 +316,27 @@ TEST_F(VgaRegisters, WriteProtectKeepsTheHorizontalTimingButNotLineCompareBit8)
     EXPECT_NEAR(machine.vga().timeline().timing().frame_hz(), 70.086, 0.001);
 }
 
+// A retrace start past the vertical total never comes on a card (the line counter never gets
+// there); the model gives it the last line, so a program waiting for the retrace goes on.
+TEST_F(VgaRegisters, ARetraceBeyondTheTotalStillComesOnceAFrame)
+{
+    set_mode(0x13);
+    crtc(0x11, 0x0E);
+    crtc(0x10, 0xFF);
+    crtc(0x07, 0x1F | 0x80);  // retrace start 2FFh: past 449 lines
+    const pc::VgaTiming& timing = machine.vga().timeline().timing();
+    EXPECT_EQ(timing.sync_first_line, timing.lines - 1);
+    const std::int64_t synced = machine.frames_synced();
+    for (int i = 0; i < 3; ++i) {
+        while (inp(0x3DA) & 0x08) {
+        }
+        while (!(inp(0x3DA) & 0x08)) {
+        }
+    }
+    EXPECT_GE(machine.frames_synced() - synced, 2);
+    EXPECT_NEAR(timing.frame_hz(), 70.086, 0.001);
+}
+
 // Mode X at 320 x 240, page at 8000h, split at line 200 of 480 showing address 0 beneath, panned
 // by a pixel above the split only.
 TEST_F(VgaRegisters, SplitScreenRestartsAtAddressZeroAndPanningStopsThere)

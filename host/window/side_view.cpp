@@ -1,7 +1,6 @@
 #include "side_view.h"
 
 #include <cstdio>
-#include <string>
 
 #include "bios/bios_font.h"
 
@@ -16,10 +15,10 @@ constexpr std::uint32_t GridLine = 0x282828;
 constexpr int CellSide = SidePanelSide / PaletteGridSide;
 constexpr int PlaneSide = 256;
 
-void draw_text(std::vector<std::uint32_t>& pixels, int side, int x, int y, const std::string& text, std::uint32_t colour)
+void draw_text(std::vector<std::uint32_t>& pixels, int side, int x, int y, const char* text, std::uint32_t colour)
 {
-    for (const char c : text) {
-        const unsigned code = static_cast<unsigned char>(c);
+    for (; *text != 0; ++text) {
+        const unsigned code = static_cast<unsigned char>(*text);
         const std::uint8_t* glyph = code < 128 ? &pc::bios_font_8x8[code * pc::GlyphBytes] : pc::bios_font_no_glyph.data();
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 8; ++column)
@@ -46,8 +45,8 @@ std::vector<std::uint32_t> side_panel(const pc::VgaReport& report, const pc::Pic
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(SidePanelSide) * SidePanelSide, Paper);
     draw_text(pixels, SidePanelSide, 0, 0, "VGA", Label);
     int y = 10;
-    for (const std::string& line : pc::vga_report_lines(report)) {
-        draw_text(pixels, SidePanelSide, 0, y, line, Ink);
+    for (const auto& line : pc::vga_report_lines(report)) {
+        draw_text(pixels, SidePanelSide, 0, y, line.data(), Ink);
         y += 10;
     }
     char dac[64];
@@ -87,7 +86,8 @@ std::vector<std::uint32_t> planes_view(const std::vector<std::uint8_t>& planes)
                 const std::uint32_t level = bytes[y * PlaneSide + x];
                 pixels[static_cast<std::size_t>(top + y) * PlanesSide + left + x] = level << 16 | level << 8 | level;
             }
-        draw_text(pixels, PlanesSide, left + 2, top + 2, "plane " + std::to_string(plane), Label);
+        const char label[] = {'p', 'l', 'a', 'n', 'e', ' ', static_cast<char>('0' + plane), 0};
+        draw_text(pixels, PlanesSide, left + 2, top + 2, label, Label);
     }
     return pixels;
 }

@@ -123,12 +123,6 @@ const ModeRegisters* mode_registers(std::uint8_t mode)
     }
 }
 
-// The CRTC registers that shape the frame timing.
-constexpr bool times_the_frame(std::uint8_t crtc_index)
-{
-    return crtc_index <= CrtcOverflow || (crtc_index >= 0x10 && crtc_index <= 0x12);
-}
-
 }  // namespace
 
 std::string_view unmodelled_name(Unmodelled what)
@@ -297,47 +291,20 @@ void Vga::write_misc_output(std::uint8_t value)
     note_timing_write();
 }
 
-void Vga::write_sequencer(std::uint8_t value)
+void Vga::write_other_sequencer(std::uint8_t value)
 {
     const bool was_chained = chained();
     sequencer_.write(value);
-    switch (sequencer_.index()) {
-    case SeqClockingMode:
+    if (sequencer_.index() == SeqClockingMode)
         note_timing_write();
-        break;
-    case SeqMapMask:
-        plane_write_mask_ = value & 0x0F;
-        break;
-    case SeqMemoryMode:
-        if (chained() != was_chained)
-            map_window();
-        break;
-    default:
-        break;
-    }
-}
-
-void Vga::write_graphics(std::uint8_t value)
-{
-    graphics_.write(value);
-    const bool was_plain = plain_stores_;
-    follow_graphics_state();
-    if (plain_stores_ != was_plain && chained())
+    else if (sequencer_.index() == SeqMemoryMode && chained() != was_chained)
         map_window();
 }
 
-void Vga::write_crtc(std::uint8_t value)
+void Vga::write_protected_crtc(std::uint8_t value)
 {
-    const std::uint8_t index = crtc_.index();
-    // 11h bit 7 protects 00h-07h, all but the line compare's bit 8 in the overflow register.
-    if ((crtc_[CrtcVerticalRetraceEnd] & CrtcWriteProtect) && index <= CrtcOverflow) {
-        if (index == CrtcOverflow)
-            crtc_[CrtcOverflow] = static_cast<std::uint8_t>((crtc_[CrtcOverflow] & ~0x10) | (value & 0x10));
-        return;
-    }
-    crtc_.write(value);
-    if (times_the_frame(index))
-        note_timing_write();
+    if (crtc_.index() == CrtcOverflow)
+        crtc_[CrtcOverflow] = static_cast<std::uint8_t>((crtc_[CrtcOverflow] & ~0x10) | (value & 0x10));
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
-// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller
-// and CRT controller register files, the DAC, and the scan-out of the current state to a picture.
+// The emulated VGA: 256 KB of display memory in four planes, the sequencer, graphics controller,
+// CRT controller and attribute controller registers, the DAC, and the scan-out of the current
+// state to a picture.
 // Input status 1 comes from the frame timing (vga_timing.h).
 //
 // Display memory as the CPU sees it through A000:0000-FFFF:
@@ -21,7 +22,9 @@
 // four latches that every load fills, write modes 0-3 with set/reset, data rotate, the logical
 // function and the bit mask, and read modes 0 and 1 with colour compare. While it is in its
 // power-on state (write mode 0, nothing rotated, replaced or masked) chained memory stays plain
-// memory to the address map, so mode 13h programs pay nothing for it.
+// memory to the address map, so mode 13h programs pay nothing for it; loads made then leave the
+// latches as they were (a card would fill them: a chain-4 latch trick sets the controller first).
+// The attribute controller (vga_attribute.h) stands between the planes and the DAC.
 //
 // The picture is taken whole at each vertical sync, from the start address latched there: what
 // a program changes while the rows are being shown appears in the next frame, never in a part of
@@ -169,7 +172,16 @@ public:
     void write_misc_output(std::uint8_t value);
     std::uint8_t misc_output() const { return misc_output_; }
     void select_sequencer(std::uint8_t index) { sequencer_.select(index); }
-    void write_sequencer(std::uint8_t value);
+    // The Map Mask, which mode X programs write for every few pixels, inline; the rest out of line.
+    void write_sequencer(std::uint8_t value)
+    {
+        if (sequencer_.index() != SeqMapMask) {
+            write_other_sequencer(value);
+            return;
+        }
+        sequencer_.write(value);
+        plane_write_mask_ = value & 0x0F;
+    }
     // The Map Mask, which mode X programs write for nearly every store, without a call: false,
     // writing nothing, when another sequencer register is selected (write_sequencer takes it).
     bool write_map_mask_if_selected(std::uint8_t value)
@@ -182,10 +194,29 @@ public:
     }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
-    void write_graphics(std::uint8_t value);
+    void write_graphics(std::uint8_t value)
+    {
+        graphics_.write(value);
+        const bool was_plain = plain_stores_;
+        follow_graphics_state();
+        if (plain_stores_ != was_plain && chained())
+            map_window();
+    }
     std::uint8_t read_graphics() const { return graphics_.read(); }
     void select_crtc(std::uint8_t index) { crtc_.select(index); }
-    void write_crtc(std::uint8_t value);
+    void write_crtc(std::uint8_t value)
+    {
+        const std::uint8_t index = crtc_.index();
+        // 11h bit 7 protects 00h-07h, all but the line compare's bit 8 in the overflow register.
+        if (index <= CrtcOverflow && (crtc_[CrtcVerticalRetraceEnd] & CrtcWriteProtect)) {
+            write_protected_crtc(value);
+            return;
+        }
+        crtc_.write(value);
+        // The registers that shape the frame timing: 00h-07h and 10h-12h.
+        if (index <= CrtcOverflow || (index >= 0x10 && index <= 0x12))
+            note_timing_write();
+    }
     std::uint8_t read_crtc() const { return crtc_.read(); }
     // 3C0h (index and data by the flip-flop), 3C1h; reading 3DAh resets the flip-flop.
     void write_attribute(std::uint8_t value) { attribute_.write(value); }
@@ -300,7 +331,13 @@ private:
     void note_timing_write() { timing_changed_ = true; }
     void note_unmodelled_state();
     // The graphics controller (vga_graphics.cpp).
-    void follow_graphics_state();
+    void follow_graphics_state()
+    {
+        plain_stores_ = (graphics_[GcGraphicsMode] & 0x03) == 0 && graphics_[GcEnableSetReset] == 0 &&
+                        graphics_[GcDataRotate] == 0 && graphics_[GcBitMask] == 0xFF;
+    }
+    void write_other_sequencer(std::uint8_t value);
+    void write_protected_crtc(std::uint8_t value);
     std::uint8_t load(std::uint32_t offset, unsigned plane);
     void store(std::uint32_t offset, std::uint8_t value, unsigned plane_mask);
     void fill_unchained(std::uint32_t offset, std::uint8_t value, std::uint32_t count);

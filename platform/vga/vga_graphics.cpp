@@ -43,12 +43,6 @@ WindowAddress window_address(bool chained, std::uint32_t linear)
 
 }  // namespace
 
-void Vga::follow_graphics_state()
-{
-    plain_stores_ = (graphics_[GcGraphicsMode] & 0x03) == 0 && graphics_[GcEnableSetReset] == 0 &&
-                    graphics_[GcDataRotate] == 0 && graphics_[GcBitMask] == 0xFF;
-}
-
 std::uint8_t Vga::load(std::uint32_t offset, unsigned plane)
 {
     const std::uint8_t* bytes = vram_.data() + vram_index(0, offset & 0xFFFF);

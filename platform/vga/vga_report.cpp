@@ -44,29 +44,23 @@ VgaReport vga_report(const Vga& vga, const Picture& picture, std::int64_t frame,
     return report;
 }
 
-std::vector<std::string> vga_report_lines(const VgaReport& r)
+VgaReportText vga_report_lines(const VgaReport& r)
 {
-    std::vector<std::string> lines;
-    char line[64];
-    std::snprintf(line, sizeof line, "frame %lld  %.3f s", static_cast<long long>(r.frame), seconds_from_ns(r.time_ns));
-    lines.emplace_back(line);
-    lines.push_back(r.mode);
-    std::snprintf(line, sizeof line, "%d x %d at %.2f Hz", r.width, r.height, r.frame_hz);
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "%lld lines, %.2f kHz", static_cast<long long>(r.lines_per_frame), r.line_khz);
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "start %04Xh", r.start_address);
-    lines.emplace_back(line);
+    VgaReportText lines{};
+    const auto line = [&lines](std::size_t n) { return lines[n].data(); };
+    constexpr std::size_t size = 40;
+    std::snprintf(line(0), size, "frame %lld  %.3f s", static_cast<long long>(r.frame), seconds_from_ns(r.time_ns));
+    std::snprintf(line(1), size, "%s", r.mode);
+    std::snprintf(line(2), size, "%d x %d at %.2f Hz", r.width, r.height, r.frame_hz);
+    std::snprintf(line(3), size, "%lld lines, %.2f kHz", static_cast<long long>(r.lines_per_frame), r.line_khz);
+    std::snprintf(line(4), size, "start %04Xh", r.start_address);
     if (r.split_line >= 0)
-        std::snprintf(line, sizeof line, "split after line %d", r.split_line);
+        std::snprintf(line(5), size, "split after line %d", r.split_line);
     else
-        std::snprintf(line, sizeof line, "no split");
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "pan %d px%s, preset %d", r.pel_panning, r.panning_above_split_only ? " (top)" : "",
+        std::snprintf(line(5), size, "no split");
+    std::snprintf(line(6), size, "pan %d px%s, preset %d", r.pel_panning, r.panning_above_split_only ? " (top)" : "",
                   r.preset_row_scan);
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "border %d, pixel mask %02Xh", r.border, r.pixel_mask);
-    lines.emplace_back(line);
+    std::snprintf(line(7), size, "border %d, pixel mask %02Xh", r.border, r.pixel_mask);
     return lines;
 }
 

@@ -3,9 +3,8 @@
 // geometry, the timing, the start address, split line and panning, as the registers hold them,
 // with the emulated time and frame. Front ends draw it; it reads state only.
 
+#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "machine/clock.h"
 #include "vga/vga.h"
@@ -13,7 +12,7 @@
 namespace pc {
 
 struct VgaReport {
-    std::string mode;  // what kind of screen the registers make
+    const char* mode = "";  // what kind of screen the registers make
     int width = 0;
     int height = 0;
     double frame_hz = 0;
@@ -32,6 +31,8 @@ struct VgaReport {
 
 VgaReport vga_report(const Vga& vga, const Picture& picture, std::int64_t frame, Nanoseconds time_ns);
 // The report as short lines of at most 32 characters, for a panel of the ROM font.
-std::vector<std::string> vga_report_lines(const VgaReport& report);
+constexpr std::size_t VgaReportLines = 8;
+using VgaReportText = std::array<std::array<char, 40>, VgaReportLines>;
+VgaReportText vga_report_lines(const VgaReport& report);
 
 }  // namespace pc

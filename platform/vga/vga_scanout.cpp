@@ -191,17 +191,28 @@ void Vga::scan_256_line(unsigned counter, int fetches, std::uint8_t* line, std::
             out[i] &= mask;
 }
 
+namespace {
+
+// A plane byte's eight bits spread into eight bytes of 0 or 1, the leftmost pixel first: the
+// multiplier puts bit 7 - j at the top of byte j, nine bits apart so nothing carries. Four of
+// these, shifted by their planes and added, are eight pixels' colours at once.
+constexpr std::uint64_t spread_bits(std::uint8_t byte)
+{
+    return ((byte * 0x8040201008040201ull) & 0x8080808080808080ull) >> 7;
+}
+
+}  // namespace
+
 void Vga::scan_planar_line(unsigned counter, int fetches, const std::array<std::uint8_t, 16>& colours,
                            std::uint8_t* line) const
 {
     for (int fetch = 0; fetch < fetches; ++fetch) {
         const std::uint8_t* planes = vram_.data() + vram_index(0, memory_offset(counter + fetch));
-        for (int bit = 0; bit < 8; ++bit) {
-            const unsigned shift = 7 - bit;
-            const unsigned value = ((planes[0] >> shift) & 1) | ((planes[1] >> shift) & 1) << 1 |
-                                   ((planes[2] >> shift) & 1) << 2 | ((planes[3] >> shift) & 1) << 3;
-            line[fetch * 8 + bit] = colours[value];
-        }
+        const std::uint64_t values =
+            spread_bits(planes[0]) | spread_bits(planes[1]) << 1 | spread_bits(planes[2]) << 2 | spread_bits(planes[3]) << 3;
+        std::uint8_t* out = line + fetch * 8;
+        for (int bit = 0; bit < 8; ++bit)
+            out[bit] = colours[(values >> (8 * bit)) & 0x0F];
     }
 }
 

@@ -104,6 +104,18 @@ def check(name, work, status, out, err, text):
         low, high = (int(v) for v in args[1].split(".."))
         if not low <= changes <= high:
             fail(name, f"{changes} changes of picture in {args[0]}, expected {args[1]}")
+    elif word == "rate":
+        # The frames of one picture geometry come at HZ a second, to 0.1 %: from the frame hash
+        # file's times of consecutive frames of that geometry.
+        with open(os.path.join(work, args[0])) as hashes:
+            lines = [line.split() for line in hashes if line.strip()]
+        times = [(float(a[1]), float(b[1])) for a, b in zip(lines, lines[1:]) if a[2] == b[2] == args[1]]
+        if not times:
+            fail(name, f"no two frames in a row of {args[1]} in {args[0]}")
+        else:
+            hz = len(times) / sum(b - a for a, b in times)
+            if abs(hz / float(args[2]) - 1) > 0.001:
+                fail(name, f"{args[1]} frames at {hz:.3f} a second in {args[0]}, expected {args[2]}")
     elif word in ("tone", "onset"):
         samples, start = sound(work, args[0])
         if word == "tone":

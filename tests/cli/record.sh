@@ -30,7 +30,7 @@ expected=$(frames_in 0.5)
 check "y4m frames $(y4m_frames a.y4m $((${#header} + 1))) = $expected" test "$(y4m_frames a.y4m $((${#header} + 1)))" -eq "$expected"
 check "y4m size is whole frames" test $((($(stat -c %s a.y4m) - ${#header} - 1) % frame_bytes)) -eq 0
 check "frame hash lines = $expected" test "$(wc -l <a.txt)" -eq "$expected"
-bad_lines=$(grep -cvE '^[0-9]+ [0-9]+\.[0-9]{9} (13h|Z|text|unsupported) [0-9a-f]{64}$' a.txt)
+bad_lines=$(grep -cvE '^[0-9]+ [0-9]+\.[0-9]{9} (13h|Z|16c|text|blank)(:[0-9]+x[0-9]+@[0-9]+\.[0-9]{2})? [0-9a-f]{64}$' a.txt)
 check "every frame hash line well formed ($bad_lines bad)" test "$bad_lines" -eq 0
 check "frame numbers count from 0" test "$(awk 'NR == 1 { print $1 } END { print $1 }' a.txt | tr '\n' ' ')" = "0 $((expected - 1)) "
 check "no progress bar off a terminal" test ! -s err.txt -o "$(grep -c 'recording' err.txt)" -eq 0
