@@ -146,18 +146,4 @@ inline int _putch(int c) { return putch(c); }
 inline int _cputs(const char* text) { return cputs(text); }
 inline char* _cgets(char* buffer) { return cgets(buffer); }
 #define _cprintf cprintf
-#ifndef ORBILO_COMPAT_MS_PORTS  // conio.h gives them too
-#define ORBILO_COMPAT_MS_PORTS
-inline int _inp(unsigned port) { return inp((std::uint16_t)port); }
-inline int _outp(unsigned port, int value)
-{
-    outp((std::uint16_t)port, (std::uint8_t)value);
-    return value & 0xFF;
-}
-inline unsigned _inpw(unsigned port) { return inpw((std::uint16_t)port); }
-inline unsigned _outpw(unsigned port, unsigned value)
-{
-    outpw((std::uint16_t)port, (std::uint16_t)value);
-    return value & 0xFFFF;
-}
-#endif
+#include "ms_ports.h"

@@ -30,21 +30,7 @@ inline void pokeb(unsigned segment, unsigned offset, char value)
 }
 inline void outportw(unsigned port, unsigned value) { outpw((std::uint16_t)port, (std::uint16_t)value); }
 // Microsoft's port names, as dos.h and conio.h both gave them.
-#ifndef ORBILO_COMPAT_MS_PORTS  // conio.h gives them too
-#define ORBILO_COMPAT_MS_PORTS
-inline int _inp(unsigned port) { return inp((std::uint16_t)port); }
-inline int _outp(unsigned port, int value)
-{
-    outp((std::uint16_t)port, (std::uint8_t)value);
-    return value & 0xFF;
-}
-inline unsigned _inpw(unsigned port) { return inpw((std::uint16_t)port); }
-inline unsigned _outpw(unsigned port, unsigned value)
-{
-    outpw((std::uint16_t)port, (std::uint16_t)value);
-    return value & 0xFFFF;
-}
-#endif
+#include "ms_ports.h"
 
 // intr with every register, and Borland's pseudo-registers with geninterrupt: _AH = 0x0F;
 // geninterrupt(0x10); mode = _AL. The pseudo-registers are the emulated CPU's, which the
