@@ -56,6 +56,13 @@ programs+=("Fire=$scratch/fire-site")
 if [[ -x $native/tools/orbilo-cc/orbilo-cc ]]; then
   "$native/tools/orbilo-cc/orbilo-cc" --web tests/corpus/plasma.c -o "$scratch/plasma-site" >"$scratch/plasma-site.log" 2>&1
   result $? "orbilo-cc --web does not build plasma.c: $(tail -5 "$scratch/plasma-site.log")"
+  # A program that sounds: its samples in the page are the native build's, hash for hash (the
+  # tune also passes string literals as char *, as DOS C did).
+  "$native/tools/orbilo-cc/orbilo-cc" --web tests/corpus/tune.c -o "$scratch/tune-site" >"$scratch/tune-site.log" 2>&1 &&
+    "$native/tests/corpus/corpus_tune" --headless --audio-hashes "$scratch/tune-native.txt" >/dev/null &&
+    node host/web/run_node.js "$scratch/tune-site/tune.js" --audio-hashes "$scratch/tune-web.txt" >/dev/null &&
+    cmp -s "$scratch/tune-native.txt" "$scratch/tune-web.txt"
+  result $? "the tune's sound under Node is not the native build's: $(tail -5 "$scratch/tune-site.log")"
   programs+=("plasma=$scratch/plasma-site")
 fi
 
