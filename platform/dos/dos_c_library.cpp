@@ -14,10 +14,10 @@ namespace {
 
 pc::Machine& machine() { return pc::bound_machine(); }
 
-void append_formatted(std::string& out, const char* spec, auto value)
+void append_formatted(std::string& out, const char* directive, auto value)
 {
     char piece[512];
-    const int length = std::snprintf(piece, sizeof piece, spec, value);
+    const int length = std::snprintf(piece, sizeof piece, directive, value);
     if (length > 0)
         out.append(piece, static_cast<std::size_t>(std::min<int>(length, sizeof piece - 1)));
 }
@@ -46,20 +46,20 @@ std::string format_dos(const char* format, std::va_list args)
             out += *at;
             continue;
         }
-        std::string spec = "%";
+        std::string directive = "%";
         ++at;
         while (*at != '\0' && std::strchr("-+ #0", *at) != nullptr)
-            spec += *at++;
+            directive += *at++;
         for (int part = 0; part < 2; ++part) {
             if (*at == '*') {
-                spec += std::to_string(va_arg(args, int));
+                directive += std::to_string(va_arg(args, int));
                 ++at;
             } else {
                 while (*at >= '0' && *at <= '9')
-                    spec += *at++;
+                    directive += *at++;
             }
             if (part == 0 && *at == '.')
-                spec += *at++;
+                directive += *at++;
             else
                 break;
         }
@@ -78,7 +78,7 @@ std::string format_dos(const char* format, std::va_list args)
         case 'i': {
             // An int was widened from 16 bits, a long is the host's int of 32.
             const int value = va_arg(args, int);
-            append_formatted(out, (spec + "d").c_str(), long_value ? value : static_cast<int>(static_cast<std::int16_t>(value)));
+            append_formatted(out, (directive + "d").c_str(), long_value ? value : static_cast<int>(static_cast<std::int16_t>(value)));
             break;
         }
         case 'u':
@@ -86,16 +86,16 @@ std::string format_dos(const char* format, std::va_list args)
         case 'X':
         case 'o': {
             const unsigned value = va_arg(args, unsigned);
-            append_formatted(out, (spec + conversion).c_str(), long_value ? value : value & 0xFFFFu);
+            append_formatted(out, (directive + conversion).c_str(), long_value ? value : value & 0xFFFFu);
             break;
         }
         case 'c':
-            append_formatted(out, (spec + 'c').c_str(), va_arg(args, int));
+            append_formatted(out, (directive + 'c').c_str(), va_arg(args, int));
             break;
         case 's': {
             // A far string arrives as its text (the translation copies it out for the call).
             const char* text = va_arg(args, const char*);
-            append_formatted(out, (spec + 's').c_str(), text != nullptr ? text : "(null)");
+            append_formatted(out, (directive + 's').c_str(), text != nullptr ? text : "(null)");
             break;
         }
         case 'p':
@@ -118,7 +118,7 @@ std::string format_dos(const char* format, std::va_list args)
         case 'E':
         case 'g':
         case 'G':
-            append_formatted(out, (spec + conversion).c_str(), va_arg(args, double));
+            append_formatted(out, (directive + conversion).c_str(), va_arg(args, double));
             break;
         case 'n':
             *va_arg(args, std::int16_t*) = static_cast<std::int16_t>(out.size());
@@ -127,7 +127,7 @@ std::string format_dos(const char* format, std::va_list args)
             out += '%';
             break;
         default:
-            out += spec;
+            out += directive;
             out += conversion;
             break;
         }
