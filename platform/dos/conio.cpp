@@ -4,8 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <string>
 
+#include "dos/formatted_text.h"
 #include "machine/machine.h"
 #include "orbilo/dos.h"
 #include "orbilo/pc_services.h"
@@ -65,18 +66,11 @@ int cprintf(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    const int length = pc::format_text(text, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return length;
-    }
-    std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    machine().write_conio(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    if (length >= 0)
+        machine().write_conio(text);
     return length;
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <string>
 
+#include "dos/formatted_text.h"
 #include "machine/machine.h"
 
 namespace {
@@ -127,16 +128,9 @@ int dos_printf(const char* format, ...)
 
 int dos_vprintf(const char* format, std::va_list args)
 {
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    if (length < 0) {
-        va_end(again);
-        return length;
-    }
-    std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    machine().write_console(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    std::string text;
+    const int length = pc::format_text(text, format, args);
+    if (length >= 0)
+        machine().write_console(text);
     return length;
 }
