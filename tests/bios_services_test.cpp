@@ -57,8 +57,8 @@ TEST_F(Services, EachFunctionGivesItsRegistersAndCarry)
         {"INT 21h 02h: writes DL, gives it in AL", 0x21, 0x0200, 0, 0, 'Q', 0x0200 | 'Q', 0, 'Q', false},
         {"INT 10h 4Fh: not emulated", 0x10, 0x4F00, 0, 0, 0, 0x4F00, 0, 0, true},
         {"INT 21h 3Dh: not emulated", 0x21, 0x3D00, 0, 0, 0, 0x3D00, 0, 0, true},
-        {"INT 10h 1Bh: not emulated", 0x10, 0x1B00, 0, 0, 0, 0x1B00, 0, 0, true},
-        {"INT 33h 0010h: not emulated", 0x33, 0x0010, 0, 0, 0, 0x0010, 0, 0, true},
+        {"INT 10h 1Ch: not emulated", 0x10, 0x1C00, 0, 0, 0, 0x1C00, 0, 0, true},
+        {"INT 33h 0025h: not emulated", 0x33, 0x0025, 0, 0, 0, 0x0025, 0, 0, true},
         {"INT 34h: no service at all", 0x34, 0x0000, 0, 0, 0, 0x0000, 0, 0, true},
     };
     for (const ServiceCase& c : cases) {

@@ -31,7 +31,7 @@ TEST(MouseScript, ReadsMovesAndButtonsAtTheirTimes)
 
 TEST(MouseScript, RefusesWhatItCannotRead)
 {
-    for (const char* bad : {"", "move:160,100", "move:320,0@1s", "move:-1,5@1s", "move:5@1s", "click:thumb@1s",
+    for (const char* bad : {"", "move:160,100", "move:720,0@1s", "move:-1,5@1s", "move:5@1s", "click:thumb@1s",
                             "wiggle:left@1s", "click:left@soon", "click:left@1s,", "click:left@f-2"}) {
         SCOPED_TRACE(bad);
         try {
@@ -48,13 +48,15 @@ using MouseScriptRun = MachineTest;
 TEST_F(MouseScriptRun, MovesThePointerAndClicks)
 {
     REGS regs;
+    regs.x.ax = 0x0013;
+    int86(0x10, &regs, &regs);
     regs.x.ax = 0;
     int86(0x33, &regs, &regs);
-    host::schedule_mouse_script(machine, host::parse_mouse_script("move:100,50@100ms,click:left@200ms"));
+    host::schedule_mouse_script(machine, host::parse_mouse_script("move:100,50@100ms,click:left@200ms,move:300,300@600ms"));
     delay(150);
     regs.x.ax = 3;
     int86(0x33, &regs, &regs);
-    EXPECT_EQ(regs.x.cx, 200);  // two of the driver's units to a pixel across
+    EXPECT_EQ(regs.x.cx, 200);  // mode 13h: two of the driver's units to a pixel across
     EXPECT_EQ(regs.x.dx, 50);
     delay(100);
     regs.x.ax = 3;
@@ -65,6 +67,14 @@ TEST_F(MouseScriptRun, MovesThePointerAndClicks)
     int86(0x33, &regs, &regs);
     EXPECT_EQ(regs.x.ax, 0);  // let go
     EXPECT_EQ(regs.x.bx, 1);  // once
+    // Text mode: a pixel of the 720 x 400 picture, 9 across and 16 down to a cell of 8 x 8.
+    regs.x.ax = 0x0003;
+    int86(0x10, &regs, &regs);
+    delay(200);
+    regs.x.ax = 3;
+    int86(0x33, &regs, &regs);
+    EXPECT_EQ(regs.x.cx, 33 * 8);
+    EXPECT_EQ(regs.x.dx, 18 * 8);
 }
 
 }  // namespace

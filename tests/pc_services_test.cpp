@@ -187,7 +187,8 @@ TEST_F(PcServices, PaletteRegistersAndTheBorderGoThroughTheAttributeController)
         {"INT 10h 1008h: reads it back", 0x10, 0x1008, 0, 0, 0, {}, 0x0500},
         {"INT 10h 0Bh BH=00h: the border in text colour 1", 0x10, 0x0B00, 0x0001},
         {"INT 10h 1008h: the colour as palette register 1 has it", 0x10, 0x1008, 0, 0, 0, {}, 0x3F00},
-        {"INT 10h 0Bh BH=01h: no CGA palette here", 0x10, 0x0B00, 0x0101},
+        {"INT 10h 0Bh BH=01h: no CGA palette in text mode", 0x10, 0x0B00, 0x0101},
+        {"INT 10h 1007h: palette register 1 as it was", 0x10, 0x1007, 0x0001, 0, 0, {}, 0x3F01},
     });
     EXPECT_EQ(machine.vga().attribute()[pc::AttrOverscan], 0x3F);
     EXPECT_TRUE(machine.vga().attribute().screen_shown());
@@ -199,6 +200,120 @@ TEST_F(PcServices, PaletteRegistersAndTheBorderGoThroughTheAttributeController)
     int86x(0x10, &regs, &regs, &segments);
     EXPECT_EQ(table[1], 0x3F);
     EXPECT_EQ(table[16], 0x3F);
+}
+
+TEST_F(PcServices, TheCgaPaletteSelectSetsTheFourColourModesRegisters)
+{
+    // The 4-colour modes' palette, as the mode byte of the data area names one of them.
+    machine.memory().write8(pc::BiosVideoModeAddress, 0x04);
+    run_calls({
+        {"INT 10h 0Bh BH=01h BL=1: cyan, magenta, white", 0x10, 0x0B00, 0x0101},
+        {"INT 10h 1007h: register 1 cyan", 0x10, 0x1007, 0x0001, 0, 0, {}, 0x0301},
+        {"INT 10h 1007h: register 3 white", 0x10, 0x1007, 0x0003, 0, 0, {}, 0x0703},
+        {"INT 10h 0Bh BH=00h BL=19h: blue background, bright colours", 0x10, 0x0B00, 0x0019},
+        {"INT 10h 1007h: register 0 bright blue", 0x10, 0x1007, 0x0000, 0, 0, {}, 0x1100},
+        {"INT 10h 1007h: register 2 bright magenta", 0x10, 0x1007, 0x0002, 0, 0, {}, 0x1502},
+        {"INT 10h 0Bh BH=01h BL=0: green, red, brown, still bright", 0x10, 0x0B00, 0x0100},
+        {"INT 10h 1007h: register 1 bright green", 0x10, 0x1007, 0x0001, 0, 0, {}, 0x1201},
+    });
+    EXPECT_EQ(machine.ram_byte(0x466), 0x19);
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
+// INT 10h 1Bh: the 64 bytes of the video state, with the static functionality table's address.
+TEST_F(PcServices, TheVideoStateTableDescribesTheMode)
+{
+    const far_ptr<unsigned char> state = (far_ptr<unsigned char>)farmalloc(64);
+    const auto call = [&] {
+        REGS regs;
+        SREGS segments;
+        regs.x.ax = 0x1B00, regs.x.bx = 0, regs.x.di = state.offset(), segments.es = state.segment();
+        int86x(0x10, &regs, &regs, &segments);
+        return regs.h.al;
+    };
+    const auto word = [&](int at) { return state[at] | state[at + 1] << 8; };
+    run_calls({{"INT 10h 02h: cursor to row 4, column 9", 0x10, 0x0200, 0, 0, 0x0409}});
+    ASSERT_EQ(call(), 0x1B);
+    const std::uint32_t table = (std::uint32_t)word(2) * 16 + (std::uint32_t)word(0);
+    EXPECT_EQ(table, 0xFB000u);
+    EXPECT_EQ(state[0x04], 0x03);    // mode
+    EXPECT_EQ(word(0x05), 80);       // columns
+    EXPECT_EQ(word(0x07), 0x1000);   // page size
+    EXPECT_EQ(word(0x0B), 0x0409);   // page 0's cursor, column then row
+    EXPECT_EQ(word(0x1B), 0x0607);   // its shape as the data area keeps it
+    EXPECT_EQ(word(0x1E), 0x3D4);    // the CRTC's port
+    EXPECT_EQ(state[0x22], 25);      // rows
+    EXPECT_EQ(word(0x23), 16);       // character height
+    EXPECT_EQ(state[0x25], 0x08);    // VGA with a colour display
+    EXPECT_EQ(word(0x27), 16);       // colours
+    EXPECT_EQ(state[0x29], 8);       // pages
+    EXPECT_EQ(state[0x2A], 2);       // 400 lines
+    EXPECT_EQ(state[0x2D] & 0x20, 0x20);  // blinking
+    EXPECT_EQ(state[0x31], 3);       // 256 KB
+    // The static table names the modes this BIOS sets: 03h, 0Dh, 0Eh, 10h, 12h, 13h.
+    EXPECT_EQ(machine.ram_byte(table), 0x08);
+    EXPECT_EQ(machine.ram_byte(table + 1), 0x60);
+    EXPECT_EQ(machine.ram_byte(table + 2), 0x0D);
+    set_mode(0x13);
+    ASSERT_EQ(call(), 0x1B);
+    EXPECT_EQ(state[0x04], 0x13);
+    EXPECT_EQ(word(0x27), 256);
+    EXPECT_EQ(state[0x29], 1);
+    EXPECT_EQ(state[0x2A], 0);  // 200 lines
+    set_mode(0x12);
+    ASSERT_EQ(call(), 0x1B);
+    EXPECT_EQ(state[0x22], 30);
+    EXPECT_EQ(state[0x2A], 3);  // 480 lines
+}
+
+TEST_F(PcServices, SettingTheClockAndTheDate)
+{
+    // At midnight of Friday 1 January 1993.
+    run_calls({
+        {"INT 21h 2Dh: 12:34:56.00", 0x21, 0x2D00, 0, 0x0C22, 0x3800, 0x2D00},
+        {"INT 21h 2Ch: read back at the tick at or after it", 0x21, 0x2C00, 0, 0, 0, {}, {}, 0x0C22, 0x3801},
+        {"INT 21h 2Dh: hour 24 refused", 0x21, 0x2D00, 0, 0x1800, 0, 0x2DFF},
+        {"INT 21h 2Dh: minute 60 refused", 0x21, 0x2D00, 0, 0x0A3C, 0, 0x2DFF},
+        {"INT 21h 2Dh: second 60 refused", 0x21, 0x2D00, 0, 0x0A00, 0x3C00, 0x2DFF},
+        {"INT 21h 2Dh: hundredths 100 refused", 0x21, 0x2D00, 0, 0x0A00, 0x0064, 0x2DFF},
+        {"INT 21h 2Ch: the time as set before", 0x21, 0x2C00, 0, 0, 0, {}, {}, 0x0C22, 0x3801},
+        {"INT 1Ah 02h: the real-time clock set with it", 0x1A, 0x0200, 0, 0, 0, {}, {}, 0x1234, 0x5600},
+        {"INT 21h 2Bh: 29 February 2001 refused", 0x21, 0x2B00, 0, 2001, 0x021D, 0x2BFF},
+        {"INT 21h 2Bh: 1979 refused", 0x21, 0x2B00, 0, 1979, 0x0C1F, 0x2BFF},
+        {"INT 21h 2Bh: 2100 refused", 0x21, 0x2B00, 0, 2100, 0x0101, 0x2BFF},
+        {"INT 21h 2Bh: 13th month refused", 0x21, 0x2B00, 0, 1995, 0x0D01, 0x2BFF},
+        {"INT 21h 2Bh: 29 February 2000", 0x21, 0x2B00, 0, 2000, 0x021D, 0x2B00},
+        {"INT 21h 2Ah: a Tuesday", 0x21, 0x2A00, 0, 0, 0, 0x2A02, {}, 2000, 0x021D},
+        {"INT 1Ah 04h: the clock's date set with it", 0x1A, 0x0400, 0, 0, 0, {}, {}, 0x2000, 0x0229},
+        {"INT 1Ah 03h: the clock alone to 08:00:00", 0x1A, 0x0300, 0, 0x0800, 0x0000},
+        {"INT 1Ah 02h: the clock's time", 0x1A, 0x0200, 0, 0, 0, {}, {}, 0x0800, 0x0000},
+        {"INT 21h 2Ch: DOS's time kept", 0x21, 0x2C00, 0, 0, 0, {}, {}, 0x0C22, 0x3801},
+        {"INT 1Ah 03h: 25 o'clock refused", 0x1A, 0x0300, 0, 0x2500, 0, {}, {}, {}, {}, true},
+        {"INT 1Ah 03h: no BCD refused", 0x1A, 0x0300, 0, 0x0A00, 0, {}, {}, {}, {}, true},
+        {"INT 1Ah 05h: the clock alone to 31 December 1999", 0x1A, 0x0500, 0, 0x1999, 0x1231},
+        {"INT 1Ah 04h: read back", 0x1A, 0x0400, 0, 0, 0, {}, {}, 0x1999, 0x1231},
+        {"INT 1Ah 05h: 30 February refused", 0x1A, 0x0500, 0, 0x1999, 0x0230, {}, {}, {}, {}, true},
+        {"INT 21h 2Ah: DOS's date kept", 0x21, 0x2A00, 0, 0, 0, 0x2A02, {}, 2000, 0x021D},
+        {"INT 1Ah 01h: the tick count to 1 (a tick past midnight)", 0x1A, 0x0100, 0, 0, 1},
+        {"INT 1Ah 00h: it counts from there, no midnight passed", 0x1A, 0x0000, 0, 0, 0, 0x0000, {}, 0, 1},
+        {"INT 21h 2Ch: DOS's time with it", 0x21, 0x2C00, 0, 0, 0, {}, {}, 0x0000, 0x0005},
+        {"INT 21h 2Ah: the same day", 0x21, 0x2A00, 0, 0, 0, 0x2A02, {}, 2000, 0x021D},
+        {"INT 21h 2Dh: 23:59:59.50", 0x21, 0x2D00, 0, 0x173B, 0x3B32, 0x2D00},
+    });
+    delay(1000);
+    run_calls({
+        {"INT 21h 2Ah: midnight passed into March", 0x21, 0x2A00, 0, 0, 0, 0x2A03, {}, 2000, 0x0301},
+        {"INT 21h 2Ch: the next day's first second", 0x21, 0x2C00, 0, 0, 0, {}, {}, 0x0000},
+    });
+    // The C library's names over them; stime's seconds count as time() counts them.
+    EXPECT_FALSE(dos_set_date(1999, 2, 29));
+    EXPECT_FALSE(dos_set_time(-1, 0, 0, 0));
+    EXPECT_TRUE(dos_set_time_since_1970(946'684'800 + 3'600));  // 1 January 2000, 01:00
+    EXPECT_EQ(dos_time(nullptr), 946'684'800 + 3'600);
+    EXPECT_FALSE(dos_set_time_since_1970(100));  // 1970: before DOS's years
+    dos_set_biostime_ticks(0x10000);
+    EXPECT_EQ(dos_biostime_ticks(), 0x10000);
+    EXPECT_TRUE(machine.log().notices().empty());
 }
 
 TEST_F(PcServices, ConioWritesItsAttributeInItsWindow)
@@ -357,21 +472,22 @@ TEST_F(PcServices, TimerCounterZeroReadsBackItsCount)
 
 TEST_F(PcServices, TheMouseReportsWhereItIsAndWhatWasPressed)
 {
+    // Text mode: positions are whole 8 x 8 cells of the 640 x 200 screen.
     run_calls({
         {"INT 33h 0000h: reset", 0x33, 0x0000, 0, 0, 0, 0xFFFF, 2},
-        {"INT 33h 0003h: in the middle, no button", 0x33, 0x0003, 0, 0, 0, {}, 0, 320, 100},
+        {"INT 33h 0003h: in the middle, no button", 0x33, 0x0003, 0, 0, 0, {}, 0, 320, 96},
         {"INT 33h 0007h: x from 100 to 200", 0x33, 0x0007, 0, 200, 100},
-        {"INT 33h 0003h: pulled into the range", 0x33, 0x0003, 0, 0, 0, {}, 0, 200, 100},
+        {"INT 33h 0003h: pulled into the range", 0x33, 0x0003, 0, 0, 0, {}, 0, 200, 96},
     });
-    machine.move_mouse({150, 50, pc::MouseLeft});
+    machine.move_mouse({150, 50, 640, 200, pc::MouseLeft});
     machine.sync();
-    machine.move_mouse({400, 20, 0});  // clamped to 200
+    machine.move_mouse({400, 20, 640, 200, 0});  // clamped to 200
     machine.sync();
     run_calls({
-        {"INT 33h 0003h: where it went, the button up", 0x33, 0x0003, 0, 0, 0, {}, 0, 200, 20},
-        {"INT 33h 0005h: one left press, at 150,50", 0x33, 0x0005, 0, 0, 0, 0, 1, 150, 50},
+        {"INT 33h 0003h: where it went, the button up", 0x33, 0x0003, 0, 0, 0, {}, 0, 200, 16},
+        {"INT 33h 0005h: one left press, at the cell of 150,50", 0x33, 0x0005, 0, 0, 0, 0, 1, 144, 48},
         {"INT 33h 0005h: counted once", 0x33, 0x0005, 0, 0, 0, 0, 0},
-        {"INT 33h 0006h: one left release", 0x33, 0x0006, 0, 0, 0, 0, 1, 200, 20},
+        {"INT 33h 0006h: one left release", 0x33, 0x0006, 0, 0, 0, 0, 1, 200, 16},
         {"INT 33h 000Bh: mickeys since reset: back where it was across, 160 up",
          0x33,
          0x000B,
@@ -384,7 +500,7 @@ TEST_F(PcServices, TheMouseReportsWhereItIsAndWhatWasPressed)
          static_cast<std::uint16_t>(-160)},
         {"INT 33h 000Bh: then none", 0x33, 0x000B, 0, 0, 0, {}, {}, 0, 0},
         {"INT 33h 0004h: set to 120,180", 0x33, 0x0004, 0, 120, 180},
-        {"INT 33h 0003h: there", 0x33, 0x0003, 0, 0, 0, {}, 0, 120, 180},
+        {"INT 33h 0003h: there, in its cell", 0x33, 0x0003, 0, 0, 0, {}, 0, 120, 176},
     });
 }
 
@@ -407,13 +523,13 @@ TEST_F(PcServices, TheMouseCallsTheProgramsHandlerForTheEventsItAsksFor)
     regs.x.dx = dos_handler_offset(note_mouse_event);
     segments.es = dos_handler_segment(note_mouse_event);
     int86x(0x33, &regs, &regs, &segments);
-    machine.move_mouse({10, 10, 0});
+    machine.move_mouse({10, 10, 640, 200, 0});
     machine.sync();
-    machine.move_mouse({20, 30, pc::MouseLeft});
+    machine.move_mouse({24, 32, 640, 200, pc::MouseLeft});
     machine.sync();
-    machine.move_mouse({20, 30, 0});
+    machine.move_mouse({24, 32, 640, 200, 0});
     machine.sync();
-    const std::vector<std::vector<std::uint16_t>> want = {{0x0002, pc::MouseLeft, 20, 30}};
+    const std::vector<std::vector<std::uint16_t>> want = {{0x0002, pc::MouseLeft, 24, 32}};
     EXPECT_EQ(mouse_calls, want);
 }
 
@@ -450,17 +566,201 @@ TEST_F(PcServices, TheMouseCursorIsDrawnIntoTheScreenAndTakenAwayAgain)
     EXPECT_EQ(first_ram_change(before, 0xA0000), -1);
 }
 
-TEST(MousePosition, APointOfThePictureMapsToTheDriversScreen)
+// The program's handlers for the functions that take one, each noting its name and AX.
+std::vector<std::pair<char, std::uint16_t>> handler_calls;
+void handler_a() { handler_calls.push_back({'a', dos_cpu_registers().x.ax}); }
+void handler_b() { handler_calls.push_back({'b', dos_cpu_registers().x.ax}); }
+void handler_shift() { handler_calls.push_back({'s', dos_cpu_registers().x.ax}); }
+
+// INT 33h with every register a function may take or give.
+struct MouseRegisters {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0;
+};
+MouseRegisters mouse_call(MouseRegisters in)
+{
+    REGS regs;
+    SREGS segments;
+    regs.x.ax = in.ax, regs.x.bx = in.bx, regs.x.cx = in.cx, regs.x.dx = in.dx, regs.x.si = in.si, regs.x.di = in.di;
+    segments.es = in.es;
+    int86x(0x33, &regs, &regs, &segments);
+    EXPECT_EQ(regs.x.cflag, 0);
+    return {regs.x.ax, regs.x.bx, regs.x.cx, regs.x.dx, regs.x.si, regs.x.di, segments.es};
+}
+MouseRegisters mouse_call(std::uint16_t ax, pc::InterruptHandler handler, std::uint16_t cx)
+{
+    return mouse_call({ax, 0, cx, dos_handler_offset(handler), 0, 0, dos_handler_segment(handler)});
+}
+
+TEST_F(PcServices, TheMouseHandlersCanBeSwappedAndKeyedToShiftCtrlAlt)
+{
+    handler_calls.clear();
+    mouse_call({0x0000});
+    mouse_call(0x000C, handler_a, 0x0002);  // left presses
+    // 14h: the new handler and mask in, the old ones out.
+    const MouseRegisters swapped = mouse_call(0x0014, handler_b, 0x0004);  // left releases
+    EXPECT_EQ(swapped.cx, 0x0002);
+    EXPECT_EQ(swapped.es, dos_handler_segment(handler_a));
+    EXPECT_EQ(swapped.dx, dos_handler_offset(handler_a));
+    // 18h: Shift with a left press; a mask with no key is refused.
+    EXPECT_EQ(mouse_call(0x0018, handler_shift, 0x0022).ax, 0x0018);
+    EXPECT_EQ(mouse_call(0x0018, handler_shift, 0x0002).ax, 0xFFFF);
+    const MouseRegisters found = mouse_call({0x0019, 0, 0x0020});
+    EXPECT_EQ(found.cx, 0x0022);
+    EXPECT_EQ(found.bx, dos_handler_segment(handler_shift));
+    EXPECT_EQ(found.dx, dos_handler_offset(handler_shift));
+    EXPECT_EQ(mouse_call({0x0019, 0, 0x0040}).cx, 0);  // none for Ctrl
+    const auto click = [this] {
+        machine.move_mouse({24, 32, 640, 200, pc::MouseLeft});
+        machine.sync();
+        machine.move_mouse({24, 32, 640, 200, 0});
+        machine.sync();
+    };
+    click();
+    machine.memory().write8(pc::BiosShiftFlagsAddress, pc::ShiftLeft);
+    click();
+    machine.memory().write8(pc::BiosShiftFlagsAddress, 0);
+    const std::vector<std::pair<char, std::uint16_t>> want = {{'b', 0x0004}, {'s', 0x0002}};
+    EXPECT_EQ(handler_calls, want);
+    // 00h takes every handler away.
+    mouse_call({0x0000});
+    EXPECT_EQ(mouse_call({0x0019, 0, 0x0020}).cx, 0);
+}
+
+TEST_F(PcServices, TheMouseStateIsSavedAndRestored)
+{
+    EXPECT_EQ(mouse_call({0x0015}).bx, 2 * pc::MouseDriver::StateWords);
+    const far_ptr<unsigned char> buffer = (far_ptr<unsigned char>)farmalloc(2 * pc::MouseDriver::StateWords);
+    mouse_call({0x0000});
+    mouse_call({0x0007, 0, 80, 400});
+    mouse_call({0x0004, 0, 160, 40});
+    mouse_call({0x001A, 30, 40, 60});
+    mouse_call(0x000C, handler_a, 0x0002);
+    mouse_call({0x0016, 0, 0, buffer.offset(), 0, 0, buffer.segment()});
+    mouse_call({0x0000});
+    mouse_call({0x001A, 50, 50, 50});
+    EXPECT_EQ(mouse_call({0x0003}).cx, 320);
+    mouse_call({0x0017, 0, 0, buffer.offset(), 0, 0, buffer.segment()});
+    const MouseRegisters at = mouse_call({0x0003});
+    EXPECT_EQ(at.cx, 160);
+    EXPECT_EQ(at.dx, 40);
+    mouse_call({0x0004, 0, 600, 0});
+    EXPECT_EQ(mouse_call({0x0003}).cx, 400);  // the range came back too
+    const MouseRegisters sensitivity = mouse_call({0x001B});
+    EXPECT_EQ(sensitivity.bx, 30);
+    EXPECT_EQ(sensitivity.cx, 40);
+    EXPECT_EQ(sensitivity.dx, 60);
+    EXPECT_EQ(mouse_call(0x0014, handler_b, 0).dx, dos_handler_offset(handler_a));
+    // A buffer of nonsense gives a driver within its bounds: hidden at most, a range in order.
+    for (unsigned i = 0; i < 2 * pc::MouseDriver::StateWords; ++i)
+        buffer[i] = 0xA5;
+    mouse_call({0x0017, 0, 0, buffer.offset(), 0, 0, buffer.segment()});
+    mouse_call({0x0001});
+    EXPECT_FALSE(machine.mouse().cursor_shown());
+    machine.move_mouse({0, 0, 640, 200, pc::MouseLeft});
+    machine.sync();
+}
+
+TEST_F(PcServices, TheMouseCursorKeepsOutOfAnAreaAndOffADisabledDriver)
+{
+    mouse_call({0x0000});
+    mouse_call({0x0001});
+    ASSERT_TRUE(machine.mouse().cursor_shown());
+    // 10h: an area away from the cursor leaves it; one under it hides it until 01h.
+    mouse_call({0x0010, 0, 0, 0, 64, 16});
+    EXPECT_TRUE(machine.mouse().cursor_shown());
+    mouse_call({0x0010, 0, 300, 90, 330, 100});
+    EXPECT_FALSE(machine.mouse().cursor_shown());
+    EXPECT_EQ(machine.console().attribute_at(12, 40), 0x07);
+    mouse_call({0x0001});
+    EXPECT_TRUE(machine.mouse().cursor_shown());
+    // 1Dh/1Eh: the cursor on page 1.
+    mouse_call({0x001D, 1});
+    EXPECT_EQ(mouse_call({0x001E}).bx, 1);
+    EXPECT_EQ(machine.ram_byte(pc::text_cell_address(1, {12, 40}) + 1), 0x70);
+    EXPECT_EQ(machine.console().attribute_at(12, 40), 0x07);
+    mouse_call({0x001D, 0});
+    // 1Fh: the driver lets the mouse go and takes its cursor away; 20h brings both back.
+    const MouseRegisters disabled = mouse_call({0x001F});
+    EXPECT_EQ(disabled.ax, 0x001F);
+    EXPECT_EQ(disabled.es, 0);
+    EXPECT_EQ(disabled.bx, 0);
+    EXPECT_FALSE(machine.mouse().cursor_shown());
+    machine.move_mouse({0, 0, 640, 200, pc::MouseLeft});
+    machine.sync();
+    EXPECT_EQ(mouse_call({0x0003}).cx, 320);
+    EXPECT_EQ(mouse_call({0x0005}).bx, 0);
+    mouse_call({0x0020});
+    EXPECT_TRUE(machine.mouse().cursor_shown());
+    // 0Ah BX=1: the CRTC's cursor at the mouse's cell in lines 0-7; hidden, the BIOS's again.
+    mouse_call({0x000A, 1, 0, 7});
+    EXPECT_EQ(machine.console().attribute_at(12, 40), 0x07);
+    EXPECT_EQ(machine.vga().crtc()[pc::CrtcCursorLocationHigh] << 8 | machine.vga().crtc()[pc::CrtcCursorLocationLow], 12 * 80 + 40);
+    EXPECT_EQ(machine.vga().crtc()[pc::CrtcCursorStart], 0);
+    EXPECT_EQ(machine.vga().crtc()[pc::CrtcCursorEnd], 7);
+    mouse_call({0x0002});
+    EXPECT_EQ(machine.vga().crtc()[pc::CrtcCursorLocationHigh] << 8 | machine.vga().crtc()[pc::CrtcCursorLocationLow], 0);
+    EXPECT_EQ(machine.vga().crtc()[pc::CrtcCursorStart], 13);  // 0607h in the 16-line cell
+    // 13h and 1Ch are taken; 21h resets as 00h does.
+    mouse_call({0x0013, 0, 0, 32});
+    mouse_call({0x001C, 4});
+    const MouseRegisters reset = mouse_call({0x0021});
+    EXPECT_EQ(reset.ax, 0xFFFF);
+    EXPECT_EQ(reset.bx, 2);
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
+// Each mode's screen as the driver makes it at a mode set and at reset: the ranges, the cell a
+// position snaps to, and where a point of the picture (the window's, any size) lands on it.
+TEST_F(PcServices, TheMouseScreenFollowsTheMode)
 {
     struct Case {
-        int x, y, width, height, want_x, want_y;
+        const char* what;
+        std::uint8_t mode;
+        int x, y, width, height;  // the point of the picture
+        std::uint16_t want_x, want_y, want_max_x, want_max_y;
     };
-    for (const Case c : {Case{160, 100, 320, 200, 320, 100}, Case{719, 399, 720, 400, 639, 199},
-                         Case{-5, 900, 320, 200, 0, 199}, Case{5, 5, 0, 0, 0, 0}}) {
-        const pc::MouseInput input = pc::mouse_position_for_picture(c.x, c.y, c.width, c.height, 0);
-        EXPECT_EQ(input.x, c.want_x);
-        EXPECT_EQ(input.y, c.want_y);
+    const Case cases[] = {
+        {"text: 8 x 8 cells of 640 x 200", 0x03, 719, 399, 720, 400, 632, 192, 632, 192},
+        {"13h: x doubled", 0x13, 161, 99, 320, 200, 322, 99, 638, 199},
+        {"13h in a window twice the size", 0x13, 321, 199, 640, 400, 320, 99, 638, 199},
+        {"0Dh: x doubled", 0x0D, 319, 199, 320, 200, 638, 199, 638, 199},
+        {"0Eh: 640 x 200", 0x0E, 639, 0, 640, 200, 639, 0, 639, 199},
+        {"10h: 640 x 350", 0x10, 320, 349, 640, 350, 320, 349, 639, 349},
+        {"12h: 640 x 480", 0x12, 100, 479, 640, 480, 100, 479, 639, 479},
+        {"12h from a window of 800 x 600", 0x12, 400, 300, 800, 600, 320, 240, 639, 479},
+        {"12h: a point beyond the picture is its edge", 0x12, 5000, -40, 640, 480, 639, 0, 639, 479},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_mode(c.mode);
+        REGS regs;
+        regs.x.ax = 0x0000;
+        int86(0x33, &regs, &regs);
+        machine.move_mouse(pc::mouse_position_for_picture(c.x, c.y, c.width, c.height, 0));
+        machine.sync();
+        regs.x.ax = 0x0003;
+        int86(0x33, &regs, &regs);
+        EXPECT_EQ(regs.x.cx, c.want_x);
+        EXPECT_EQ(regs.x.dx, c.want_y);
+        regs.x.ax = 0x0004, regs.x.cx = 0x7FFF, regs.x.dx = 0x7FFF;  // the far corner of the range
+        int86(0x33, &regs, &regs);
+        regs.x.ax = 0x0003;
+        int86(0x33, &regs, &regs);
+        EXPECT_EQ(regs.x.cx, c.want_max_x);
+        EXPECT_EQ(regs.x.dx, c.want_max_y);
     }
+    // A mode set alone gives the new mode's ranges, the pointer kept inside them.
+    set_mode(0x13);
+    REGS regs;
+    regs.x.ax = 0x0000;
+    int86(0x33, &regs, &regs);
+    set_mode(0x12);
+    regs.x.ax = 0x0004, regs.x.cx = 600, regs.x.dx = 470;
+    int86(0x33, &regs, &regs);
+    regs.x.ax = 0x0003;
+    int86(0x33, &regs, &regs);
+    EXPECT_EQ(regs.x.cx, 600);
+    EXPECT_EQ(regs.x.dx, 470);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ const std::vector<OptionSpec>& option_table()
          }},
         {"--mouse", "", "SCRIPT",
          "move and click the emulated mouse: move:X,Y@TIME, click:BUTTON@TIME, press:BUTTON@TIME or "
-         "release:BUTTON@TIME joined by commas; X,Y a pixel of the 320 x 200 screen, BUTTON left, right or middle",
+         "release:BUTTON@TIME joined by commas; X,Y a pixel of the mode's screen (320 x 200 in mode 13h), BUTTON left, right or middle",
          [](RunOptions& o, std::string_view v) {
              for (const ScriptedMouse& event : parse_mouse_script(v))
                  o.mouse.push_back(event);

@@ -15,15 +15,16 @@ namespace host {
 
 namespace {
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
+// The largest screen a mode has; a position is taken within the mode's own when it is made.
+constexpr int ScreenWidth = 720;
+constexpr int ScreenHeight = 480;
 constexpr pc::Nanoseconds ClickHoldNs = pc::ns_from_ms(100);
 
 [[noreturn]] void malformed(std::string_view entry, const char* why)
 {
     throw HostError("--mouse: '" + std::string(entry) + "' " + why +
                     " (write move:X,Y@TIME, click:BUTTON@TIME, press:BUTTON@TIME or release:BUTTON@TIME, joined by "
-                    "commas; X 0-319, Y 0-199, BUTTON left, right or middle)");
+                    "commas; X,Y a pixel of the mode's screen, such as 0-319 and 0-199 in mode 13h; BUTTON left, right or middle)");
 }
 
 bool parse_int(std::string_view text, int& value)
@@ -106,7 +107,7 @@ std::vector<ScriptedMouse> parse_mouse_script(std::string_view script)
 void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse>& script)
 {
     auto pointer = std::make_shared<pc::MouseInput>(
-        pc::MouseInput{pc::MouseVirtualWidth / 2, pc::MouseVirtualHeight / 2, 0});
+        pc::MouseInput{pc::MouseVirtualWidth / 2, pc::MouseVirtualHeight / 2, pc::MouseVirtualWidth, pc::MouseVirtualHeight, 0});
     const auto buttons = [&machine, pointer](std::uint8_t button, bool down) {
         pointer->buttons = static_cast<std::uint8_t>(down ? pointer->buttons | button : pointer->buttons & ~button);
         machine.move_mouse(*pointer);
@@ -116,9 +117,10 @@ void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse
         switch (event.action) {
         case ScriptedMouse::Action::move:
             machine.schedule(when, [&machine, pointer, event] {
-                // A pixel of the 320 x 200 screen is two of the driver's across.
-                pointer->x = event.x * pc::MouseVirtualWidth / ScreenWidth;
-                pointer->y = event.y * pc::MouseVirtualHeight / ScreenHeight;
+                // A pixel of the screen of the mode shown then.
+                const pc::MouseGeometry screen = machine.mouse().geometry();
+                *pointer = pc::mouse_position_for_picture(event.x, event.y, screen.pixels_across, screen.pixels_down,
+                                                          pointer->buttons);
                 machine.move_mouse(*pointer);
             });
             break;

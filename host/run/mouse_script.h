@@ -1,8 +1,9 @@
 #pragma once
 // A scripted mouse on virtual time: "move:160,100@1s", "click:left@2s" (a press and, 100 ms
 // later, its release), "press:right@f120", "release:right@3.5s", several joined by commas.
-// Positions are pixels of the 320 x 200 screen (in text mode, 8 to a column and a row); buttons
-// left, right, middle; times as --keys has them.
+// Positions are pixels of the screen of the mode shown when the event comes (320 x 200 in mode
+// 13h, 640 x 480 in mode 12h, 720 x 400 in text mode: 9 to a column, 16 to a row), as a picture
+// of the run shows it; buttons left, right, middle; times as --keys has them.
 
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "bios/bios.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,8 @@ Bios::Bios(Memory& memory, Vga& vga, Console& console, MachineLog& log)
                 rom_[BiosFont8x14Offset + code * 14 + row - 1] = glyph[row / 2];
         }
     }
+    const std::array<std::uint8_t, 16> functionality = video_static_functionality();
+    std::copy(functionality.begin(), functionality.end(), rom_.begin() + BiosStaticFunctionalityOffset);
 }
 
 void Bios::map_rom() { memory_.map_rom(BiosRomFirst, BiosRomLast, rom_.data()); }

@@ -21,6 +21,8 @@ constexpr unsigned GlyphBytes = 8;
 constexpr std::uint16_t BiosFontUpperOffset = BiosFontOffset - 128 * GlyphBytes;
 constexpr std::uint16_t BiosFont8x14Offset = 0x9000;
 constexpr std::uint16_t BiosFont8x16Offset = 0xA000;
+// The video BIOS's static functionality table (INT 10h function 1Bh points to it).
+constexpr std::uint16_t BiosStaticFunctionalityOffset = 0xB000;
 
 // Glyphs of codes 0-127, glyph n at byte n x 8.
 extern const std::array<std::uint8_t, 128 * GlyphBytes> bios_font_8x8;

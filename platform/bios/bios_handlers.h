@@ -9,22 +9,26 @@
 //        sends the EOI
 //   10h  video: 00h set mode, 01h cursor shape, 02h/03h set/get cursor, 05h page, 06h/07h
 //        scroll, 08h read cell, 09h/0Ah write cells, 0Ch/0Dh pixels (mode 13h), 0Eh teletype,
-//        0Fh get mode, 10h with AL 03h (blink) and 10h/12h/15h/17h the DAC's colours, 1130h font
-//        information, 12h BL=10h adapter information, 13h write string, 1Ah display combination
+//        0Bh border and CGA palette, 0Fh get mode, 10h with AL 00h-03h/07h-09h (palette
+//        registers, blink) and 10h/12h/15h/17h the DAC's colours, 1130h font information,
+//        12h BL=10h adapter information, 13h write string, 1Ah display combination,
+//        1Bh functionality and state
 //   11h  equipment list;  12h  memory size in KB
 //   16h  keys: 00h/10h read, 01h/11h test (ZF set when none waits), 02h/12h shift flags,
 //        05h store a keystroke
 //   1Ah  time: 00h tick count in CX:DX and the midnight flag in AL, which the read clears;
-//        02h the clock's time, 04h its date, in BCD
+//        01h sets it; 02h/03h the clock's time, 04h/05h its date, in BCD
 //   1Ch  user tick: returns at once, for programs to hook
 //   21h  DOS: 00h/4Ch end the program, 01h/06h/07h/08h/0Ah/0Bh console input, 02h/09h output,
-//        25h/35h vectors, 2Ah date, 2Ch time of day, 30h version, 48h/49h/4Ah memory blocks
+//        25h/35h vectors, 2Ah/2Bh date, 2Ch/2Dh time of day, 30h version, 48h/49h/4Ah memory
+//        blocks
 //   0Ch  the mouse (IRQ 4): the driver moves its cursor and calls the program's handler
 //   33h  the mouse driver (mouse_driver.h)
 //
 // A function they lack is reported once on standard error, naming it in hex, and returns with
 // the carry flag set; so does every vector without a service.
 
+#include <array>
 #include <cstdint>
 
 namespace pc {
@@ -58,6 +62,8 @@ constexpr std::uint8_t ShiftInsert = 0x80;
 void bios_timer_handler();
 void bios_keyboard_handler();
 void bios_video_service();
+// The 16 bytes of the static functionality table that INT 10h function 1Bh points to.
+std::array<std::uint8_t, 16> video_static_functionality();
 void bios_equipment_service();
 void bios_memory_size_service();
 void bios_key_service();

@@ -10,6 +10,16 @@ void BiosTimer::reset(Nanoseconds time_of_day_ns)
     runs_ = 0;
     last_interrupt_ns_ = 0;
     midnights_read_ = 0;
+    set_adjust_ = 0;
+}
+
+void BiosTimer::set_tick_count(std::uint32_t ticks, Nanoseconds now_ns)
+{
+    const std::uint64_t now_ticks = ticks_since_day_began(now_ns);
+    const std::uint64_t days = now_ticks / BiosTicksPerDay;
+    const std::uint64_t wanted = days * BiosTicksPerDay + ticks % BiosTicksPerDay;
+    set_adjust_ += static_cast<std::int64_t>(wanted) - static_cast<std::int64_t>(now_ticks);
+    midnights_read_ = days;
 }
 
 void BiosTimer::follow_hooks(bool hooked, Nanoseconds now_ns)

@@ -53,10 +53,7 @@ public:
         return ticks_since_day_began(now_ns) / BiosTicksPerDay > midnights_read_;
     }
     // Ticks since power-on, across midnights.
-    std::uint64_t ticks_since_power_on(Nanoseconds now_ns) const
-    {
-        return ticks_since_day_began(now_ns) - start_ticks_;
-    }
+    std::uint64_t ticks_since_power_on(Nanoseconds now_ns) const { return runs(now_ns); }
     // Midnights passed since power-on, whether or not anything read the flag.
     std::int64_t days_passed(Nanoseconds now_ns) const
     {
@@ -64,6 +61,10 @@ public:
     }
     // INT 1Ah function 00h: the count, and whether a midnight passed since the last such read.
     std::uint32_t read_tick_count_and_midnight(Nanoseconds now_ns, bool& midnight_passed);
+    // INT 1Ah function 01h: the count set, within today (a count past the day's last tick is
+    // taken as the tick it reaches in the day), the midnight flag cleared. Ticks since power-on
+    // keep counting as they were.
+    void set_tick_count(std::uint32_t ticks, Nanoseconds now_ns);
 
 private:
     std::uint64_t runs(Nanoseconds now_ns) const
@@ -72,7 +73,10 @@ private:
             return runs_;
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(pit_.interrupts_at(now_ns)) + runs_adjust_);
     }
-    std::uint64_t ticks_since_day_began(Nanoseconds now_ns) const { return start_ticks_ + runs(now_ns); }
+    std::uint64_t ticks_since_day_began(Nanoseconds now_ns) const
+    {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(start_ticks_ + runs(now_ns)) + set_adjust_);
+    }
 
     const Pit& pit_;
     std::uint32_t start_ticks_ = 0;
@@ -84,6 +88,7 @@ private:
     std::uint64_t runs_ = 0;
     Nanoseconds last_interrupt_ns_ = 0;
     std::uint64_t midnights_read_ = 0;  // days whose midnight INT 1Ah function 00h has reported
+    std::int64_t set_adjust_ = 0;       // what setting the count moved it by
 };
 
 }  // namespace pc

@@ -3,6 +3,8 @@
 // state after a call is what it would be on the PC. Cells, the cursor and the page are the data
 // area's (bios_screen.h).
 
+#include <array>
+
 #include "bios/bios_font.h"
 #include "bios/bios_handlers.h"
 #include "bios/bios_screen.h"
@@ -161,7 +163,100 @@ void font_information(Machine& machine, Cpu& cpu)
     regs.h.dl = static_cast<std::uint8_t>(screen.rows() - 1);
 }
 
+// The BIOS keeps the CGA's colour select register here: bits 0-3 the background and border, bit 4
+// the bright foregrounds, bit 5 the palette of the 4-colour modes.
+constexpr std::uint32_t BiosCgaPaletteAddress = 0x466;
+constexpr std::uint8_t CgaPaletteSelect = 0x20;
+constexpr std::uint8_t CgaBrightColours = 0x10;
+
+// AH=0Bh, the CGA's colour select. BH 00h: the border, which in text mode BL names as a text
+// colour (shown as its palette register shows it) and elsewhere as a DAC register; in the CGA's
+// 4-colour modes it is the background too, and bit 4 brightens the colours. BH 01h: the palette of
+// those modes (BL 0: green, red, brown; 1: cyan, magenta, white); the other modes have none to
+// choose, and the call changes nothing there, as on a VGA.
+void colour_select(Machine& machine, const BiosScreen& screen, REGS& regs)
+{
+    const std::uint8_t mode = current_mode(machine);
+    const bool cga_four_colours = mode == 0x04 || mode == 0x05;
+    std::uint8_t select = machine.ram_byte(BiosCgaPaletteAddress);
+    if (regs.h.bh == 0x00) {
+        const std::uint8_t colour = screen.text() ? read_attribute(machine, regs.h.bl & 0x0F) : regs.h.bl;
+        write_attribute(machine, AttrOverscan, colour);
+        select = static_cast<std::uint8_t>((select & CgaPaletteSelect) | (regs.h.bl & 0x1F));
+        if (cga_four_colours)
+            write_attribute(machine, 0, static_cast<std::uint8_t>((regs.h.bl & 0x07) | (regs.h.bl & 0x08) << 1));
+    } else if (regs.h.bh == 0x01) {
+        select = static_cast<std::uint8_t>((regs.h.bl & 1) ? select | CgaPaletteSelect : select & ~CgaPaletteSelect);
+    } else {
+        return;
+    }
+    store_byte(machine.memory(), BiosCgaPaletteAddress, select);
+    if (!cga_four_colours)
+        return;
+    // Palette registers 1-3: colours 2, 4, 6 or 3, 5, 7, with bit 4 the intensity, as the
+    // 200-line modes' colours have it.
+    const std::uint8_t first = (select & CgaPaletteSelect) ? 3 : 2;
+    const std::uint8_t bright = (select & CgaBrightColours) ? 0x10 : 0x00;
+    for (std::uint8_t i = 0; i < 3; ++i)
+        write_attribute(machine, static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>((first + 2 * i) | bright));
+}
+
+// The modes this BIOS sets, one bit each from mode 00h, for the static functionality table.
+constexpr std::array<std::uint8_t, 3> SupportedModeBits = {0x08, 0x60, 0x0D};  // 03h; 0Dh, 0Eh; 10h, 12h, 13h
+
+// AX=1B00h: the 64 bytes of the video state at ES:DI, AL 1Bh.
+void functionality_state(Machine& machine, Cpu& cpu)
+{
+    REGS& regs = cpu.regs;
+    const BiosScreen& screen = machine.console().screen();
+    const std::uint8_t mode = current_mode(machine);
+    std::array<std::uint8_t, 64> state{};
+    const auto put_word = [&state](std::size_t at, std::uint16_t value) {
+        state[at] = static_cast<std::uint8_t>(value);
+        state[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    put_word(0x00, BiosStaticFunctionalityOffset);
+    put_word(0x02, BiosRomSegment);
+    // Offsets 04h-21h are the data area's 0449h-0466h as they stand: mode, columns, page size and
+    // start, the cursors, the shape, the page, the CRTC's port, the mode and colour registers.
+    for (std::size_t i = 0; i < 0x1E; ++i)
+        state[0x04 + i] = machine.ram_byte(static_cast<std::uint32_t>(BiosVideoModeAddress + i));
+    state[0x22] = static_cast<std::uint8_t>(screen.rows());
+    put_word(0x23, machine.ram_byte(BiosCharHeightAddress));
+    state[0x25] = VgaColourDisplay;
+    state[0x26] = 0x00;  // no second display
+    struct ModeFacts {
+        std::uint16_t colours;
+        std::uint8_t pages;
+        std::uint8_t lines;  // 0: 200, 1: 350, 2: 400, 3: 480
+    };
+    const ModeFacts facts = mode == Mode13h   ? ModeFacts{256, 1, 0}
+                            : mode == 0x0D    ? ModeFacts{16, 8, 0}
+                            : mode == 0x0E    ? ModeFacts{16, 4, 0}
+                            : mode == 0x10    ? ModeFacts{16, 2, 1}
+                            : mode == 0x12    ? ModeFacts{16, 1, 3}
+                                              : ModeFacts{16, 8, 2};
+    put_word(0x27, facts.colours);
+    state[0x29] = facts.pages;
+    state[0x2A] = facts.lines;
+    // Flags: all modes on the display, cursor emulation, and blinking or bright backgrounds.
+    state[0x2D] = static_cast<std::uint8_t>(0x11 | (machine.ram_byte(BiosModeControlAddress) & ModeControlBlink));
+    state[0x31] = 0x03;  // 256 KB of display memory
+    for (std::size_t i = 0; i < state.size(); ++i)
+        store_byte(machine.memory(), linear_address(cpu.sregs.es, static_cast<std::uint16_t>(regs.x.di + i)), state[i]);
+    regs.h.al = 0x1B;
+}
+
 }  // namespace
+
+std::array<std::uint8_t, 16> video_static_functionality()
+{
+    // The modes; 400 scan lines in text modes; 8 character blocks, 2 active; all modes on the
+    // display, cursor emulation, palette registers and DAC loading; blinking control and the
+    // display combination. Fonts, grey summing, colour paging, the video state save and the save
+    // pointer table are not here, and their flags are clear.
+    return {SupportedModeBits[0], SupportedModeBits[1], SupportedModeBits[2], 0, 0, 0, 0, 0x04, 8, 2, 0x71, 0x0C, 0, 0, 0, 0};
+}
 
 void bios_video_service()
 {
@@ -179,6 +274,7 @@ void bios_video_service()
     switch (regs.h.ah) {
     case 0x00:
         machine.bios().set_video_mode(regs.h.al);
+        machine.mouse().video_mode_set();  // the mouse driver hooks the mode set, as drivers did
         return;
     case 0x01:
         screen.set_cursor_shape(regs.h.ch, regs.h.cl);
@@ -221,15 +317,7 @@ void bios_video_service()
         return;
     }
     case 0x0B:
-        // BH 00h: the border. In text mode BL is a text colour, shown as its palette register
-        // shows it; in mode 13h BL names a DAC register itself. BH 01h picks a CGA palette, which
-        // no mode here has.
-        if (regs.h.bh == 0x00) {
-            const std::uint8_t colour = screen.text() ? read_attribute(machine, regs.h.bl & 0x0F) : regs.h.bl;
-            write_attribute(machine, AttrOverscan, colour);
-            return;
-        }
-        machine.bios().not_emulated("bios: INT 10h function 0Bh BH=01h (CGA palette)", "the call changes nothing");
+        colour_select(machine, screen, regs);
         return;
     case 0x0C:
         if (mode == Mode13h)
@@ -296,6 +384,13 @@ void bios_video_service()
             screen.set_cursor(regs.h.bh, saved);
         return;
     }
+    case 0x1B:
+        if (regs.x.bx == 0x0000) {
+            functionality_state(machine, cpu);
+            return;
+        }
+        function_not_emulated("bios", BiosVideoVector, 0x1B00);
+        return;
     case 0x1A:
         if (regs.h.al <= 0x01) {  // get, or set (which changes nothing), the display combination
             if (regs.h.al == 0x00) {

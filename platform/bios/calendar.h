@@ -21,5 +21,10 @@ std::int64_t days_since_1970(CalendarDate date);
 bool valid_date(int year, int month, int day);
 
 constexpr std::uint8_t to_bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
+// The value of two BCD digits, or -1 when either is no digit.
+constexpr int from_bcd(std::uint8_t bcd)
+{
+    return (bcd >> 4) > 9 || (bcd & 0x0F) > 9 ? -1 : (bcd >> 4) * 10 + (bcd & 0x0F);
+}
 
 }  // namespace pc

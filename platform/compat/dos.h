@@ -4,6 +4,8 @@
 // alone: put it on their include path, and the headers of the old compilers are found by their
 // old names.
 
+#include <errno.h>
+
 #include <orbilo/dos.h>
 
 // `void interrupt handler()` declares a plain function here: a handler is host code that the
@@ -85,6 +87,9 @@ inline void gettime(struct time* t)
     t->ti_hour = (unsigned char)now.hour, t->ti_min = (unsigned char)now.minute;
     t->ti_sec = (unsigned char)now.second, t->ti_hund = (unsigned char)now.hundredths;
 }
+// Setting them (INT 21h 2Bh and 2Dh): a date or time DOS refuses leaves the clock as it was.
+inline void setdate(struct date* d) { dos_set_date(d->da_year, d->da_mon, d->da_day); }
+inline void settime(struct time* t) { dos_set_time(t->ti_hour, t->ti_min, t->ti_sec, t->ti_hund); }
 
 // Microsoft's.
 struct dosdate_t {
@@ -110,4 +115,19 @@ inline void _dos_gettime(struct dostime_t* t)
     const DosDateTime now = dos_now();
     t->hour = (unsigned char)now.hour, t->minute = (unsigned char)now.minute;
     t->second = (unsigned char)now.second, t->hsecond = (unsigned char)now.hundredths;
+}
+// 0 when DOS took the date or time; else EINVAL, in errno too.
+inline unsigned _dos_setdate(struct dosdate_t* d)
+{
+    if (dos_set_date((int)d->year, d->month, d->day))
+        return 0;
+    errno = EINVAL;
+    return EINVAL;
+}
+inline unsigned _dos_settime(struct dostime_t* t)
+{
+    if (dos_set_time(t->hour, t->minute, t->second, t->hsecond))
+        return 0;
+    errno = EINVAL;
+    return EINVAL;
 }

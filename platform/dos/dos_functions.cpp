@@ -1,6 +1,7 @@
 // DOS's function service (INT 21h), as DOS 5 answers it: console input and output, the vectors,
 // memory blocks, the date, the time of day, the version and the program's end.
 
+#include <algorithm>
 #include <string>
 
 #include "bios/bios_handlers.h"
@@ -27,6 +28,34 @@ void time_of_day(Machine& machine, REGS& regs)
     regs.h.cl = static_cast<std::uint8_t>(hundredths / 6'000 % 60);
     regs.h.dh = static_cast<std::uint8_t>(hundredths / 100 % 60);
     regs.h.dl = static_cast<std::uint8_t>(hundredths % 100);
+}
+
+// Function 2Dh: CH, CL, DH, DL the hour, minute, second and hundredths. DOS sets the tick count
+// and the real-time clock with it, as its clock driver did on an AT; false for no time of day.
+bool set_time_of_day(Machine& machine, const REGS& regs)
+{
+    if (regs.h.ch > 23 || regs.h.cl > 59 || regs.h.dh > 59 || regs.h.dl > 99)
+        return false;
+    const std::uint64_t hundredths = ((regs.h.ch * 60u + regs.h.cl) * 60u + regs.h.dh) * 100u + regs.h.dl;
+    // The tick at or after the time, so that the time read back is no earlier than the one set.
+    const std::uint64_t ticks = (hundredths * BiosTicksPerDay + 8'639'999) / 8'640'000;
+    const std::int64_t rtc_day = machine.rtc_seconds_since_1970() / 86'400;
+    machine.set_tick_count(static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, BiosTicksPerDay - 1)));
+    machine.set_rtc_seconds_since_1970(rtc_day * 86'400 + static_cast<std::int64_t>(hundredths / 100));
+    return true;
+}
+
+// Function 2Bh: CX, DH, DL the year (1980-2099, DOS's range), month and day; the real-time
+// clock's date too. False for no date.
+bool set_date(Machine& machine, const REGS& regs)
+{
+    const CalendarDate date{regs.x.cx, regs.h.dh, regs.h.dl};
+    if (regs.x.cx < 1980 || regs.x.cx > 2099 || !valid_date(date.year, date.month, date.day))
+        return false;
+    const std::int64_t rtc_second = machine.rtc_seconds_since_1970() % 86'400;
+    machine.set_date(date);
+    machine.set_rtc_seconds_since_1970(days_since_1970(date) * 86'400 + rtc_second);
+    return true;
 }
 
 // The string at DS:DX up to its '$'. One that has none in its segment ends at the segment's end.
@@ -211,9 +240,15 @@ void dos_function_service()
         regs.h.al = static_cast<std::uint8_t>(date.weekday);
         return;
     }
+    case 0x2B:
+        regs.h.al = set_date(machine, regs) ? 0x00 : 0xFF;
+        return;
     case 0x2C:
         machine.poll_clock();
         time_of_day(machine, regs);
+        return;
+    case 0x2D:
+        regs.h.al = set_time_of_day(machine, regs) ? 0x00 : 0xFF;
         return;
     case 0x30:
         // AL 00h or 01h: the OEM number or the version flag in BH; both 0 for the rest.

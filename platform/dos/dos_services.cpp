@@ -43,9 +43,49 @@ long dos_biostime_ticks()
     return static_cast<long>(std::uint32_t{regs.x.cx} << 16 | regs.x.dx);
 }
 
-void dos_set_biostime_ticks(long)
+void dos_set_biostime_ticks(long ticks)
 {
-    machine().bios().not_emulated("bios: setting the tick count (INT 1Ah function 01h)", "the clock keeps its time");
+    REGS regs;
+    regs.h.ah = 0x01;
+    regs.x.cx = static_cast<std::uint16_t>(static_cast<unsigned long>(ticks) >> 16);
+    regs.x.dx = static_cast<std::uint16_t>(ticks);
+    int86(pc::BiosTimeVector, &regs, &regs);
+}
+
+bool dos_set_date(int year, int month, int day)
+{
+    REGS regs;
+    regs.h.ah = 0x2B;
+    regs.x.cx = static_cast<std::uint16_t>(year);
+    regs.h.dh = static_cast<std::uint8_t>(month);
+    regs.h.dl = static_cast<std::uint8_t>(day);
+    if (year != regs.x.cx || month != regs.h.dh || day != regs.h.dl)
+        return false;  // no register holds it
+    intdos(&regs, &regs);
+    return regs.h.al == 0;
+}
+
+bool dos_set_time(int hour, int minute, int second, int hundredths)
+{
+    REGS regs;
+    regs.h.ah = 0x2D;
+    regs.h.ch = static_cast<std::uint8_t>(hour);
+    regs.h.cl = static_cast<std::uint8_t>(minute);
+    regs.h.dh = static_cast<std::uint8_t>(second);
+    regs.h.dl = static_cast<std::uint8_t>(hundredths);
+    if (hour != regs.h.ch || minute != regs.h.cl || second != regs.h.dh || hundredths != regs.h.dl)
+        return false;
+    intdos(&regs, &regs);
+    return regs.h.al == 0;
+}
+
+bool dos_set_time_since_1970(std::int64_t seconds)
+{
+    if (seconds < 0)
+        return false;
+    const pc::CalendarDate date = pc::date_after({1970, 1, 1, 4}, seconds / 86'400);
+    const auto second = static_cast<int>(seconds % 86'400);
+    return dos_set_date(date.year, date.month, date.day) && dos_set_time(second / 3'600, second / 60 % 60, second % 60, 0);
 }
 
 DosDateTime dos_now()

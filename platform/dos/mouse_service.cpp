@@ -10,14 +10,20 @@ void mouse_service()
     Machine& machine = bound_machine();
     Cpu& cpu = machine.cpu();
     cpu.flags |= InterruptFlag;
-    const bool naming_a_handler = cpu.regs.x.ax == 0x000C && (cpu.sregs.es != 0 || cpu.regs.x.dx != 0);
+    const std::uint16_t function = cpu.regs.x.ax;
+    // The handler's address, taken before function 14h gives back the old one in its place.
+    const std::uint16_t segment = cpu.sregs.es, offset = cpu.regs.x.dx;
+    const bool naming_a_handler =
+        (function == 0x000C || function == 0x0014 || function == 0x0018) && (segment != 0 || offset != 0);
     if (!machine.mouse().service(cpu, machine.bios())) {
         function_not_emulated("mouse", MouseVector, cpu.regs.x.ax);
         return;
     }
-    if (naming_a_handler && machine.bios().handler_at(cpu.sregs.es, cpu.regs.x.dx) == nullptr)
+    if (naming_a_handler && machine.bios().handler_at(segment, offset) == nullptr)
         machine.bios().not_emulated("mouse: an event handler at an address no handler was given",
                                     "no handler is called");
+    if (machine.mouse().showing_where_it_cannot_draw())
+        machine.bios().not_emulated("mouse: the cursor in the 16-colour modes", "it is not drawn");
 }
 
 void mouse_interrupt_handler()

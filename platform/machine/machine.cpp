@@ -57,11 +57,14 @@ void Machine::power_on()
     heap_.reset();
     c_random_.reset();
     bios_timer_.reset(config_.time_of_day_ns);
+    date_moved_days_ = 0;
+    rtc_ahead_seconds_ = 0;
     spins_.reset();
     next_due_ = 0;
     for (const AddressRange& range : AddressMap)
         map_range(range);
     bios_.power_on();
+    mouse_.video_mode_set();  // the screen of the mode the BIOS leaves
     retime_vga();
 }
 

@@ -272,8 +272,22 @@ public:
     const Pic& pic() const { return pic_; }
     std::uint32_t tick_count() const override { return bios_timer_.tick_count(now()); }
     bool midnight_passed() const override { return bios_timer_.midnight_passed(now()); }
-    // Today's date: the start date and the midnights passed since.
-    CalendarDate date() const { return date_after(config_.start_date, bios_timer_.days_passed(now())); }
+    // Today's date: the start date and the midnights passed since, moved as DOS set it.
+    CalendarDate date() const
+    {
+        return date_after(config_.start_date, bios_timer_.days_passed(now()) + date_moved_days_);
+    }
+    // Setting the clock: the tick count (INT 1Ah 01h, DOS's time), DOS's date; and the real-time
+    // clock, which keeps its own time once set (INT 1Ah 03h/05h) as seconds since 1970.
+    void set_tick_count(std::uint32_t ticks) { bios_timer_.set_tick_count(ticks, now()); }
+    void set_date(CalendarDate date) { date_moved_days_ += days_since_1970(date) - days_since_1970(this->date()); }
+    std::int64_t dos_seconds_since_1970() const
+    {
+        return days_since_1970(date()) * 86'400 +
+               static_cast<std::int64_t>(std::uint64_t{tick_count()} * 86'400 / BiosTicksPerDay);
+    }
+    std::int64_t rtc_seconds_since_1970() const { return dos_seconds_since_1970() + rtc_ahead_seconds_; }
+    void set_rtc_seconds_since_1970(std::int64_t seconds) { rtc_ahead_seconds_ = seconds - dos_seconds_since_1970(); }
     Picture scan_out() const { return vga_.scan_out(); }
     void start_port_log()
     {
@@ -428,6 +442,8 @@ private:
     FarHeap heap_;
     CRandom c_random_;
     BiosTimer bios_timer_{pit_};
+    std::int64_t date_moved_days_ = 0;    // by DOS's set date
+    std::int64_t rtc_ahead_seconds_ = 0;  // of DOS's time, since the real-time clock was set
     SpinWatch spins_{memory_};
     // The read of the tick count in progress: the next byte it may take without a new poll, at
     // which count of the program's calls, and the value.

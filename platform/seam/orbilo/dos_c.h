@@ -487,6 +487,30 @@ inline void gettime(struct time* t)
     const DosDateTime now = dos_now();
     *t = {uint8_t(now.minute), uint8_t(now.hour), uint8_t(now.hundredths), uint8_t(now.second)};
 }
+// Setting them (INT 21h 2Bh, 2Dh): a date or time DOS refuses leaves the clock as it was.
+inline void setdate(date* d) { dos_set_date(d->da_year, d->da_mon, d->da_day); }
+inline void settime(struct time* t) { dos_set_time(t->ti_hour, t->ti_min, t->ti_sec, t->ti_hund); }
+struct dosdate_t {
+    uint8_t day, month;
+    uint16_t year;
+    uint8_t dayofweek;
+};
+struct dostime_t {
+    uint8_t hour, minute, second, hsecond;
+};
+inline void _dos_getdate(dosdate_t* d)
+{
+    const DosDateTime now = dos_now();
+    *d = {uint8_t(now.day), uint8_t(now.month), uint16_t(now.year), uint8_t(now.weekday)};
+}
+inline void _dos_gettime(dostime_t* t)
+{
+    const DosDateTime now = dos_now();
+    *t = {uint8_t(now.hour), uint8_t(now.minute), uint8_t(now.second), uint8_t(now.hundredths)};
+}
+// 0 when DOS took it, else EINVAL (22), as the DOS library's errno names it.
+inline uint16_t _dos_setdate(dosdate_t* d) { return dos_set_date(d->year, d->month, d->day) ? 0 : 22; }
+inline uint16_t _dos_settime(dostime_t* t) { return dos_set_time(t->hour, t->minute, t->second, t->hsecond) ? 0 : 22; }
 using ::REGPACK;
 inline void intr(int number, REGPACK* registers) { dos_intr(number, registers); }
 inline void geninterrupt(int number) { dos_geninterrupt(number); }
@@ -518,6 +542,8 @@ inline int16_t tolower(int c) { return static_cast<int16_t>(std::tolower(c & 0xF
 // and clock() in BIOS ticks since the program started, so a headless run repeats exactly.
 time_t time(time_t* now);
 clock_t clock();
+// Borland's: DOS's date and time set from seconds since 1970, counted as time() counts them.
+inline int16_t stime(time_t* seconds) { return dos_set_time_since_1970(*seconds) ? 0 : -1; }
 
 }  // namespace dos_library
 

@@ -35,7 +35,13 @@ int dos_bioskey(int cmd);
 // The clock, on the emulated machine's time of day and date: the BIOS tick count since
 // midnight, its seconds, and the DOS calendar.
 long dos_biostime_ticks();
-void dos_set_biostime_ticks(long ticks);
+void dos_set_biostime_ticks(long ticks);  // INT 1Ah 01h
+// Setting DOS's date (INT 21h 2Bh) and time of day (2Dh); false, and nothing set, for a value
+// DOS refuses. dos_set_time_since_1970 sets both from seconds since 1970 taken as universal time
+// (stime), false outside DOS's years 1980-2099.
+bool dos_set_date(int year, int month, int day);
+bool dos_set_time(int hour, int minute, int second, int hundredths);
+bool dos_set_time_since_1970(std::int64_t seconds);
 // Seconds since 1 January 1970 of the machine's date and time, taken as universal time.
 std::int64_t dos_time(std::int64_t* stored);
 // BIOS ticks since the program started (18.2 a second), as the DOS C library's clock() counts.

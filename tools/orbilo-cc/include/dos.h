@@ -55,3 +55,7 @@ struct dosdate_t { unsigned char day; unsigned char month; unsigned int year; un
 struct dostime_t { unsigned char hour; unsigned char minute; unsigned char second; unsigned char hsecond; };
 void _dos_getdate(struct dosdate_t *d);
 void _dos_gettime(struct dostime_t *t);
+void setdate(struct date *d);
+void settime(struct time *t);
+unsigned _dos_setdate(struct dosdate_t *d);
+unsigned _dos_settime(struct dostime_t *t);

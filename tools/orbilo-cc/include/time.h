@@ -5,3 +5,4 @@ typedef long clock_t;
 #define CLOCKS_PER_SEC 18.2
 time_t time(time_t *now);
 clock_t clock(void);
+int stime(time_t *now);
