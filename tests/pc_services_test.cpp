@@ -368,6 +368,39 @@ TEST_F(PcServices, Mode13hTextIsDrawnInTheColourOfBl)
     EXPECT_EQ(regs.x.ax, 0x2813);
 }
 
+// DOS's standard output goes through the teletype as DOS's console driver sent it: glyphs in
+// colour 07h, a line feed a new line, the screen scrolled at its foot.
+TEST_F(PcServices, DosOutputIsDrawnInMode13h)
+{
+    set_mode(0x13);
+    dos_printf("AB\nC");
+    const auto cell_ink = [this](int row, int column) {
+        int ink = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t pixel = window(static_cast<std::uint16_t>((row * 8 + y) * 320 + column * 8 + x));
+                EXPECT_TRUE(pixel == 0 || pixel == pc::DosTeletypeColour);
+                ink += pixel != 0;
+            }
+        return ink;
+    };
+    EXPECT_GT(cell_ink(0, 1), 10);  // B
+    EXPECT_GT(cell_ink(1, 0), 10);  // C at the start of the next line
+    EXPECT_EQ(cell_ink(0, 2), 0);
+    EXPECT_EQ(machine.console().cursor_row(), 1);
+    EXPECT_EQ(machine.console().cursor_column(), 1);
+    REGS regs;
+    regs.h.ah = 0x02, regs.h.dl = 'D';  // INT 21h 02h goes the same way
+    intdos(&regs, &regs);
+    EXPECT_GT(cell_ink(1, 1), 10);
+    for (int i = 0; i < 24; ++i)
+        dos_printf("\n");
+    EXPECT_GT(cell_ink(0, 0), 10);  // C and D scrolled to the top
+    EXPECT_EQ(cell_ink(0, 2), 0);
+    EXPECT_EQ(machine.console().transcript(), "AB\nCD" + std::string(24, '\n'));
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
 TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
 {
     set_mode(0x12);
@@ -376,6 +409,7 @@ TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
     regs.h.ah = 0x0E, regs.h.al = 'A', regs.h.bl = 0x0F;
     int86(0x10, &regs, &regs);
     cputs("text");
+    dos_printf("more");
     EXPECT_EQ(first_ram_change(text_before, 0xB8000), -1);
     regs.h.ah = 0x0F;
     int86(0x10, &regs, &regs);

@@ -36,6 +36,8 @@ constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
 constexpr std::uint16_t BiosEquipmentList = 0x0026;  // INT 11h
 constexpr std::uint16_t BiosMemoryKb = 640;          // INT 12h
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
+// What the BIOS here does not draw: text in the 16-colour graphics modes.
+constexpr const char* BiosPlanarCharacters = "bios: characters in the 16-colour modes (INT 10h 06h-0Ah, 0Eh, 13h)";
 
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {

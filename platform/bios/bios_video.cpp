@@ -269,8 +269,7 @@ void bios_video_service()
     const CellPosition position{regs.h.dh, regs.h.dl};
     const bool cell_function = (regs.h.ah >= 0x06 && regs.h.ah <= 0x0A) || regs.h.ah == 0x0E || regs.h.ah == 0x13;
     if (cell_function && !screen.text() && !screen.draws_glyphs())
-        machine.bios().not_emulated("bios: characters in the 16-colour modes (INT 10h 06h-0Ah, 0Eh, 13h)",
-                                    "the screen is left as it is");
+        machine.bios().not_emulated(BiosPlanarCharacters, "the screen is left as it is");
     switch (regs.h.ah) {
     case 0x00:
         machine.bios().set_video_mode(regs.h.al);

@@ -13,13 +13,24 @@ void Console::to_host(std::string_view text)
 
 CellWindow Console::whole_screen() const { return {0, 0, screen_.rows() - 1, screen_.columns() - 1}; }
 
-void Console::write(std::string_view text)
+bool Console::write(std::string_view text)
 {
     to_host(text);
-    if (!vga_.text_mode() || !screen_.text())
-        return;
-    for (char c : text)
-        put(c, true, whole_screen(), DefaultAttribute, true);
+    if (vga_.text_mode() && screen_.text()) {
+        for (char c : text)
+            put(c, true, whole_screen(), DefaultAttribute, true);
+        return true;
+    }
+    if (vga_.text_mode() || !screen_.draws_glyphs())
+        return text.empty();
+    // DOS's console driver writes each character through the BIOS's teletype in colour 07h, a
+    // line feed as a carriage return and a line feed.
+    for (char c : text) {
+        if (c == '\n')
+            teletype('\r', DosTeletypeColour);
+        teletype(c, DosTeletypeColour);
+    }
+    return true;
 }
 
 void Console::conio_write(std::string_view text)

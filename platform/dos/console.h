@@ -2,10 +2,11 @@
 // The DOS console: standard output and the direct console calls (conio), on the BIOS's screen.
 //
 // Standard output (write) goes to the sink the front end attached (none by default: the machine
-// itself writes nothing on the host) and, in text mode, onto the active page at the BIOS cursor,
-// the way DOS writes it through the BIOS teletype: a line feed starts a new line, the screen
-// scrolls at the bottom, the cells keep their attributes. In a graphics mode it reaches the sink
-// only.
+// itself writes nothing on the host) and onto the screen the way DOS writes it through the BIOS
+// teletype: in text mode onto the active page at the BIOS cursor (a line feed starts a new line,
+// the screen scrolls at the bottom, the cells keep their attributes), in mode 13h as glyphs in
+// colour 07h. In the 16-colour modes, whose characters the BIOS here does not draw, it reaches
+// the sink only.
 //
 // The direct console (conio_write) writes character and attribute cells in the text window
 // (window(), the whole screen at first) with the text attribute (textattr, 07h at first): a line
@@ -28,6 +29,8 @@
 
 namespace pc {
 
+constexpr std::uint8_t DosTeletypeColour = 0x07;  // the colour DOS hands the teletype in graphics
+
 // Where the console's standard output goes on the host, as the front end chooses.
 class ConsoleSink {
 public:
@@ -49,7 +52,8 @@ public:
         pushed_back_.reset();
     }
     void attach_sink(ConsoleSink* sink) { sink_ = sink; }
-    void write(std::string_view text);
+    // False when text had to stay off the screen (a 16-colour mode).
+    bool write(std::string_view text);
     void conio_write(std::string_view text);
     // Clears the text window with the text attribute and puts the cursor at its top left.
     void clear_screen();

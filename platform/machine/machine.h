@@ -166,7 +166,12 @@ public:
     bool key_waiting();
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
-    void write_console(std::string_view text) { note_call(); console_.write(text); }
+    void write_console(std::string_view text)
+    {
+        note_call();
+        if (!console_.write(text))
+            bios_.not_emulated(BiosPlanarCharacters, "the screen is left as it is");
+    }
     void write_conio(std::string_view text)
     {
         note_call();
