@@ -600,6 +600,49 @@ TEST_F(PcServices, TheMouseCursorIsDrawnIntoTheScreenAndTakenAwayAgain)
     EXPECT_EQ(first_ram_change(before, 0xA0000), -1);
 }
 
+// Mode 12h: the cursor drawn into the four planes through the graphics controller, which the
+// program finds as it left it.
+TEST_F(PcServices, TheMouseCursorIsDrawnInTheSixteenColourModes)
+{
+    set_mode(0x12);
+    const auto colour = [this](int x, int y) {
+        int value = 0;
+        for (unsigned plane = 0; plane < 4; ++plane)
+            value |= ((machine.vga().plane_byte(plane, static_cast<std::uint16_t>(y * 80 + x / 8)) >> (7 - x % 8)) & 1) << plane;
+        return value;
+    };
+    // Colour 1 everywhere, then the program's own write mode 2 and bit mask.
+    machine.port_out(0x3C4, 0x02);
+    machine.port_out(0x3C5, 0x01);
+    for (std::uint32_t i = 0; i < 640 * 480 / 8; ++i)
+        machine.memory().write8(0xA0000 + i, 0xFF);
+    machine.port_out(0x3CE, 0x05);
+    machine.port_out(0x3CF, 0x02);
+    machine.port_out(0x3CE, 0x08);
+    machine.port_out(0x3CF, 0x3C);
+    REGS regs;
+    regs.x.ax = 0x0000;
+    int86(0x33, &regs, &regs);
+    regs.x.ax = 0x0004, regs.x.cx = 301, regs.x.dx = 200;  // the tip across a byte's edge
+    int86(0x33, &regs, &regs);
+    regs.x.ax = 0x0001;
+    int86(0x33, &regs, &regs);
+    EXPECT_EQ(colour(301, 200), 0x00);  // the arrow's black edge
+    EXPECT_EQ(colour(302, 203), 0x0F);  // white inside
+    EXPECT_EQ(colour(310, 200), 0x01);  // the picture through the arrow's screen mask
+    EXPECT_EQ(colour(300, 200), 0x01);  // beside it
+    EXPECT_EQ(machine.vga().graphics()[0x05], 0x02);
+    EXPECT_EQ(machine.vga().graphics()[0x08], 0x3C);
+    EXPECT_EQ(machine.vga().graphics().index(), 0x08);
+    EXPECT_EQ(machine.vga().sequencer()[0x02], 0x01);
+    regs.x.ax = 0x0002;
+    int86(0x33, &regs, &regs);
+    for (int y = 198; y < 218; ++y)
+        for (int x = 296; x < 320; ++x)
+            ASSERT_EQ(colour(x, y), 0x01) << x << "," << y;
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
 // The program's handlers for the functions that take one, each noting its name and AX.
 std::vector<std::pair<char, std::uint16_t>> handler_calls;
 void handler_a() { handler_calls.push_back({'a', dos_cpu_registers().x.ax}); }

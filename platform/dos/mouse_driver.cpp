@@ -51,6 +51,69 @@ std::uint16_t events_of_buttons(std::uint8_t before, std::uint8_t after)
     return events;
 }
 
+bool planar_mode(std::uint8_t mode) { return mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x12; }
+
+// The planes of a 16-colour mode as the driver reached them: the program's graphics controller
+// and Map Mask saved, write mode 0 with no rotation, set/reset or bit mask, each plane read and
+// written in turn, and everything put back as the program had it (but the latches, which the
+// reads load, as the driver's own reads did).
+class PlaneAccess {
+public:
+    PlaneAccess(Memory& memory, Vga& vga) : memory_(memory), vga_(vga)
+    {
+        sequencer_index_ = vga.sequencer().index();
+        map_mask_ = vga.sequencer()[SeqMapMask];
+        graphics_index_ = vga.graphics().index();
+        for (std::uint8_t i = 0; i < graphics_.size(); ++i)
+            graphics_[i] = vga.graphics()[i];
+        set_graphics(GcEnableSetReset, 0);
+        set_graphics(GcDataRotate, 0);
+        set_graphics(GcGraphicsMode, static_cast<std::uint8_t>(graphics_[GcGraphicsMode] & ~0x0B));
+        set_graphics(GcBitMask, 0xFF);
+    }
+    ~PlaneAccess()
+    {
+        for (std::uint8_t i = 0; i < graphics_.size(); ++i)
+            set_graphics(i, graphics_[i]);
+        vga_.select_graphics(graphics_index_);
+        vga_.select_sequencer(SeqMapMask);
+        vga_.write_sequencer(map_mask_);
+        vga_.select_sequencer(sequencer_index_);
+    }
+    PlaneAccess(const PlaneAccess&) = delete;
+    PlaneAccess& operator=(const PlaneAccess&) = delete;
+
+    std::array<std::uint8_t, 4> read(std::uint32_t offset)
+    {
+        std::array<std::uint8_t, 4> planes{};
+        for (std::uint8_t plane = 0; plane < 4; ++plane) {
+            set_graphics(GcReadMapSelect, plane);
+            planes[plane] = load_byte(memory_, VgaWindowFirst + offset);
+        }
+        return planes;
+    }
+    void write(std::uint32_t offset, const std::array<std::uint8_t, 4>& planes)
+    {
+        vga_.select_sequencer(SeqMapMask);
+        for (std::uint8_t plane = 0; plane < 4; ++plane) {
+            vga_.write_sequencer(static_cast<std::uint8_t>(1u << plane));
+            store_byte(memory_, VgaWindowFirst + offset, planes[plane]);
+        }
+    }
+
+private:
+    void set_graphics(std::uint8_t index, std::uint8_t value)
+    {
+        vga_.select_graphics(index);
+        vga_.write_graphics(value);
+    }
+
+    Memory& memory_;
+    Vga& vga_;
+    std::uint8_t sequencer_index_ = 0, map_mask_ = 0, graphics_index_ = 0;
+    std::array<std::uint8_t, 9> graphics_{};
+};
+
 }  // namespace
 
 MouseGeometry mouse_geometry(std::uint8_t mode)
@@ -142,11 +205,6 @@ void MouseDriver::video_mode_set()
     exclusion_.reset();
     clamp();
     draw();
-}
-
-bool MouseDriver::showing_where_it_cannot_draw() const
-{
-    return enabled_ && show_count_ == 0 && !screen_.text() && screen_.mode() != Mode13h;
 }
 
 void MouseDriver::clamp()
@@ -490,6 +548,8 @@ void MouseDriver::draw()
                 drawn.covered[row * 16 + column] = true;
                 store_byte(memory_, at, shown);
             }
+    } else if (planar_mode(mode)) {
+        draw_planar(drawn);
     } else if (screen_.text()) {
         drawn.left = x_ / geometry_.cell_width;
         drawn.top = y_ / geometry_.cell_height;
@@ -506,6 +566,50 @@ void MouseDriver::draw()
     drawn_ = drawn;
 }
 
+void MouseDriver::draw_planar(Drawn& drawn)
+{
+    // The 16 pixels of each row span three bytes of each plane at most: those bytes are kept
+    // whole, plane by plane, and the cursor's pixels ANDed and XORed in colour 0Fh.
+    PlaneAccess planes(memory_, vga_);
+    const int scale = std::max(1, geometry_.width / geometry_.pixels_across);
+    const int left = x_ / scale - hot_x_;
+    const int top = y_ - hot_y_;
+    const int bytes_per_row = geometry_.pixels_across / 8;
+    drawn.left = left >= 0 ? left / 8 : (left - 7) / 8;  // the first byte column
+    drawn.top = top;
+    for (int row = 0; row < 16; ++row) {
+        const int y = top + row;
+        if (y < 0 || y >= geometry_.pixels_down)
+            continue;
+        for (int span = 0; span < PlanarSpan; ++span) {
+            const int column = drawn.left + span;
+            if (column < 0 || column >= bytes_per_row)
+                continue;
+            const auto offset = static_cast<std::uint32_t>(y * bytes_per_row + column);
+            std::array<std::uint8_t, 4> bytes = planes.read(offset);
+            const int i = row * PlanarSpan + span;
+            for (int plane = 0; plane < 4; ++plane)
+                drawn.beneath[4 * i + plane] = bytes[plane];
+            drawn.covered[i] = true;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int in_cursor = column * 8 + bit - left;
+                if (in_cursor < 0 || in_cursor >= 16)
+                    continue;
+                const auto pixel_bit = static_cast<std::uint8_t>(0x80 >> bit);
+                const auto mask_bit = static_cast<std::uint16_t>(0x8000 >> in_cursor);
+                const bool keep = (graphics_masks_[row] & mask_bit) != 0;
+                const bool ink = (graphics_masks_[16 + row] & mask_bit) != 0;
+                for (int plane = 0; plane < 4; ++plane) {
+                    bool on = keep && (bytes[plane] & pixel_bit) != 0;
+                    on = on != (ink && ((CursorInk >> plane) & 1) != 0);
+                    bytes[plane] = static_cast<std::uint8_t>(on ? bytes[plane] | pixel_bit : bytes[plane] & ~pixel_bit);
+                }
+            }
+            planes.write(offset, bytes);
+        }
+    }
+}
+
 void MouseDriver::erase()
 {
     if (!drawn_)
@@ -516,6 +620,17 @@ void MouseDriver::erase()
         return;  // a mode set cleared the screen: nothing of the cursor is left to take away
     if (screen_.text() && hardware_text_cursor_) {
         show_hardware_cursor(false);
+        return;
+    }
+    if (planar_mode(drawn.mode)) {
+        PlaneAccess planes(memory_, vga_);
+        const int bytes_per_row = geometry_.pixels_across / 8;
+        for (int i = 0; i < 16 * PlanarSpan; ++i)
+            if (drawn.covered[i]) {
+                const int row = drawn.top + i / PlanarSpan, column = drawn.left + i % PlanarSpan;
+                planes.write(static_cast<std::uint32_t>(row * bytes_per_row + column),
+                             {drawn.beneath[4 * i], drawn.beneath[4 * i + 1], drawn.beneath[4 * i + 2], drawn.beneath[4 * i + 3]});
+            }
         return;
     }
     if (drawn.mode == Mode13h) {

@@ -93,8 +93,6 @@ public:
     bool service(Cpu& cpu, Bios& bios);
     // INT 10h function 00h has set a mode: its screen, full ranges, the cursor redrawn there.
     void video_mode_set();
-    // Whether the cursor is to be drawn in a mode the driver cannot draw it in.
-    bool showing_where_it_cannot_draw() const;
 
     // Inspection.
     int x() const { return x_; }
@@ -194,7 +192,9 @@ private:
     std::uint16_t interrupt_rate_ = 0;  // function 1Ch's BX: an InPort's; a serial mouse keeps its own
     int crt_page_ = 0;
     bool enabled_ = true;
-    // What the drawn cursor covers: the mode it was drawn in, where, and the bytes beneath.
+    // What the drawn cursor covers: the mode it was drawn in, where, and the bytes beneath (in
+    // the 16-colour modes the four planes' bytes of PlanarSpan byte columns a row).
+    static constexpr int PlanarSpan = 3;
     struct Drawn {
         std::uint8_t mode = 0;
         int left = 0, top = 0;
@@ -202,6 +202,7 @@ private:
         std::array<bool, 16 * 16> covered{};
     };
     std::optional<Drawn> drawn_;
+    void draw_planar(Drawn& drawn);
 };
 
 }  // namespace pc

@@ -22,8 +22,6 @@ void mouse_service()
     if (naming_a_handler && machine.bios().handler_at(segment, offset) == nullptr)
         machine.bios().not_emulated("mouse: an event handler at an address no handler was given",
                                     "no handler is called");
-    if (machine.mouse().showing_where_it_cannot_draw())
-        machine.bios().not_emulated("mouse: the cursor in the 16-colour modes", "it is not drawn");
 }
 
 void mouse_interrupt_handler()
