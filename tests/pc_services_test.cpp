@@ -419,6 +419,25 @@ TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
     ASSERT_EQ(machine.log().notices().size(), 1u);
 }
 
+TEST_F(PcServices, PixelsOfTheSixteenColourModesGoThroughThePlanes)
+{
+    for (const std::uint8_t mode : {0x12, 0x0D}) {
+        SCOPED_TRACE(mode);
+        set_mode(mode);
+        run_calls({
+            {"INT 10h 0Ch: light red at 101,50", 0x10, 0x0C0C, 0, 101, 50},
+            {"INT 10h 0Dh: read back", 0x10, 0x0D00, 0, 101, 50, 0x0D0C},
+            {"INT 10h 0Dh: its neighbour black", 0x10, 0x0D00, 0, 100, 50, 0x0D00},
+            {"INT 10h 0Ch: XOR 03h", 0x10, 0x0C83, 0, 101, 50},
+            {"INT 10h 0Dh: now 0Fh", 0x10, 0x0D00, 0, 101, 50, 0x0D0F},
+        });
+        const int bytes_per_row = mode == 0x0D ? 40 : 80;
+        EXPECT_EQ(machine.vga().plane_byte(3, static_cast<std::uint16_t>(50 * bytes_per_row + 12)), 0x04);  // column 101: bit 5 of byte 12
+        EXPECT_EQ(machine.vga().graphics()[0x08], 0xFF);  // the controller as the mode set left it
+        EXPECT_EQ(machine.vga().graphics()[0x05], 0x00);
+    }
+}
+
 struct ClockTest : MachineTest {
     ClockTest() : MachineTest(config()) {}
     static pc::MachineConfig config()

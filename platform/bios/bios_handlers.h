@@ -8,7 +8,8 @@
 //   09h  keyboard (IRQ 1): takes the scan code from 60h, keeps the shift state, queues the key,
 //        sends the EOI
 //   10h  video: 00h set mode, 01h cursor shape, 02h/03h set/get cursor, 05h page, 06h/07h
-//        scroll, 08h read cell, 09h/0Ah write cells, 0Ch/0Dh pixels (mode 13h), 0Eh teletype,
+//        scroll, 08h read cell, 09h/0Ah write cells, 0Ch/0Dh pixels (13h and the 16-colour
+//        modes), 0Eh teletype,
 //        0Bh border and CGA palette, 0Fh get mode, 10h with AL 00h-03h/07h-09h (palette
 //        registers, blink) and 10h/12h/15h/17h the DAC's colours, 1130h font information,
 //        12h BL=10h adapter information, 13h write string, 1Ah display combination,
