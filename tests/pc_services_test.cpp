@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -401,22 +402,96 @@ TEST_F(PcServices, DosOutputIsDrawnInMode13h)
     EXPECT_TRUE(machine.log().notices().empty());
 }
 
-TEST_F(PcServices, ThePlanarModesKeepTheirCellsOutOfTheTextScreen)
+// The 16-colour modes draw characters as their BIOS did: the glyph of the mode's character
+// height in the colour on black, one byte of each plane a line, read back by its shape, XORed
+// away again with bit 7; scrolled and blanked through the planes; never in the text memory.
+TEST_F(PcServices, TheSixteenColourModesDrawCharactersInThePlanes)
 {
-    set_mode(0x12);
-    const std::vector<std::uint8_t> text_before = ram_bytes(0xB8000, 4000);
+    struct Mode {
+        std::uint8_t mode;
+        int columns, rows, height;
+    };
+    for (const Mode m : {Mode{0x12, 80, 30, 16}, Mode{0x10, 80, 25, 14}, Mode{0x0D, 40, 25, 8}}) {
+        SCOPED_TRACE(m.mode);
+        set_mode(m.mode);
+        const std::vector<std::uint8_t> text_before = ram_bytes(0xB8000, 4000);
+        const auto line_of = [&](unsigned plane, int row, int column, int line) {
+            return machine.vga().plane_byte(plane, static_cast<std::uint16_t>((row * m.height + line) * m.columns + column));
+        };
+        const auto cell_ink = [&](unsigned plane, int row, int column) {
+            int ink = 0;
+            for (int line = 0; line < m.height; ++line)
+                ink += std::popcount(line_of(plane, row, column, line));
+            return ink;
+        };
+        const auto character_at = [](int row, int column) {
+            REGS regs;
+            regs.h.ah = 0x02, regs.h.bh = 0, regs.h.dh = static_cast<std::uint8_t>(row), regs.h.dl = static_cast<std::uint8_t>(column);
+            int86(0x10, &regs, &regs);
+            regs.h.ah = 0x08, regs.h.bh = 0;
+            int86(0x10, &regs, &regs);
+            return regs.x.ax;
+        };
+        REGS regs;
+        regs.h.ah = 0x0E, regs.h.al = 'A', regs.h.bl = 0x0C;  // light red: planes 2 and 3
+        int86(0x10, &regs, &regs);
+        EXPECT_GT(cell_ink(2, 0, 0), 10);
+        for (int line = 0; line < m.height; ++line) {
+            EXPECT_EQ(line_of(0, 0, 0, line) | line_of(1, 0, 0, line), 0);
+            EXPECT_EQ(line_of(2, 0, 0, line), line_of(3, 0, 0, line));
+        }
+        EXPECT_EQ(machine.console().cursor_column(), 1);
+        EXPECT_EQ(character_at(0, 0), 'A');
+        EXPECT_EQ(machine.vga().graphics()[0x05], 0x00);  // the controller as the mode set left it
+        EXPECT_EQ(machine.vga().graphics()[0x01], 0x00);
+        EXPECT_EQ(machine.vga().graphics()[0x08], 0xFF);
+
+        regs.h.ah = 0x09, regs.h.al = 'A', regs.h.bh = 0, regs.h.bl = 0x8C, regs.x.cx = 1;  // XOR
+        int86(0x10, &regs, &regs);
+        EXPECT_EQ(cell_ink(2, 0, 0) + cell_ink(3, 0, 0), 0);
+
+        // DOS's output in colour 07h (planes 0-2); the screen scrolls at its foot.
+        dos_printf("S\nT");
+        EXPECT_GT(cell_ink(0, 0, 0), 10);
+        EXPECT_EQ(cell_ink(3, 0, 0), 0);
+        EXPECT_EQ(character_at(1, 0), 'T');
+        regs.h.ah = 0x02, regs.h.bh = 0, regs.h.dh = static_cast<std::uint8_t>(m.rows - 1), regs.h.dl = 0;
+        int86(0x10, &regs, &regs);
+        dos_printf("\n");
+        EXPECT_EQ(character_at(0, 0), 'T');
+        EXPECT_EQ(cell_ink(0, 1, 0), 0);
+
+        // INT 10h 06h blanks in the colour in BH.
+        regs.x.ax = 0x0600, regs.h.bh = 0x01, regs.x.cx = 0;
+        regs.h.dh = static_cast<std::uint8_t>(m.rows - 1), regs.h.dl = static_cast<std::uint8_t>(m.columns - 1);
+        int86(0x10, &regs, &regs);
+        EXPECT_EQ(line_of(0, m.rows - 1, m.columns - 1, m.height - 1), 0xFF);
+        EXPECT_EQ(line_of(1, 0, 0, 0), 0x00);
+        EXPECT_EQ(first_ram_change(text_before, 0xB8000), -1);
+    }
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
+// INT 10h 05h in mode 0Dh: eight pages of 8 KB, the CRTC shown the page from its first byte,
+// and each page's characters drawn where the page lies.
+TEST_F(PcServices, TheSixteenColourPagesAreShownAndDrawnOn)
+{
+    set_mode(0x0D);
+    run_calls({
+        {"INT 10h 05h: page 3", 0x10, 0x0503},
+        {"INT 10h 0Fh: page 3 active", 0x10, 0x0F00, 0, 0, 0, 0x280D, 0x0300},
+        {"INT 10h 05h: page 8 is not there", 0x10, 0x0508},
+        {"INT 10h 0Fh: still page 3", 0x10, 0x0F00, 0, 0, 0, 0x280D, 0x0300},
+    });
+    EXPECT_EQ(machine.vga().start_address(), 0x6000);
     REGS regs;
-    regs.h.ah = 0x0E, regs.h.al = 'A', regs.h.bl = 0x0F;
+    regs.h.ah = 0x0A, regs.h.al = 'W', regs.h.bh = 3, regs.h.bl = 0x0F, regs.x.cx = 1;
     int86(0x10, &regs, &regs);
-    cputs("text");
-    dos_printf("more");
-    EXPECT_EQ(first_ram_change(text_before, 0xB8000), -1);
-    regs.h.ah = 0x0F;
-    int86(0x10, &regs, &regs);
-    EXPECT_EQ(regs.x.ax, 0x5012);  // 80 columns
-    EXPECT_EQ(ram(0x484), 29);     // 30 rows
-    EXPECT_EQ(ram(0x485), 16);
-    ASSERT_EQ(machine.log().notices().size(), 1u);
+    int ink = 0;
+    for (int line = 0; line < 8; ++line)
+        ink += std::popcount(machine.vga().plane_byte(0, static_cast<std::uint16_t>(0x6000 + line * 40)));
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(machine.vga().plane_byte(0, 0), 0);
 }
 
 TEST_F(PcServices, PixelsOfTheSixteenColourModesGoThroughThePlanes)

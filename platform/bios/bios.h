@@ -3,10 +3,10 @@
 // video mode set, the data area's tick count and midnight flag, and the ROM with its character
 // glyphs.
 //
-// The mode set (INT 10h function 00h) sets modes 13h and 03h. With AL bit 7 clear it clears the
-// display memory that the mode reaches and loads that mode's palette (the default 256-colour
-// palette for 13h, the EGA colours for 03h). Other modes are not emulated: the call changes
-// nothing and is counted in the machine log, once for each mode.
+// The mode set (INT 10h function 00h) sets modes 03h, 0Dh, 0Eh, 10h, 12h and 13h. With AL bit 7
+// clear it clears the display memory that the mode reaches and loads that mode's palette (the
+// default 256-colour palette for 13h, the EGA colours for the others). Other modes are not
+// emulated: the call changes nothing and is counted in the machine log, once for each mode.
 //
 // The tick count at 0040:006C (0000:046C) is computed from the timer when read. It counts the
 // BIOS timer handler's runs from the count for the start time of day; at 1,573,040 (1800B0h) it
@@ -36,8 +36,9 @@ constexpr std::uint32_t BiosRomLast = address_range(Route::bios_rom).last;
 constexpr std::uint16_t BiosEquipmentList = 0x0026;  // INT 11h
 constexpr std::uint16_t BiosMemoryKb = 640;          // INT 12h
 constexpr Nanoseconds NsPerDay = 86'400'000'000'000;
-// What the BIOS here does not draw: text in the 16-colour graphics modes.
-constexpr const char* BiosPlanarCharacters = "bios: characters in the 16-colour modes (INT 10h 06h-0Ah, 0Eh, 13h)";
+// What the BIOS here does not draw: text on a screen it did not set (a mode the data area does
+// not name, or the adapter's registers set for another by the program).
+constexpr const char* BiosUnknownScreenCharacters = "bios: characters on a screen the BIOS did not set (INT 10h 06h-0Ah, 0Eh, 13h)";
 
 // What the data area page needs from the machine: the tick count, read as a poll.
 class TickSource {

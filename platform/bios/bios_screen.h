@@ -1,8 +1,10 @@
 #pragma once
 // The screen as the BIOS keeps it: the video fields of the data area (mode, columns, rows, page,
 // the cursor of each page and its shape) and the cells the video service reads and writes, in
-// text mode (character and attribute at B800h, 4 KB a page) and in mode 13h (8 x 8 glyphs on a
-// 40 x 25 grid, drawn in a colour). The console and the INT 10h service share these, so the
+// text mode (character and attribute at B800h, 4 KB a page), in mode 13h (8 x 8 glyphs on a
+// 40 x 25 grid, drawn in a colour) and in the 16-colour modes (glyphs of the mode's character
+// height, 8, 14 or 16 lines, one byte of each plane a line, drawn through the graphics
+// controller as the BIOS drew them). The console and the INT 10h service share these, so the
 // cursor lives in one place: the data area, where a program may read it too.
 
 #include <cstdint>
@@ -34,6 +36,10 @@ constexpr int GlyphColumns13h = 40;
 constexpr int GlyphRows13h = 25;
 constexpr std::uint8_t DefaultAttribute = 0x07;  // light grey on black
 
+// The 16-colour modes this BIOS sets: 0Dh (320 x 200), 0Eh (640 x 200), 10h (640 x 350), 12h
+// (640 x 480), four planes each.
+bool planar_video_mode(std::uint8_t mode);
+
 struct CellPosition {
     int row = 0;
     int column = 0;
@@ -52,13 +58,15 @@ public:
     BiosScreen(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
     std::uint8_t mode() const;
-    // Text mode (03h): cells at B800h. Mode 13h: the BIOS draws glyphs. The 16-colour planar
-    // modes have neither here: their cells are not emulated.
+    // Text mode (03h): cells at B800h. Mode 13h and the 16-colour modes: the BIOS draws glyphs.
     bool text() const;
     bool draws_glyphs() const;
     int columns() const;
     int rows() const;
     int active_page() const;
+    // The pages of the mode: 8 in text mode and 0Dh, 4 in 0Eh, 2 in 10h, 1 in 12h and 13h. The
+    // CRTC shows the page chosen from its first byte (text: its first cell).
+    int pages() const;
     void select_page(int page);
 
     CellPosition cursor(int page) const;
@@ -69,16 +77,21 @@ public:
     std::uint16_t cursor_shape() const;
     void set_cursor_shape(std::uint8_t start, std::uint8_t end);
 
-    // One cell: in text mode the character and attribute on a page; in mode 13h a glyph drawn in
-    // colour on black, or XORed onto the picture when the colour's bit 7 is set.
+    // One cell: in text mode the character and attribute on a page; in the graphics modes a glyph
+    // drawn in colour on black, or XORed onto the picture when the colour's bit 7 is set.
     void write_cell(int page, CellPosition at, std::uint8_t code, std::uint8_t attribute);
     void write_character(int page, CellPosition at, std::uint8_t code);  // keeps the attribute
-    // Character and attribute; in mode 13h the code whose glyph the cell shows (any colour on
-    // black), or 0 when none matches, and attribute 0.
+    // Character and attribute; in the graphics modes the code whose glyph the cell shows (any
+    // colour on black), or 0 when none matches, and attribute 0.
     std::uint16_t read_cell(int page, CellPosition at) const;
     // Moves the window's rows up (or down) by lines, blanking the rows left behind with blanks
-    // of attribute (mode 13h: colour); lines 0 or more than the window's height blank it all.
+    // of attribute (graphics modes: colour); lines 0 or more than the window's height blank it all.
     void scroll(int page, CellWindow window, int lines, std::uint8_t attribute, bool up);
+
+    // A pixel of a 16-colour mode (INT 10h 0Ch/0Dh) at column x, row y of page: written in write
+    // mode 2 through the bit mask (XORed when colour's bit 7 is set), read plane by plane.
+    void write_planar_pixel(int page, int x, int y, std::uint8_t colour);
+    std::uint8_t read_planar_pixel(int page, int x, int y);
 
     // What the mode set leaves in the data area.
     void reset_for_mode(std::uint8_t mode);
@@ -93,6 +106,18 @@ private:
     void show_cursor();
     void copy_row(int page, int to, int from, int left, int right);
     void blank_row(int page, int row, int left, int right, std::uint8_t attribute);
+
+    // The 16-colour modes. The BIOS sets the graphics controller for each task and leaves it as
+    // the mode set had it (write mode 0, no set/reset, rotation or compare, all bits, plane 0).
+    bool planar() const { return planar_video_mode(mode()); }
+    int cell_height() const;
+    std::uint8_t glyph_line(std::uint8_t code, int line) const;
+    std::uint16_t planar_offset(int page, int x_byte, int y) const;
+    void set_graphics(std::uint8_t index, std::uint8_t value);
+    void set_all_planes();
+    void restore_graphics();
+    void write_planar_cell(int page, CellPosition at, std::uint8_t code, std::uint8_t attribute);
+    std::uint16_t read_planar_cell(int page, CellPosition at) const;
 
     Memory& memory_;
     Vga& vga_;

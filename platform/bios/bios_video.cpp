@@ -27,52 +27,6 @@ std::uint32_t pixel_address(const REGS& regs)
     return VgaWindowFirst + static_cast<std::uint16_t>(regs.x.dx * Mode13hWidth + regs.x.cx);
 }
 
-bool planar_mode(std::uint8_t mode) { return mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x12; }
-
-void write_graphics(Machine& machine, std::uint8_t index, std::uint8_t value)
-{
-    machine.port_out(GraphicsIndexPort, index);
-    machine.port_out(GraphicsDataPort, value);
-}
-
-// A pixel of a 16-colour mode (AH 0Ch/0Dh): page BH, column CX, row DX, one bit of each plane.
-// The BIOS writes it in write mode 2 through the bit mask (XOR when AL bit 7 is set), reads it
-// plane by plane, and leaves the graphics controller as its mode set had it.
-std::uint32_t planar_pixel_offset(Machine& machine, const REGS& regs, std::uint8_t mode)
-{
-    const std::uint16_t page_bytes = static_cast<std::uint16_t>(machine.ram_byte(BiosPageBytesAddress) |
-                                                                machine.ram_byte(BiosPageBytesAddress + 1) << 8);
-    const unsigned bytes_per_row = mode == 0x0D ? 40 : 80;
-    return static_cast<std::uint16_t>(regs.h.bh * page_bytes + regs.x.dx * bytes_per_row + regs.x.cx / 8);
-}
-
-void write_planar_pixel(Machine& machine, const REGS& regs, std::uint8_t mode)
-{
-    const std::uint32_t at = VgaWindowFirst + planar_pixel_offset(machine, regs, mode);
-    write_graphics(machine, GcGraphicsMode, 0x02);
-    write_graphics(machine, GcDataRotate, (regs.h.al & 0x80) ? 0x18 : 0x00);
-    write_graphics(machine, GcBitMask, static_cast<std::uint8_t>(0x80 >> (regs.x.cx & 7)));
-    load_byte(machine.memory(), at);  // the latches
-    store_byte(machine.memory(), at, regs.h.al & 0x0F);
-    write_graphics(machine, GcGraphicsMode, 0x00);
-    write_graphics(machine, GcDataRotate, 0x00);
-    write_graphics(machine, GcBitMask, 0xFF);
-}
-
-std::uint8_t read_planar_pixel(Machine& machine, const REGS& regs, std::uint8_t mode)
-{
-    const std::uint32_t at = VgaWindowFirst + planar_pixel_offset(machine, regs, mode);
-    const auto bit = static_cast<std::uint8_t>(0x80 >> (regs.x.cx & 7));
-    std::uint8_t colour = 0;
-    for (std::uint8_t plane = 0; plane < 4; ++plane) {
-        write_graphics(machine, GcReadMapSelect, plane);
-        if (load_byte(machine.memory(), at) & bit)
-            colour = static_cast<std::uint8_t>(colour | 1u << plane);
-    }
-    write_graphics(machine, GcReadMapSelect, 0x00);
-    return colour;
-}
-
 // An attribute controller register, as the BIOS writes and reads it: the flip-flop set back to
 // the index by a read of input status 1, the index with the screen kept on (bit 5), the value.
 void write_attribute(Machine& machine, std::uint8_t index, std::uint8_t value)
@@ -315,7 +269,7 @@ void bios_video_service()
     const CellPosition position{regs.h.dh, regs.h.dl};
     const bool cell_function = (regs.h.ah >= 0x06 && regs.h.ah <= 0x0A) || regs.h.ah == 0x0E || regs.h.ah == 0x13;
     if (cell_function && !screen.text() && !screen.draws_glyphs())
-        machine.bios().not_emulated(BiosPlanarCharacters, "the screen is left as it is");
+        machine.bios().not_emulated(BiosUnknownScreenCharacters, "the screen is left as it is");
     switch (regs.h.ah) {
     case 0x00:
         machine.bios().set_video_mode(regs.h.al);
@@ -349,8 +303,8 @@ void bios_video_service()
     }
     case 0x09:
     case 0x0A: {
-        // CX copies from the cursor on, the cursor staying where it is; in mode 13h both take
-        // their colour from BL.
+        // CX copies from the cursor on, the cursor staying where it is; in the graphics modes
+        // both take their colour from BL.
         const CellPosition at = screen.cursor(regs.h.bh);
         for (std::uint16_t i = 0; i < regs.x.cx; ++i) {
             const CellPosition cell{at.row + (at.column + i) / screen.columns(), (at.column + i) % screen.columns()};
@@ -367,14 +321,14 @@ void bios_video_service()
     case 0x0C:
         if (mode == Mode13h)
             store_byte(machine.memory(), pixel_address(regs), regs.h.al);
-        else if (planar_mode(mode))
-            write_planar_pixel(machine, regs, mode);
+        else if (planar_video_mode(mode))
+            screen.write_planar_pixel(regs.h.bh, regs.x.cx, regs.x.dx, regs.h.al);
         return;
     case 0x0D:
         if (mode == Mode13h)
             regs.h.al = load_byte(machine.memory(), pixel_address(regs));
-        else if (planar_mode(mode))
-            regs.h.al = read_planar_pixel(machine, regs, mode);
+        else if (planar_video_mode(mode))
+            regs.h.al = screen.read_planar_pixel(regs.h.bh, regs.x.cx, regs.x.dx);
         return;
     case 0x0E:
         machine.console().teletype(static_cast<char>(regs.h.al), regs.h.bl);

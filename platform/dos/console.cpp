@@ -88,7 +88,7 @@ void Console::put(char c, bool line_feed_returns, const CellWindow& region, std:
         ++at.row;
     }
     if (at.row > region.bottom) {
-        // Text scrolls in blanks of the attribute; mode 13h in black.
+        // Text scrolls in blanks of the attribute; the graphics modes in black.
         screen_.scroll(page, region, 1, screen_.text() ? attribute : 0, true);
         at.row = region.bottom;
     }
@@ -120,7 +120,7 @@ void Console::clear_screen()
     if (screen_.text())
         screen_.scroll(screen_.active_page(), window_, 0, attribute_, true);
     else
-        screen_.scroll(0, whole_screen(), 0, 0, true);  // mode 13h; nothing in the planar modes
+        screen_.scroll(0, whole_screen(), 0, 0, true);  // the graphics modes: black
     home_cursor();
 }
 

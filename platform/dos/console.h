@@ -4,14 +4,14 @@
 // Standard output (write) goes to the sink the front end attached (none by default: the machine
 // itself writes nothing on the host) and onto the screen the way DOS writes it through the BIOS
 // teletype: in text mode onto the active page at the BIOS cursor (a line feed starts a new line,
-// the screen scrolls at the bottom, the cells keep their attributes), in mode 13h as glyphs in
-// colour 07h. In the 16-colour modes, whose characters the BIOS here does not draw, it reaches
-// the sink only.
+// the screen scrolls at the bottom, the cells keep their attributes), in the graphics modes (13h
+// and the 16-colour ones) as glyphs in colour 07h. On a screen the BIOS did not set (the
+// adapter's registers changed to another mode by the program) it reaches the sink only.
 //
 // The direct console (conio_write) writes character and attribute cells in the text window
 // (window(), the whole screen at first) with the text attribute (textattr, 07h at first): a line
 // feed moves down only, a carriage return to the window's left edge, the window scrolls at its
-// foot. In mode 13h it draws the glyphs in the attribute's colour, as the BIOS does for a
+// foot. In the graphics modes it draws the glyphs in the attribute's colour, as the BIOS does for a
 // program's INT 10h calls. It goes to the sink too, so a headless run's transcript has it.
 //
 // The cursor is the BIOS's (the data area's, bios_screen.h); row and column here count from 0
@@ -52,7 +52,7 @@ public:
         pushed_back_.reset();
     }
     void attach_sink(ConsoleSink* sink) { sink_ = sink; }
-    // False when text had to stay off the screen (a 16-colour mode).
+    // False when text had to stay off the screen (one the BIOS did not set).
     bool write(std::string_view text);
     void conio_write(std::string_view text);
     // Clears the text window with the text attribute and puts the cursor at its top left.
@@ -61,7 +61,7 @@ public:
     // The cursor to a cell, row and column from 0; a cell off the screen leaves it where it is.
     void move_cursor(int row, int column);
     // One character as the BIOS's teletype writes it (INT 10h function 0Eh): in text mode onto
-    // the active page keeping the cell's attribute, in mode 13h as a glyph in colour.
+    // the active page keeping the cell's attribute, in the graphics modes as a glyph in colour.
     void teletype(char c, std::uint8_t colour = DefaultAttribute);
 
     // The direct console's window and attribute.

@@ -51,8 +51,6 @@ std::uint16_t events_of_buttons(std::uint8_t before, std::uint8_t after)
     return events;
 }
 
-bool planar_mode(std::uint8_t mode) { return mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x12; }
-
 // The planes of a 16-colour mode as the driver reached them: the program's graphics controller
 // and Map Mask saved, write mode 0 with no rotation, set/reset or bit mask, each plane read and
 // written in turn, and everything put back as the program had it (but the latches, which the
@@ -548,7 +546,7 @@ void MouseDriver::draw()
                 drawn.covered[row * 16 + column] = true;
                 store_byte(memory_, at, shown);
             }
-    } else if (planar_mode(mode)) {
+    } else if (planar_video_mode(mode)) {
         draw_planar(drawn);
     } else if (screen_.text()) {
         drawn.left = x_ / geometry_.cell_width;
@@ -622,7 +620,7 @@ void MouseDriver::erase()
         show_hardware_cursor(false);
         return;
     }
-    if (planar_mode(drawn.mode)) {
+    if (planar_video_mode(drawn.mode)) {
         PlaneAccess planes(memory_, vga_);
         const int bytes_per_row = geometry_.pixels_across / 8;
         for (int i = 0; i < 16 * PlanarSpan; ++i)

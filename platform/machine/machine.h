@@ -170,7 +170,7 @@ public:
     {
         note_call();
         if (!console_.write(text))
-            bios_.not_emulated(BiosPlanarCharacters, "the screen is left as it is");
+            bios_.not_emulated(BiosUnknownScreenCharacters, "the screen is left as it is");
     }
     void write_conio(std::string_view text)
     {
