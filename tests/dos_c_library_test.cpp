@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "machine_fixture.h"
 #include "orbilo/dos_c.h"
+#include "orbilo/pc_services.h"
 
 namespace {
 
@@ -86,6 +88,85 @@ TEST_F(DosCLibrary, LocalsOnTheProgramsStackEndInTheirOrder)
     }
     const far_object<unsigned char[3]> next(storage::stack);
     EXPECT_EQ(next.far().offset(), outer_offset);
+}
+
+// DOS's memory blocks under both families' names: Borland's -1 for done and the most there is
+// for too much; Microsoft's 0 or DOS's error code, the most there is through the pointer.
+TEST_F(DosCLibrary, MemoryBlocksUnderBothFamiliesNames)
+{
+    std::uint16_t segment = 0;
+    ASSERT_EQ(dos_library::allocmem(0x100, &segment), -1);
+    EXPECT_NE(segment, 0);
+    EXPECT_EQ(dos_library::setblock(segment, 0x200), -1);
+    // The most there is, as the int it comes in (more than 32767 paragraphs read as negative).
+    const auto most = static_cast<std::uint16_t>(dos_library::setblock(segment, 0xFFFF));
+    EXPECT_GT(most, 0x200);
+    EXPECT_EQ(dos_library::freemem(segment), 0);
+    EXPECT_EQ(dos_library::freemem(segment), -1);
+    std::uint16_t kept = 0x1234;
+    EXPECT_EQ(static_cast<std::uint16_t>(dos_library::allocmem(0xFFFF, &kept)), most);
+    EXPECT_EQ(kept, 0x1234);
+
+    std::uint16_t block = 0, largest = 0;
+    ASSERT_EQ(dos_library::_dos_allocmem(0x100, &block), 0);
+    EXPECT_EQ(dos_library::_dos_setblock(0xFFFF, block, &largest), 8);
+    EXPECT_EQ(largest, most);
+    EXPECT_EQ(dos_library::_dos_freemem(block), 0);
+    EXPECT_EQ(dos_library::_dos_freemem(block), 9);
+    EXPECT_EQ(dos_library::_dos_allocmem(0xFFFF, &block), 8);
+    EXPECT_EQ(block, largest);
+
+    EXPECT_EQ(dos_library::bdos(0x30, 0, 0) & 0xFF, 5);  // DOS 5
+}
+
+// struct tm on the machine's clock: the fields of a moment, mktime carrying fields over into
+// the next up, and the texts of asctime, ctime and strftime.
+TEST_F(DosCLibrary, TheCalendarCallsCountAsTimeDoes)
+{
+    const dos_library::time_t moment = 757'382'397;  // 1993-12-31 23:59:57
+    const dos_library::tm fields = *dos_library::localtime(&moment);
+    EXPECT_EQ(fields.tm_year, 93);
+    EXPECT_EQ(fields.tm_mon, 11);
+    EXPECT_EQ(fields.tm_mday, 31);
+    EXPECT_EQ(fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec, 86'397);
+    EXPECT_EQ(fields.tm_wday, 5);
+    EXPECT_EQ(fields.tm_yday, 364);
+    EXPECT_STREQ(dos_library::ctime(&moment), "Fri Dec 31 23:59:57 1993\n");
+
+    struct Carry {
+        const char* what;
+        dos_library::tm in;
+        dos_library::time_t want;
+        const char* text;
+    };
+    const Carry carries[] = {
+        {"day 32 of December", {3, 0, 0, 32, 11, 93, 0, 0, 0}, 757'382'403, "Sat Jan  1 00:00:03 1994\n"},
+        {"month -1 of 1994", {0, 0, 12, 25, -1, 94, 0, 0, 0}, 756'820'800, "Sat Dec 25 12:00:00 1993\n"},
+        {"90 minutes", {0, 90, 0, 1, 0, 70, 0, 0, 0}, 5'400, "Thu Jan  1 01:30:00 1970\n"},
+        {"before 1970", {0, 0, 0, 1, 0, 60, 0, 0, 0}, -1, nullptr},
+    };
+    for (const Carry& c : carries) {
+        SCOPED_TRACE(c.what);
+        dos_library::tm in = c.in;
+        EXPECT_EQ(dos_library::mktime(&in), c.want);
+        if (c.text != nullptr) {
+            EXPECT_STREQ(dos_library::asctime(&in), c.text);
+        }
+    }
+
+    char text[40];
+    EXPECT_EQ(dos_library::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %a %Z", &fields), 27);
+    EXPECT_STREQ(text, "1993-12-31 23:59:57 Fri GMT");
+    EXPECT_EQ(dos_library::difftime(10, 4), 6.0);
+
+    // localtime of time() is the machine's date and time of day.
+    const dos_library::time_t now = dos_library::time(nullptr);
+    const dos_library::tm today = *dos_library::localtime(&now);
+    const DosDateTime machine_now = dos_now();
+    EXPECT_EQ(today.tm_year + 1900, machine_now.year);
+    EXPECT_EQ(today.tm_mday, machine_now.day);
+    EXPECT_EQ(today.tm_wday, machine_now.weekday);
+    EXPECT_EQ(today.tm_hour, machine_now.hour);
 }
 
 }  // namespace

@@ -91,7 +91,36 @@ inline void gettime(struct time* t)
 inline void setdate(struct date* d) { dos_set_date(d->da_year, d->da_mon, d->da_day); }
 inline void settime(struct time* t) { dos_set_time(t->ti_hour, t->ti_min, t->ti_sec, t->ti_hund); }
 
+// DOS's memory blocks (INT 21h 48h, 49h, 4Ah, in paragraphs): Borland's allocmem and setblock
+// give -1 when DOS did it, else the most DOS had; freemem 0, or -1 for no block.
+inline int allocmem(unsigned paragraphs, unsigned* segment)
+{
+    unsigned largest = 0;
+    return dos_allocate_memory(paragraphs, *segment, largest) == 0 ? -1 : (int)largest;
+}
+inline int freemem(unsigned segment) { return dos_free_memory(segment) == 0 ? 0 : -1; }
+inline int setblock(unsigned segment, unsigned paragraphs)
+{
+    unsigned largest = 0;
+    return dos_resize_memory(segment, paragraphs, largest) == 0 ? -1 : (int)largest;
+}
+inline int bdos(int function, unsigned dx, unsigned al) { return dos_bdos(function, dx, al); }
+
 // Microsoft's.
+// 0 or DOS's error code; the most DOS had through the pointer when it had too little.
+inline unsigned _dos_allocmem(unsigned paragraphs, unsigned* segment)
+{
+    unsigned got = 0;
+    const unsigned error = dos_allocate_memory(paragraphs, got, *segment);
+    if (error == 0)
+        *segment = got;
+    return error;
+}
+inline unsigned _dos_freemem(unsigned segment) { return dos_free_memory(segment); }
+inline unsigned _dos_setblock(unsigned paragraphs, unsigned segment, unsigned* largest)
+{
+    return dos_resize_memory(segment, paragraphs, *largest);
+}
 struct dosdate_t {
     unsigned char day;
     unsigned char month;

@@ -19,6 +19,10 @@ inline time_t dos_c_time(time_t* stored)
 #define time(stored) dos_c_time(stored)
 // Borland's: sets DOS's date and time from seconds since 1970 (universal time, as time() counts).
 inline int stime(time_t* seconds) { return dos_set_time_since_1970((std::int64_t)*seconds) ? 0 : -1; }
+// The calendar calls count as time() does, in universal time, never in the host's zone.
+#define localtime(seconds) gmtime(seconds)
+#define ctime(seconds) asctime(gmtime(seconds))
+#define mktime(fields) timegm(fields)
 #define clock() ((clock_t)dos_clock())
 #undef CLOCKS_PER_SEC
 #define CLOCKS_PER_SEC 18.2

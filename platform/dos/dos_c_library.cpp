@@ -585,4 +585,48 @@ time_t time(time_t* now)
 
 clock_t clock() { return static_cast<clock_t>(dos_clock()); }
 
+tm* gmtime(const time_t* seconds)
+{
+    static tm fields;
+    const DosCalendarTime t = dos_calendar_time(*seconds);
+    fields = {int16_t(t.second),       int16_t(t.minute),  int16_t(t.hour),    int16_t(t.day), int16_t(t.month - 1),
+              int16_t(t.year - 1900), int16_t(t.weekday), int16_t(t.yearday), 0};
+    return &fields;
+}
+
+time_t mktime(tm* fields)
+{
+    const std::int64_t seconds = dos_seconds_since_1970(fields->tm_year + 1900, fields->tm_mon, fields->tm_mday,
+                                                         fields->tm_hour, fields->tm_min, fields->tm_sec);
+    if (seconds < 0 || seconds > INT32_MAX)
+        return -1;
+    const auto value = static_cast<time_t>(seconds);
+    *fields = *gmtime(&value);
+    return value;
+}
+
+char* asctime(const tm* fields)
+{
+    static char text[64];
+    static const char days[] = "SunMonTueWedThuFriSat";
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const int day = (fields->tm_wday % 7 + 7) % 7;
+    const int month = (fields->tm_mon % 12 + 12) % 12;
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %02d:%02d:%02d %d\n", days + 3 * day, months + 3 * month,
+                  fields->tm_mday, fields->tm_hour, fields->tm_min, fields->tm_sec, fields->tm_year + 1900);
+    return text;
+}
+
+size_t strftime(char* buffer, size_t size, const char* format, const tm* fields)
+{
+    // The host's formatting, in the C locale, with the zone named as time() counts it.
+    std::tm host{};
+    host.tm_sec = fields->tm_sec, host.tm_min = fields->tm_min, host.tm_hour = fields->tm_hour;
+    host.tm_mday = fields->tm_mday, host.tm_mon = fields->tm_mon, host.tm_year = fields->tm_year;
+    host.tm_wday = fields->tm_wday, host.tm_yday = fields->tm_yday, host.tm_isdst = 0;
+    host.tm_gmtoff = 0;
+    host.tm_zone = "GMT";
+    return static_cast<size_t>(std::strftime(buffer, size, format, &host));
+}
+
 }  // namespace dos_library

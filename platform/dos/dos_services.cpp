@@ -108,11 +108,94 @@ std::int64_t dos_time(std::int64_t* stored)
     return seconds;
 }
 
+DosCalendarTime dos_calendar_time(std::int64_t seconds)
+{
+    std::int64_t days = seconds / 86'400;
+    std::int64_t second = seconds % 86'400;
+    if (second < 0) {
+        second += 86'400;
+        --days;
+    }
+    const pc::CalendarDate date = pc::date_after({1970, 1, 1, 4}, days);
+    const std::int64_t yearday = days - pc::days_since_1970({date.year, 1, 1, 0});
+    return {date.year,
+            date.month,
+            date.day,
+            static_cast<int>(second / 3'600),
+            static_cast<int>(second / 60 % 60),
+            static_cast<int>(second % 60),
+            date.weekday,
+            static_cast<int>(yearday)};
+}
+
+std::int64_t dos_seconds_since_1970(int year, int month_from_0, int day, int hour, int minute, int second)
+{
+    year += month_from_0 / 12;
+    month_from_0 %= 12;
+    if (month_from_0 < 0) {
+        month_from_0 += 12;
+        --year;
+    }
+    const std::int64_t days = pc::days_since_1970({year, month_from_0 + 1, 1, 0}) + day - 1;
+    return days * 86'400 + std::int64_t{hour} * 3'600 + std::int64_t{minute} * 60 + second;
+}
+
 long dos_clock()
 {
     pc::Machine& m = machine();
     m.read_clock();
     return static_cast<long>(m.ticks_since_power_on());
+}
+
+namespace {
+
+// A memory function: 0, or DOS's error code from AX with the carry set; BX comes back in regs.
+unsigned memory_call(std::uint8_t function, unsigned segment, unsigned paragraphs, REGS& regs)
+{
+    SREGS segments = pc::Machine::program_segments();
+    segments.es = static_cast<std::uint16_t>(segment);
+    regs.h.ah = function;
+    regs.x.bx = static_cast<std::uint16_t>(paragraphs);
+    intdosx(&regs, &regs, &segments);
+    return regs.x.cflag ? regs.x.ax : 0u;
+}
+
+}  // namespace
+
+unsigned dos_allocate_memory(unsigned paragraphs, unsigned& segment, unsigned& largest)
+{
+    REGS regs;
+    const unsigned error = memory_call(0x48, 0, paragraphs, regs);
+    if (error == 0)
+        segment = regs.x.ax;
+    else
+        largest = regs.x.bx;
+    return error;
+}
+
+unsigned dos_free_memory(unsigned segment)
+{
+    REGS regs;
+    return memory_call(0x49, segment, 0, regs);
+}
+
+unsigned dos_resize_memory(unsigned segment, unsigned paragraphs, unsigned& largest)
+{
+    REGS regs;
+    const unsigned error = memory_call(0x4A, segment, paragraphs, regs);
+    if (error != 0)
+        largest = regs.x.bx;
+    return error;
+}
+
+int dos_bdos(int function, unsigned dx, unsigned al)
+{
+    REGS regs;
+    regs.h.ah = static_cast<std::uint8_t>(function);
+    regs.h.al = static_cast<std::uint8_t>(al);
+    regs.x.dx = static_cast<std::uint16_t>(dx);
+    intdos(&regs, &regs);
+    return regs.x.ax;
 }
 
 int dos_peek(std::uint16_t segment, std::uint16_t offset)

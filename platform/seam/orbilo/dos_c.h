@@ -515,6 +515,44 @@ inline uint16_t _dos_settime(dostime_t* t) { return dos_set_time(t->hour, t->min
 using ::REGPACK;
 inline void intr(int number, REGPACK* registers) { dos_intr(number, registers); }
 inline void geninterrupt(int number) { dos_geninterrupt(number); }
+// DOS's memory blocks under both families' names (INT 21h 48h, 49h, 4Ah, in paragraphs).
+// Borland's allocmem and setblock give -1 when DOS did it, else the most DOS had; freemem 0, or
+// -1 for no block. Microsoft's give 0 or DOS's error code, and the most DOS had through the
+// pointer when it had too little. The pointers may be near or far.
+template <class Out>
+int16_t allocmem(unsigned paragraphs, Out segment)
+{
+    unsigned got = 0, largest = 0;
+    if (dos_allocate_memory(uint16_t(paragraphs), got, largest) != 0)
+        return int16_t(largest);
+    *segment = uint16_t(got);
+    return -1;
+}
+inline int16_t freemem(unsigned segment) { return dos_free_memory(uint16_t(segment)) == 0 ? 0 : -1; }
+inline int16_t setblock(unsigned segment, unsigned paragraphs)
+{
+    unsigned largest = 0;
+    return dos_resize_memory(uint16_t(segment), uint16_t(paragraphs), largest) == 0 ? -1 : int16_t(largest);
+}
+template <class Out>
+uint16_t _dos_allocmem(unsigned paragraphs, Out segment)
+{
+    unsigned got = 0, largest = 0;
+    const unsigned error = dos_allocate_memory(uint16_t(paragraphs), got, largest);
+    *segment = uint16_t(error == 0 ? got : largest);
+    return uint16_t(error);
+}
+inline uint16_t _dos_freemem(unsigned segment) { return uint16_t(dos_free_memory(uint16_t(segment))); }
+template <class Out>
+uint16_t _dos_setblock(unsigned paragraphs, unsigned segment, Out largest)
+{
+    unsigned most = 0;
+    const unsigned error = dos_resize_memory(uint16_t(segment), uint16_t(paragraphs), most);
+    if (error != 0)
+        *largest = uint16_t(most);
+    return uint16_t(error);
+}
+inline int16_t bdos(int function, unsigned dx, unsigned al) { return int16_t(dos_bdos(function, uint16_t(dx), uint8_t(al))); }
 
 // ---- math, ctype, time
 using std::atan;
@@ -545,6 +583,20 @@ time_t time(time_t* now);
 clock_t clock();
 // Borland's: DOS's date and time set from seconds since 1970, counted as time() counts them.
 inline int16_t stime(time_t* seconds) { return dos_set_time_since_1970(*seconds) ? 0 : -1; }
+// struct tm and its calls on the same clock. time() counts the machine's date and time as
+// universal time and no time zone is set, so localtime is gmtime; the fields live in one static
+// record, and asctime's and ctime's text in one static buffer, as the DOS libraries kept them.
+struct tm {
+    int16_t tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+};
+tm* gmtime(const time_t* seconds);
+inline tm* localtime(const time_t* seconds) { return dos_library::gmtime(seconds); }
+// The fields carried into range and the weekday and yearday filled in; -1 outside 1970-2038.
+time_t mktime(tm* fields);
+char* asctime(const tm* fields);  // "Fri Jan  1 00:00:00 1993\n", as C has it
+inline char* ctime(const time_t* seconds) { return dos_library::asctime(dos_library::gmtime(seconds)); }
+inline double difftime(time_t later, time_t earlier) { return double(later) - double(earlier); }
+size_t strftime(char* buffer, size_t size, const char* format, const tm* fields);
 
 }  // namespace dos_library
 

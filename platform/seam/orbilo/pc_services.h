@@ -52,6 +52,26 @@ struct DosDateTime {
 };
 DosDateTime dos_now();
 
+// DOS's memory blocks (INT 21h 48h, 49h, 4Ah), in paragraphs: each gives 0 when DOS did it,
+// else DOS's error code (8 not enough memory, 9 no such block), with segment the new block and
+// largest the most paragraphs DOS had when it had too few.
+unsigned dos_allocate_memory(unsigned paragraphs, unsigned& segment, unsigned& largest);
+unsigned dos_free_memory(unsigned segment);
+unsigned dos_resize_memory(unsigned segment, unsigned paragraphs, unsigned& largest);
+// INT 21h function with DX and AL, as bdos calls it: AX as DOS leaves it.
+int dos_bdos(int function, unsigned dx, unsigned al);
+
+// Seconds since 1970 (universal time, as time() counts) as a calendar's fields, and fields back
+// to seconds, a month, day, hour, minute or second out of its range carried into the next field
+// up, as mktime carries them.
+struct DosCalendarTime {
+    int year, month, day;  // month 1-12
+    int hour, minute, second;
+    int weekday, yearday;  // 0 Sunday; 0 for 1 January
+};
+DosCalendarTime dos_calendar_time(std::int64_t seconds);
+std::int64_t dos_seconds_since_1970(int year, int month_from_0, int day, int hour, int minute, int second);
+
 // Memory by segment and offset.
 int dos_peek(std::uint16_t segment, std::uint16_t offset);
 char dos_peekb(std::uint16_t segment, std::uint16_t offset);
