@@ -119,13 +119,22 @@ constexpr ShortName ShortNames[] = {
     {"ins", "Insert"},        {"del", "Delete"},          {"caps", "CapsLock"},    {"return", "Enter"},
 };
 
+// "--keys: 'QUOTED'" and the rest: one place builds the messages (each built where it is thrown
+// costs the WebAssembly build its unwinding code).
+[[noreturn]] void refuse(std::string_view quoted, std::string_view rest)
+{
+    std::string message = "--keys: '";
+    message.append(quoted).append("'").append(rest);
+    throw HostError(message);
+}
+
 // The typematic rate and delay the keyboard has at power-on: 10.9 make codes a second after half
 // a second held.
 constexpr pc::Nanoseconds TypematicDelayNs = pc::ns_from_ms(500);
 constexpr pc::Nanoseconds TypematicPeriodNs = 1'000'000'000LL * 22 / 240;
 
-const char* const KeyNamesHelp = "esc, enter, space, tab, backspace, up, down, left, right, f1-f12, one character, "
-                                 "or a key's name such as shift, ctrl, alt, pgup, home, Numpad5";
+const char* const KeyNamesHelp = " is not a key (esc, enter, space, tab, backspace, up, down, left, right, f1-f12, one character, "
+                                 "or a key's name such as shift, ctrl, alt, pgup, home, Numpad5)";
 
 bool is_modifier(int usage)
 {
@@ -150,7 +159,7 @@ void parse_moment(std::string_view when, ScriptedKey& scripted)
     if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
         const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
         if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
-            throw HostError("--keys: '" + std::string(when) + "' is not a frame number");
+            refuse(when, " is not a frame number");
         scripted.is_frame = true;
     } else {
         scripted.time_ns = parse_duration(when, "--keys");
@@ -162,27 +171,25 @@ void parse_moment(std::string_view when, ScriptedKey& scripted)
 void parse_key(std::string_view spelled, ScriptedKey& scripted)
 {
     std::string_view rest = spelled;
-    std::vector<int> modifiers;
+    std::size_t held = 0;
     for (std::size_t plus = rest.find('+'); plus != std::string_view::npos && plus + 1 < rest.size() && plus > 0;
          plus = rest.find('+')) {
         const int usage = key_usage_from_name(rest.substr(0, plus));
-        if (!is_modifier(usage))
-            throw HostError("--keys: '" + std::string(rest.substr(0, plus)) + "' in '" + std::string(spelled) +
-                            "' is not shift, ctrl or alt");
-        modifiers.push_back(usage);
+        if (!is_modifier(usage) || held == scripted.modifiers.size() - 1)
+            refuse(spelled, " holds a key round another that is not shift, ctrl or alt");
+        scripted.modifiers[held++] = usage;
         rest = rest.substr(plus + 1);
     }
-    if (modifiers.empty() && scripted.action == ScriptedKey::Action::type && key_from_name(rest, scripted.key))
+    if (held == 0 && scripted.action == ScriptedKey::Action::type && key_from_name(rest, scripted.key))
         return;
     bool needs_shift = false;
     scripted.usage = rest.size() == 1 ? usage_of_character(rest[0], needs_shift) : key_usage_from_name(rest);
     if (scripted.usage == 0)
-        throw HostError("--keys: unknown key '" + std::string(rest) + "' (" + KeyNamesHelp + ")");
+        refuse(rest, KeyNamesHelp);
     if (needs_shift)
-        modifiers.insert(modifiers.begin(), pc::key_by_name("ShiftLeft")->usage);
-    if (!modifiers.empty() && scripted.action != ScriptedKey::Action::type)
-        throw HostError("--keys: '" + std::string(spelled) + "': press and release one key at a time");
-    scripted.modifiers = std::move(modifiers);
+        scripted.modifiers[held++] = pc::key_by_name("ShiftLeft")->usage;
+    if (held != 0 && scripted.action != ScriptedKey::Action::type)
+        refuse(spelled, ": press and release one key at a time");
 }
 
 // Whether a key is held, and since which press: a release ends the repeats of its own press only.
@@ -214,14 +221,23 @@ void repeat_while_held(pc::Machine& machine, const std::shared_ptr<HeldKeys>& he
 
 int key_usage_from_name(std::string_view name)
 {
-    std::string wanted = lower(name);
-    if (wanted.starts_with("kp") && wanted.size() > 2)
-        wanted = "numpad" + wanted.substr(2);  // kp5, kpenter, kpadd
-    std::string_view table_name = wanted;
+    // In a buffer of its own, lower case, with kp5, kpenter and the like as the table's Numpad5.
+    char buffer[24];
+    std::size_t length = 0;
+    if (name.size() > 2 && (name[0] == 'k' || name[0] == 'K') && (name[1] == 'p' || name[1] == 'P')) {
+        for (const char c : std::string_view("numpad"))
+            buffer[length++] = c;
+        name.remove_prefix(2);
+    }
+    if (length + name.size() > sizeof buffer)
+        return 0;
+    for (const char c : name)
+        buffer[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view wanted(buffer, length);
     for (const ShortName& named : ShortNames)
         if (named.name == wanted)
-            table_name = named.key;
-    const pc::KeyDefinition* key = pc::key_by_name_any_case(table_name);
+            wanted = named.key;
+    const pc::KeyDefinition* key = pc::key_by_name_any_case(wanted);
     return key != nullptr ? key->usage : 0;
 }
 
@@ -229,7 +245,7 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script)
 {
     std::vector<ScriptedKey> keys;
     if (script.empty() || script.back() == ',')
-        throw HostError("--keys: '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
+        refuse(script, " ends without a key (write KEY@TIME joined by commas)");
     while (!script.empty()) {
         const std::size_t comma = script.find(',', 1);  // a comma first is the key ',' itself
         const std::string_view entry = script.substr(0, comma);
@@ -237,7 +253,7 @@ std::vector<ScriptedKey> parse_key_script(std::string_view script)
 
         const std::size_t at = entry.rfind('@');
         if (at == std::string_view::npos || at == 0 || at + 1 == entry.size())
-            throw HostError("--keys: '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
+            refuse(entry, " is not KEY@TIME (for example esc@12.5s or esc@f900)");
         ScriptedKey scripted;
         std::string_view spelled = entry.substr(0, at);
         if (spelled.starts_with("press:") && spelled.size() > 6) {
@@ -267,11 +283,13 @@ void schedule_key_script(pc::Machine& machine, const std::vector<ScriptedKey>& s
                 break;
             }
             for (const int modifier : scripted.modifiers)
-                machine.schedule_key_event(when, modifier, true);
+                if (modifier != 0)
+                    machine.schedule_key_event(when, modifier, true);
             machine.schedule_key_event(when, usage, true);
             machine.schedule_key_event(when + pc::KeyHoldNs, usage, false);
             for (auto modifier = scripted.modifiers.rbegin(); modifier != scripted.modifiers.rend(); ++modifier)
-                machine.schedule_key_event(when + pc::KeyHoldNs, *modifier, false);
+                if (*modifier != 0)
+                    machine.schedule_key_event(when + pc::KeyHoldNs, *modifier, false);
             break;
         case ScriptedKey::Action::press:
             machine.schedule_key_action(when, [&machine, held, usage] {

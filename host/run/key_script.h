@@ -9,6 +9,7 @@
 // character, or any key of the keyboard by its name in the key table ("ShiftLeft", "Numpad5",
 // "PageUp", in any case) or a short one (shift, ctrl, alt, pgup, pgdn, home, end, ins, del, ...).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ struct ScriptedKey {
     Action action = Action::type;
     pc::KeyStroke key;           // typed as a keystroke when usage is 0
     int usage = 0;               // else this key of the keyboard (bios_keys.h)
-    std::vector<int> modifiers;  // held round it while it is typed
+    std::array<int, 4> modifiers{};  // held round it while it is typed (0: none)
     pc::Nanoseconds time_ns = 0; // when is_frame is false
     std::int64_t frame = 0;      // when is_frame is true
     bool is_frame = false;
