@@ -494,6 +494,46 @@ TEST_F(PcServices, TheSixteenColourPagesAreShownAndDrawnOn)
     EXPECT_EQ(machine.vga().plane_byte(0, 0), 0);
 }
 
+// The DAC's colour pages and pixel mask and the light pen, as a VGA's BIOS answers them.
+TEST_F(PcServices, TheColourPagesPixelMaskAndLightPen)
+{
+    set_mode(0x12);
+    run_calls({
+        {"INT 10h 101Ah: four pages of 64, page 0", 0x10, 0x101A, 0xFFFF, 0, 0, {}, 0x0000},
+        {"INT 10h 1013h BL=01h: page 2", 0x10, 0x1013, 0x0201},
+        {"INT 10h 101Ah: page 2 of 64", 0x10, 0x101A, 0, 0, 0, {}, 0x0200},
+        {"INT 10h 1013h BL=00h: sixteen pages of 16", 0x10, 0x1013, 0x0100},
+        {"INT 10h 1013h BL=01h: page 5", 0x10, 0x1013, 0x0501},
+        {"INT 10h 101Ah: page 5 of 16", 0x10, 0x101A, 0, 0, 0, {}, 0x0501},
+        {"INT 10h 1018h: pixel mask 0Fh", 0x10, 0x1018, 0x000F},
+        {"INT 10h 1019h: read back", 0x10, 0x1019, 0, 0, 0, {}, 0x000F},
+        {"INT 10h 04h: the light pen is not down", 0x10, 0x0400, 0, 0, 0, 0x0000},
+    });
+    EXPECT_EQ(machine.vga().attribute()[0x14], 0x05);
+    EXPECT_EQ(machine.vga().attribute()[0x10] & 0x80, 0x80);
+    EXPECT_EQ(machine.vga().dac().pixel_mask(), 0x0F);
+    set_mode(0x13);
+    run_calls({{"INT 10h 1013h: mode 13h has no pages", 0x10, 0x1013, 0x0100}});
+    EXPECT_EQ(machine.vga().attribute()[0x10] & 0x80, 0x00);
+    EXPECT_TRUE(machine.log().notices().empty());
+}
+
+// INT 21h 0Ch: the keys typed ahead are thrown away before the input function in AL runs.
+TEST_F(PcServices, DosFlushesTheKeysTypedAheadBeforeItReads)
+{
+    machine.keyboard().push({'a', 0x1E});
+    machine.keyboard().push({'b', 0x30});
+    run_calls({{"INT 21h 0C06h DL=FFh: nothing left to read", 0x21, 0x0C06, 0, 0, 0x00FF, 0x0C00}});
+    EXPECT_TRUE(machine.keyboard().empty());
+    machine.keyboard().push({'c', 0x2E});
+    run_calls({
+        {"INT 21h 0C00h: the flush alone", 0x21, 0x0C00, 0, 0, 0, 0x0C00},
+        {"INT 21h 06h DL=FFh: none", 0x21, 0x0600, 0, 0, 0x00FF, 0x0600},
+    });
+    machine.keyboard().push({'d', 0x20});
+    run_calls({{"INT 21h 06h DL=FFh: d", 0x21, 0x0600, 0, 0, 0x00FF, 0x0664}});
+}
+
 TEST_F(PcServices, PixelsOfTheSixteenColourModesGoThroughThePlanes)
 {
     for (const std::uint8_t mode : {0x12, 0x0D}) {

@@ -7,11 +7,13 @@
 //   08h  timer (IRQ 0): counts the tick, runs INT 1Ch, sends the EOI
 //   09h  keyboard (IRQ 1): takes the scan code from 60h, keeps the shift state, queues the key,
 //        sends the EOI
-//   10h  video: 00h set mode, 01h cursor shape, 02h/03h set/get cursor, 05h page, 06h/07h
+//   10h  video: 00h set mode, 01h cursor shape, 02h/03h set/get cursor, 04h light pen (none),
+//        05h page, 06h/07h
 //        scroll, 08h read cell, 09h/0Ah write cells, 0Ch/0Dh pixels (13h and the 16-colour
 //        modes), 0Eh teletype,
 //        0Bh border and CGA palette, 0Fh get mode, 10h with AL 00h-03h/07h-09h (palette
-//        registers, blink) and 10h/12h/15h/17h the DAC's colours, 1130h font information,
+//        registers, blink), 10h/12h/15h/17h the DAC's colours, 13h/1Ah its colour pages,
+//        18h/19h its pixel mask, 1130h font information,
 //        12h BL=10h adapter information, 13h write string, 1Ah display combination,
 //        1Bh functionality and state
 //   11h  equipment list;  12h  memory size in KB
@@ -20,7 +22,7 @@
 //   1Ah  time: 00h tick count in CX:DX and the midnight flag in AL, which the read clears;
 //        01h sets it; 02h/03h the clock's time, 04h/05h its date, in BCD
 //   1Ch  user tick: returns at once, for programs to hook
-//   21h  DOS: 00h/4Ch end the program, 01h/06h/07h/08h/0Ah/0Bh console input, 02h/09h output,
+//   21h  DOS: 00h/4Ch end the program, 01h/06h/07h/08h/0Ah/0Bh/0Ch console input, 02h/09h output,
 //        25h/35h vectors, 2Ah/2Bh date, 2Ch/2Dh time of day, 30h version, 48h/49h/4Ah memory
 //        blocks
 //   0Ch  the mouse (IRQ 4): the driver moves its cursor and calls the program's handler

@@ -80,8 +80,30 @@ bool palette_function(Machine& machine, Cpu& cpu)
     }
 }
 
+// AX=1013h: the DAC's colour pages, as the attribute controller makes them. BL 00h: BH 0 gives
+// four pages of 64 registers, 1 sixteen of 16 (mode control bit 7); BL 01h: page BH is shown
+// (colour select bits 2-3, or 0-3). Mode 13h uses all 256 registers: the BIOS leaves it be.
+void select_colour_page(Machine& machine, const REGS& regs)
+{
+    if (current_mode(machine) == Mode13h)
+        return;
+    const std::uint8_t control = read_attribute(machine, AttrModeControl);
+    if (regs.h.bl == 0x00) {
+        const bool sixteen = (regs.h.bh & 1) != 0;
+        write_attribute(machine, AttrModeControl,
+                        static_cast<std::uint8_t>(sixteen ? control | AttrModePaletteBits54 : control & ~AttrModePaletteBits54));
+    } else if (regs.h.bl == 0x01) {
+        const std::uint8_t select = read_attribute(machine, AttrColorSelect);
+        const bool sixteen = (control & AttrModePaletteBits54) != 0;
+        write_attribute(machine, AttrColorSelect,
+                        static_cast<std::uint8_t>(sixteen ? (select & 0xF0) | (regs.h.bh & 0x0F)
+                                                          : (select & 0xF3) | (regs.h.bh & 0x03) << 2));
+    }
+}
+
 // The DAC functions (AH 10h): one register from BX with DH, CH, CL as red, green, blue, or CX
-// registers from BX on, three bytes each, to or from the table at ES:DX; and the blink bit.
+// registers from BX on, three bytes each, to or from the table at ES:DX; the blink bit, the
+// colour pages and the pixel mask.
 void dac_function(Machine& machine, Cpu& cpu)
 {
     REGS& regs = cpu.regs;
@@ -110,6 +132,22 @@ void dac_function(Machine& machine, Cpu& cpu)
         std::uint16_t at = regs.x.dx;
         for (std::uint32_t i = 0; i < 3u * regs.x.cx; ++i, ++at)
             machine.port_out(DacDataPort, load_byte(machine.memory(), linear_address(cpu.sregs.es, at)));
+        return;
+    }
+    case 0x13:
+        select_colour_page(machine, regs);
+        return;
+    case 0x18:
+        machine.port_out(DacPixelMaskPort, regs.h.bl);
+        return;
+    case 0x19:
+        regs.h.bl = machine.port_in(DacPixelMaskPort);
+        return;
+    case 0x1A: {  // BL the paging mode, BH the page shown
+        const bool sixteen = (read_attribute(machine, AttrModeControl) & AttrModePaletteBits54) != 0;
+        const std::uint8_t select = read_attribute(machine, AttrColorSelect);
+        regs.h.bl = sixteen ? 1 : 0;
+        regs.h.bh = static_cast<std::uint8_t>(sixteen ? select & 0x0F : (select >> 2) & 0x03);
         return;
     }
     case 0x15:
@@ -288,6 +326,9 @@ void bios_video_service()
         regs.x.cx = screen.cursor_shape();
         return;
     }
+    case 0x04:  // the light pen: a VGA has no input for one, so it is never down
+        regs.h.ah = 0x00;
+        return;
     case 0x05:
         screen.select_page(regs.h.al);
         return;

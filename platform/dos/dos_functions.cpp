@@ -1,5 +1,6 @@
-// DOS's function service (INT 21h), as DOS 5 answers it: console input and output, the vectors,
-// memory blocks, the date, the time of day, the version and the program's end.
+// DOS's function service (INT 21h), as DOS 5 answers it: console input and output (0Ch: the keys
+// typed ahead flushed first), the vectors, memory blocks, the date, the time of day, the version
+// and the program's end.
 
 #include <algorithm>
 #include <string>
@@ -223,6 +224,17 @@ void dos_function_service()
         return;
     case 0x0B:
         regs.h.al = machine.key_waiting() ? 0xFF : 0x00;
+        return;
+    case 0x0C:
+        // The keys typed ahead thrown away, then the input function AL names; for any other AL
+        // the flush alone.
+        machine.sync();
+        machine.keyboard().clear();
+        if (regs.h.al == 0x01 || regs.h.al == 0x06 || regs.h.al == 0x07 || regs.h.al == 0x08 || regs.h.al == 0x0A) {
+            regs.h.ah = regs.h.al;
+            dos_function_service();
+            regs.h.ah = 0x0C;  // as DOS gives the caller's AH back
+        }
         return;
     case 0x25:
         if (const InterruptHandler handler = machine.bios().handler_at(cpu.sregs.ds, regs.x.dx))
