@@ -416,7 +416,7 @@ private:
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
-    Speaker speaker_;
+    Speaker speaker_{pit_};
     Keyboard keyboard_;
     MouseDriver mouse_{memory_, vga_};
     KeyboardController keyboard_controller_;
