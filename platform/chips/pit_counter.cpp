@@ -75,29 +75,28 @@ std::uint32_t PitCounter::period_of(std::uint16_t count) const
     return count == 0 ? 0x10000 : count;
 }
 
-template <typename Change>
-void PitCounter::change(Nanoseconds now_ns, Change&& make_change)
+std::int64_t PitCounter::rises_now(Nanoseconds now_ns) const { return rises_in_run(clock_at(now_ns)); }
+
+void PitCounter::changed(Nanoseconds now_ns, std::int64_t rises_before_change)
 {
-    const std::int64_t before = rises_in_run(clock_at(now_ns));
-    make_change();
-    rises_before_ += before - rises_in_run(clock_at(now_ns));
+    rises_before_ += rises_before_change - rises_now(now_ns);
     rises_from_ns_ = std::numeric_limits<Nanoseconds>::max();
     rises_until_ns_ = std::numeric_limits<Nanoseconds>::min();
 }
 
 void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
 {
-    change(now_ns, [&] {
-        set_control_bits(control);
-        write_high_next_ = false;
-        read_high_next_ = false;
-        latched_count_.reset();
-        latched_status_.reset();
-        counting_ = false;
-        idle_output_ = mode_ != 0;
-        next_period_.reset();
-        held_elapsed_.reset();
-    });
+    const std::int64_t rises = rises_now(now_ns);
+    set_control_bits(control);
+    write_high_next_ = false;
+    read_high_next_ = false;
+    latched_count_.reset();
+    latched_status_.reset();
+    counting_ = false;
+    idle_output_ = mode_ != 0;
+    next_period_.reset();
+    held_elapsed_.reset();
+    changed(now_ns, rises);
 }
 
 void PitCounter::start_counting(PitClock from)
@@ -163,75 +162,79 @@ void PitCounter::load(std::uint16_t count, Nanoseconds now_ns)
 
 void PitCounter::write(std::uint8_t value, Nanoseconds now_ns)
 {
-    change(now_ns, [&] {
-        switch (access_) {
-        case Access::low:
-            load(value, now_ns);
-            return;
-        case Access::high:
-            load(static_cast<std::uint16_t>(value << 8), now_ns);
-            return;
-        case Access::latch:
-        case Access::low_then_high:
-            if (!write_high_next_) {
-                low_written_ = value;
-                write_high_next_ = true;
-                if (mode_ == 0) {
-                    // The first byte of a new count stops mode 0 and sets OUT low at once.
-                    counting_ = false;
-                    idle_output_ = false;
-                }
-                return;
+    const std::int64_t rises = rises_now(now_ns);
+    switch (access_) {
+    case Access::low:
+        load(value, now_ns);
+        break;
+    case Access::high:
+        load(static_cast<std::uint16_t>(value << 8), now_ns);
+        break;
+    case Access::latch:
+    case Access::low_then_high:
+        if (!write_high_next_) {
+            low_written_ = value;
+            write_high_next_ = true;
+            if (mode_ == 0) {
+                // The first byte of a new count stops mode 0 and sets OUT low at once.
+                counting_ = false;
+                idle_output_ = false;
             }
-            write_high_next_ = false;
-            load(static_cast<std::uint16_t>(low_written_ | value << 8), now_ns);
-            return;
+            break;
         }
-    });
+        write_high_next_ = false;
+        load(static_cast<std::uint16_t>(low_written_ | value << 8), now_ns);
+        break;
+    }
+    changed(now_ns, rises);
 }
 
 void PitCounter::set_gate(bool high, Nanoseconds now_ns)
 {
     if (high == gate_)
         return;
-    change(now_ns, [&] {
-        const PitClock c = clock_at(now_ns);
-        settle(c);
-        const bool was_low = counting_ && !output_at_clock(c);
-        gate_ = high;
-        switch (mode_) {
-        case 0:
-        case 4:
-            if (!counting_)
-                return;
-            if (!high)
-                held_elapsed_ = std::max<PitClock>(c - start_, 0);
-            else if (held_elapsed_) {
-                start_ = c - *held_elapsed_;
-                held_elapsed_.reset();
-            }
+    const std::int64_t rises = rises_now(now_ns);
+    trigger(high, clock_at(now_ns));
+    changed(now_ns, rises);
+}
+
+void PitCounter::trigger(bool high, PitClock c)
+{
+    settle(c);
+    const bool was_low = counting_ && !output_at_clock(c);
+    gate_ = high;
+    switch (mode_) {
+    case 0:
+    case 4:
+        if (!counting_)
             return;
-        case 1:
-        case 5:
-            if (high) {
-                const PitClock pulse_from = pulse_from_;
-                if (next_period_)
-                    period_ = *next_period_;
-                start_counting(c + 1);
-                if (mode_ == 1 && was_low)
-                    pulse_from_ = pulse_from;  // retriggered: OUT stays low
-            }
-            return;
-        default:
-            // A low gate holds OUT high; the rising edge starts the count again from the top.
-            if (high && counting_) {
-                if (next_period_)
-                    period_ = *next_period_;
-                start_counting(c + 1);
-            }
-            return;
+        if (!high)
+            held_elapsed_ = std::max<PitClock>(c - start_, 0);
+        else if (held_elapsed_) {
+            start_ = c - *held_elapsed_;
+            held_elapsed_.reset();
         }
-    });
+        return;
+    case 1:
+    case 5:
+        if (high) {
+            const PitClock pulse_from = pulse_from_;
+            if (next_period_)
+                period_ = *next_period_;
+            start_counting(c + 1);
+            if (mode_ == 1 && was_low)
+                pulse_from_ = pulse_from;  // retriggered: OUT stays low
+        }
+        return;
+    default:
+        // A low gate holds OUT high; the rising edge starts the count again from the top.
+        if (high && counting_) {
+            if (next_period_)
+                period_ = *next_period_;
+            start_counting(c + 1);
+        }
+        return;
+    }
 }
 
 PitCounter::Cycle PitCounter::cycle_at(PitClock c) const

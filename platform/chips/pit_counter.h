@@ -133,9 +133,12 @@ private:
     std::int64_t rises_in_run(PitClock c) const;
     std::optional<PitClock> next_rise_clock(PitClock c) const;
     std::uint64_t count_rises(Nanoseconds t_ns) const;
-    // Changes the state at now, keeping the count of rises up to now as it was.
-    template <typename Change>
-    void change(Nanoseconds now_ns, Change&& make_change);
+    // A change of state at now keeps the count of rises up to now as it was: the rises of the
+    // counting under way before the change, and after it.
+    std::int64_t rises_now(Nanoseconds now_ns) const;
+    void changed(Nanoseconds now_ns, std::int64_t rises_before_change);
+    // The gate's edge, between clock edges c and c + 1.
+    void trigger(bool high, PitClock c);
     // Applies a pending count whose moment has come.
     void settle(PitClock c);
     void load(std::uint16_t count, Nanoseconds now_ns);
