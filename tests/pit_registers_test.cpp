@@ -72,7 +72,7 @@ TEST(PitRegisters, ReadsAtEachMomentGiveWhatTheChipGives)
           {in(4, PortB, Out2, Out2)},
           {in(900, PortB, Out2, Out2)},
           // The first byte of a new count stops the count; the second loads it on the next edge.
-          {out(2, 0x42, 0x08), in(5, PortB, 0x00, Out2)},
+          {out(2, 0x42, 0x08), in(5, PortB, 0x00, Out2), out(5, 0x43, 0x80), in(5, 0x42, 0x02), in(5, 0x42, 0x00)},
           {out(2, 0x42, 0x08), out(4, 0x42, 0x00), in(12, PortB, 0x00, Out2)},
           {out(2, 0x42, 0x08), out(4, 0x42, 0x00), in(13, PortB, Out2, Out2)}}},
         {"mode 0: a low gate holds the count and OUT; counting goes on from the edge after it rises",

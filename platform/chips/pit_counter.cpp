@@ -103,6 +103,7 @@ void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
     latched_count_.reset();
     latched_status_.reset();
     counting_ = false;
+    stopped_count_.reset();
     idle_output_ = mode_ != 0;
     next_period_.reset();
     held_elapsed_.reset();
@@ -112,6 +113,7 @@ void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
 void PitCounter::start_counting(PitClock from)
 {
     counting_ = true;
+    stopped_count_.reset();
     start_ = from;
     pulse_from_ = from;
     next_period_.reset();
@@ -194,7 +196,9 @@ void PitCounter::write(std::uint8_t value, Nanoseconds now_ns)
             low_written_ = value;
             write_high_next_ = true;
             if (mode_ == 0) {
-                // The first byte of a new count stops mode 0 and sets OUT low at once.
+                // The first byte of a new count stops mode 0, its count where it stands, and sets
+                // OUT low at once.
+                stopped_count_ = count_at_clock(clock_at(now_ns));
                 counting_ = false;
                 idle_output_ = false;
             }
@@ -359,7 +363,7 @@ std::optional<PitCounter::Wave> PitCounter::wave_at(Nanoseconds t_ns) const
 std::uint16_t PitCounter::count_at_clock(PitClock c) const
 {
     if (!counting_)
-        return count_register_;
+        return stopped_count_.value_or(count_register_);
     const PitClock elapsed = held_elapsed_ ? *held_elapsed_ : c - start_;
     if (elapsed < 0)
         return count_register_;

@@ -158,6 +158,7 @@ private:
     std::uint32_t period_ = 0x10000;
     bool counting_ = false;    // a count is loaded and runs (or waits for its gate)
     bool idle_output_ = true;  // OUT while not counting
+    std::optional<std::uint16_t> stopped_count_;  // mode 0: the count a first byte stopped it at
     PitClock start_ = 0;       // the clock at which the count under way began
     PitClock pulse_from_ = 0;  // mode 1: the clock at which the low pulse under way began
     std::optional<std::uint32_t> next_period_;  // modes 2, 3: the count that takes over at switch_,
