@@ -21,6 +21,7 @@
 #include <clang/Tooling/Tooling.h>
 
 #include "cxx_type.h"
+#include "own_headers.h"
 
 namespace orbilo_cc {
 namespace {
@@ -52,7 +53,7 @@ public:
 
     void SourceRangeSkipped(SourceRange range, SourceLocation) override
     {
-        if (sources_.isInMainFile(range.getBegin()))
+        if (in_main_file(range.getBegin()))
             record_.skipped.push_back(range);
     }
     void If(SourceLocation at, SourceRange, ConditionValueKind) override { note(at); }
@@ -65,7 +66,7 @@ public:
                             const clang::FileEntry* file, llvm::StringRef, llvm::StringRef, const clang::Module*,
                             clang::SrcMgr::CharacteristicKind) override
     {
-        if (!sources_.isInMainFile(hash))
+        if (!in_main_file(hash))
             return;
         note(hash);
         if (file != nullptr && !llvm::StringRef(file->getName()).startswith(parse_headers_))
@@ -73,9 +74,16 @@ public:
     }
 
 private:
+    // The main file's own text (the parser counts the buffer of its predefined macros and -include
+    // files as the main file too).
+    bool in_main_file(SourceLocation at) const
+    {
+        return at.isValid() && sources_.getFileID(sources_.getExpansionLoc(at)) == sources_.getMainFileID();
+    }
+
     void note(SourceLocation at)
     {
-        if (sources_.isInMainFile(at))
+        if (in_main_file(at))
             record_.directives.push_back(at);
     }
 
@@ -230,9 +238,9 @@ private:
 class Translator : public clang::RecursiveASTVisitor<Translator> {
 public:
     Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
-               Translation& result, const std::set<std::string>& library)
+               Translation& result, const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
         : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
-          result_(result), library_(library)
+          result_(result), library_(library), program_kept_(program_kept)
     {
         main_ = sources_.getMainFileID();
         text_ = sources_.getBufferData(main_);
@@ -241,10 +249,10 @@ public:
     void run()
     {
         for (const auto& [at, name] : record_.foreign_includes)
-            error(at, "#include \"" + name + "\": a header of the program's own is not translated; put its "
-                      "declarations in a source of the program");
+            error(at, "#include \"" + name + "\": a header of the program's own that its first reading did not find");
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
+        keep_program_wide();
         TraverseDecl(context_.getTranslationUnitDecl());
         check_kept_uses();
         plan_implicit_ints();
@@ -253,6 +261,26 @@ public:
         if (!result_.errors.empty())
             return;
         write();
+    }
+
+    // An object of external linkage that another source keeps in the data segment is kept here
+    // too, and the program's sources learn which of theirs are kept.
+    void keep_program_wide()
+    {
+        for (const clang::Decl* decl : context_.getTranslationUnitDecl()->decls()) {
+            const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl);
+            if (variable == nullptr || !in_main(variable->getLocation()) || !variable->hasExternalFormalLinkage())
+                continue;
+            if (program_kept_.count(variable->getName().str()))
+                kept_.insert(variable);
+        }
+        for (const clang::VarDecl* variable : kept_)
+            if (variable->isFileVarDecl() && variable->hasExternalFormalLinkage()) {
+                const clang::QualType type = strip_object_tag(variable->getType());
+                std::string& spelled = result_.kept_globals[variable->getName().str()];
+                if (!type->isIncompleteType())
+                    spelled = spell(type.getUnqualifiedType(), "").text;
+            }
     }
 
     // Declarations of the library (the parser's DOS headers) are reached as dos_library's.
@@ -1070,14 +1098,22 @@ private:
             return {};
         }
         const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
+        // Declared here, defined (and placed in the data segment) by the source that defines it.
+        if (variable->getStorageClass() == clang::SC_Extern && variable->getInit() == nullptr) {
+            // `extern char table[];` takes its size from the source that defines it.
+            const auto defined = program_kept_.find(variable->getName().str());
+            if (type->isIncompleteType() && (defined == program_kept_.end() || defined->second.empty())) {
+                error(variable->getLocation(), variable->getName().str() + " is made far, and its size is not known "
+                                                   "here (no source of the program defines it)");
+                return {};
+            }
+            return "extern dos_library::far_object<" + (type->isIncompleteType() ? defined->second : spelled.text) +
+                   "> " + cxx_name(variable->getName().str());
+        }
         std::string text = (variable->getStorageClass() == clang::SC_Static ? "static " : "") +
                            std::string("dos_library::far_object<") + spelled.text + "> " +
                            cxx_name(variable->getName().str()) + "(dos_library::storage::" +
                            (variable->hasGlobalStorage() ? "data_segment" : "stack");
-        if (variable->getStorageClass() == clang::SC_Extern) {
-            error(variable->getLocation(), "an extern object made far");
-            return {};
-        }
         if (variable->getInit() != nullptr) {
             Edit init;
             if (span(variable->getInit()->getSourceRange(), init))
@@ -1575,6 +1611,7 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
+    const std::map<std::string, std::string>& program_kept_;
     clang::FileID main_;
     llvm::StringRef text_;
     const clang::Decl* top_level_ = nullptr;
@@ -1651,15 +1688,15 @@ const std::set<std::string>& library_names(const std::string& parse_headers)
 class TranslateConsumer : public clang::ASTConsumer {
 public:
     TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
-                      const std::set<std::string>& library)
-        : record_(record), diagnostics_(diagnostics), result_(result), library_(library)
+                      const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library), program_kept_(program_kept)
     {}
 
     void HandleTranslationUnit(clang::ASTContext& context) override
     {
         if (!diagnostics_.errors.empty())
             return;
-        Translator translator(context, record_, diagnostics_, result_, library_);
+        Translator translator(context, record_, diagnostics_, result_, library_, program_kept_);
         translator.run();
     }
 
@@ -1668,12 +1705,14 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
+    const std::map<std::string, std::string>& program_kept_;
 };
 
 class TranslateAction : public clang::ASTFrontendAction {
 public:
-    TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers)
-        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers))
+    TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers,
+                    const std::map<std::string, std::string>& program_kept)
+        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers)), program_kept_(program_kept)
     {}
 
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler, llvm::StringRef) override
@@ -1681,13 +1720,15 @@ public:
         compiler.getDiagnostics().setClient(&diagnostics_, false);
         compiler.getPreprocessor().addPPCallbacks(
             std::make_unique<RecordPreprocessor>(compiler.getSourceManager(), record_, parse_headers_));
-        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_));
+        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_),
+                                                   program_kept_);
     }
 
 private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     std::string parse_headers_;
+    const std::map<std::string, std::string>& program_kept_;
     PreprocessorRecord record_;
 };
 
@@ -1709,16 +1750,23 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
     std::vector<std::string> args = {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
                                      "-ferror-limit=50", "-fno-color-diagnostics", "-fno-caret-diagnostics",
                                      "-Wno-everything", "-Wimplicit-int",
-                                     "-isystem", options.parse_headers};
+                                     "-isystem", options.parse_headers,
+                                     // far, near, interrupt... are words of the DOS compilers' C, known
+                                     // in a header that includes nothing
+                                     "-include", "_orbilo.h"};
     for (const std::string& dir : options.include_dirs)
         args.push_back("-I" + dir);
-    for (const std::string& define : options.defines)
-        args.push_back("-D" + define);
+    for (const std::string& macro : options.macros)
+        args.push_back(macro);
+
+    // The program's own headers, taken into the source where the preprocessor read them.
+    const SourceWithHeaders source = with_own_headers(path, code.str(), args);
+    result.headers = source.headers;
 
     CollectDiagnostics diagnostics;
     const bool parsed = clang::tooling::runToolOnCodeWithArgs(
-        std::make_unique<TranslateAction>(diagnostics, result, options.parse_headers), code.str(), args, path,
-        "orbilo-cc");
+        std::make_unique<TranslateAction>(diagnostics, result, options.parse_headers, options.program_kept), source.text,
+        dos_file_system(path, source.text), args, path, "orbilo-cc");
     for (const std::string& message : diagnostics.errors)
         result.errors.push_back(message);
     if (!parsed && result.errors.empty())
