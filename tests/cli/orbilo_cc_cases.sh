@@ -73,6 +73,7 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
     # The command line: usage errors exit 2, an unreadable source 1, each with one line; two
     # sources make one program, their globals shared.
     for args, status, text in (([], 2, "no source given"), (["--bogus", "x.c"], 2, "unknown option --bogus"),
+                               (["--model=big", "x.c"], 2, "unknown memory model big"),
                                ([os.path.join(work, "missing.c")], 1, "cannot read")):
         cases += 1
         run = subprocess.run([translator] + args, capture_output=True, text=True, cwd=work)

@@ -40,6 +40,9 @@ const char* const usage =
     "  -I DIR             a folder of the program's own headers\n"
     "  -D NAME[=VALUE]    a macro, as the DOS compiler's -D\n"
     "  -U NAME            no such macro (undoes a -D before it, or one of the compiler's own)\n"
+    "  -mt -ms -mm -mc -ml -mh, --model=NAME\n"
+    "                     the memory model: tiny, small (the default), medium, compact, large or\n"
+    "                     huge; in compact, large and huge a data pointer without near is far\n"
     "  --name NAME        the program's name in its messages and --help (default: PROGRAM's)\n"
     "  --translate-only   write the C++ of the sources and stop\n"
     "  --depfile FILE     also write the files the C++ was made from, as a make rule\n"
@@ -57,6 +60,7 @@ struct Options {
     std::string depfile;
     std::vector<std::string> include_dirs;
     std::vector<std::string> macros;  // "-DNAME=VALUE" and "-UNAME", in order
+    std::string model = "small";
     bool translate_only = false;
     bool web = false;
     bool keep = false;
@@ -121,6 +125,28 @@ int parse(int argc, char** argv, Options& options)
         }
         if (taken)
             continue;
+        static const std::map<std::string, std::string> models = {
+            {"-mt", "tiny"}, {"-ms", "small"}, {"-mm", "medium"}, {"-mc", "compact"}, {"-ml", "large"}, {"-mh", "huge"}};
+        if (models.count(word)) {
+            options.model = models.at(word);
+            continue;
+        }
+        if (word == "--model" || word.rfind("--model=", 0) == 0) {
+            if (word == "--model" && i + 1 >= argc) {
+                std::cerr << "orbilo-cc: --model needs a model's name\n";
+                return 2;
+            }
+            const std::string name = word == "--model" ? argv[++i] : word.substr(8);
+            bool known = false;
+            for (const auto& [flag, model] : models)
+                known = known || model == name;
+            if (!known) {
+                std::cerr << "orbilo-cc: unknown memory model " << name << " (tiny, small, medium, compact, large or huge)\n";
+                return 2;
+            }
+            options.model = name;
+            continue;
+        }
         if (word == "--translate-only") {
             options.translate_only = true;
         } else if (word == "--web") {
@@ -269,6 +295,7 @@ int main(int argc, char** argv)
     translate_options.parse_headers = toolchain.parse_headers;
     translate_options.include_dirs = options.include_dirs;
     translate_options.macros = options.macros;
+    translate_options.model = options.model;
     translate_options.program_name = options.name;
     const Translated translated = translate_all(options, translate_options);
     if (!translated.ok)

@@ -9,9 +9,11 @@ std::string start_up(const MainForm& main, const std::string& program_name)
 {
     std::string call = "dos_program::dos_main(";
     if (main.parameters >= 2)
-        call += "static_cast<int16_t>(argc), argv";
+        call += main.far_strings ? "static_cast<int16_t>(argc), dos_library::far_strings(argc, argv)"
+                                 : "static_cast<int16_t>(argc), argv";
     if (main.parameters == 3)
-        call += ", dos_library::environment()";
+        call += main.far_strings ? ", dos_library::far_strings(-1, dos_library::environment())"
+                                 : ", dos_library::environment()";
     call += ")";
     std::string text = "\n// Start-up: the program on the emulated PC, with the front end's options.\n";
     text += "namespace {\n";

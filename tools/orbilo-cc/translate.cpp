@@ -440,7 +440,11 @@ public:
             const SourceLocation at = sources_.getSpellingLoc(reference->getLocation());
             if (sources_.getFileID(at) == main_) {
                 const unsigned offset = sources_.getFileOffset(at);
-                expression_edits_.push_back({offset, offset, "dos_library::"});
+                if (const char* far_name = far_heap_name(reference))
+                    add_token_edit(offset, offset + static_cast<unsigned>(decl->getName().size()),
+                                   std::string("dos_library::") + far_name);
+                else
+                    expression_edits_.push_back({offset, offset, "dos_library::"});
             }
         }
         return true;
@@ -480,6 +484,8 @@ public:
                                      callee->getName() != "FP_OFF";
                 if (!library)
                     check_near_to_far(argument, proto->getParamType(i));
+                else if (far_text_for_library(argument, proto->getParamType(i)))
+                    wrap(argument->IgnoreImpCasts(), "dos_library::far_text_argument(", ")");
                 continue;
             }
             if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
@@ -499,7 +505,7 @@ public:
             const clang::VarDecl* object = object_of(bare);
             const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
                                     !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
-            if ((is_far_element(bare->getType()) || kept_value) && !bare->getType()->isPointerType()) {
+            if ((is_far_element(bare->getType()) || kept_value || read_through_far(bare)) && !bare->getType()->isPointerType()) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
                 // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
@@ -507,6 +513,98 @@ public:
             }
         }
         return true;
+    }
+
+    // A text the model makes far (`char *name` of the large model) handed to the library's
+    // `const char *` (a format, a file name, a mode): the C++ library reads host text, a copy.
+    bool far_text_for_library(const clang::Expr* argument, clang::QualType parameter) const
+    {
+        const clang::QualType from = argument->IgnoreImpCasts()->getType();
+        if (!data_pointers_far() || !parameter->isPointerType() || pointer_kind(from) == PointerKind::near)
+            return false;
+        const clang::QualType pointee = parameter->getPointeeType();
+        return pointee.isConstQualified() && pointee->isCharType();
+    }
+
+    // In the compact, large and huge models malloc, calloc and realloc give far memory, and free
+    // and realloc take it: the far heap's functions, but for a block the program keeps a struct
+    // in (`IMAGE *image = malloc(sizeof(IMAGE))`: a struct stays on the host).
+    const char* far_heap_name(const clang::DeclRefExpr* reference)
+    {
+        if (!data_pointers_far())
+            return nullptr;
+        static const std::map<std::string, const char*> far_heap = {
+            {"malloc", "farmalloc"}, {"calloc", "farcalloc"}, {"realloc", "farrealloc"}, {"free", "farfree"}};
+        const auto found = far_heap.find(reference->getDecl()->getName().str());
+        if (found == far_heap.end())
+            return nullptr;
+        const clang::CallExpr* call = call_of(reference);
+        if (call == nullptr)
+            return nullptr;
+        if (found->first == "free" || found->first == "realloc")
+            return call->getNumArgs() > 0 &&
+                           pointer_kind(call->getArg(0)->IgnoreParenImpCasts()->getType()) != PointerKind::near
+                       ? found->second
+                       : nullptr;
+        return heap_block_near(call) ? nullptr : found->second;
+    }
+
+    const clang::CallExpr* call_of(const clang::Expr* callee)
+    {
+        const clang::Expr* at = callee;
+        for (int depth = 0; depth < 3; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return nullptr;
+            if (const auto* call = parents[0].get<clang::CallExpr>())
+                return call->getCallee()->IgnoreParenImpCasts() == callee ? call : nullptr;
+            at = parents[0].get<clang::Expr>();
+            if (at == nullptr)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Whether the block a heap call gives is made a near pointer where it is used (the first
+    // conversion around the call).
+    bool heap_block_near(const clang::Expr* call)
+    {
+        const clang::Expr* at = call;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* cast = parents[0].get<clang::CastExpr>()) {
+                const clang::QualType to = cast->getType();
+                if (to->isPointerType() && !to->getPointeeType()->isVoidType())
+                    return pointer_kind(to) == PointerKind::near;
+            } else if (parents[0].get<clang::ParenExpr>() == nullptr) {
+                return false;
+            }
+            at = parents[0].get<clang::Expr>();
+        }
+        return false;
+    }
+
+    bool host_heap_block(const clang::Expr* expression)
+    {
+        const auto* call = llvm::dyn_cast<clang::CallExpr>(expression->IgnoreParenImpCasts());
+        const clang::FunctionDecl* callee = call != nullptr ? call->getDirectCallee() : nullptr;
+        if (callee == nullptr || !from_library(callee))
+            return false;
+        const std::string name = callee->getName().str();
+        return data_pointers_far() && (name == "malloc" || name == "calloc" || name == "realloc") && heap_block_near(call);
+    }
+
+    // `*p`, `p[i]` of a pointer that is far (by its tag or by the memory model).
+    static bool read_through_far(const clang::Expr* expression)
+    {
+        const clang::Expr* bare = expression->IgnoreParens();
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_Deref)
+            return pointer_kind(unary->getSubExpr()->IgnoreParenImpCasts()->getType()) != PointerKind::near;
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
+            return pointer_kind(subscript->getBase()->IgnoreParenImpCasts()->getType()) != PointerKind::near;
+        return false;
     }
 
     static int printf_format_index(llvm::StringRef name)
@@ -559,6 +657,14 @@ public:
         case clang::CK_NoOp: {
             // void * and void far * convert to any object pointer in C, not in C++.
             const clang::QualType from = source->getType();
+            if (from->isPointerType() && to->isPointerType() && pointer_kind(from) != PointerKind::near &&
+                pointer_kind(to) == PointerKind::near && !to->isFunctionPointerType() && !host_heap_block(source)) {
+                error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only" +
+                                               std::string(data_pointers_far() ? " (in this memory model a pointer to a "
+                                                                                 "struct, a pointer or an enum stays near)"
+                                                                               : ""));
+                break;
+            }
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
                 !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
                 wrap(source, "(" + spell(to, "").text + ")(", ")");
@@ -610,7 +716,7 @@ public:
                 error(cast->getBeginLoc(), "a near pointer made an integer: only the program's own objects have an "
                                            "offset in DS here");
             }
-        } else if (!far_to && far_from && to->isPointerType()) {
+        } else if (!far_to && far_from && to->isPointerType() && !host_heap_block(source)) {
             error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
         } else if (mentions_far(to)) {
             replace_range(written, "(" + spell(to, "").text + ")");
@@ -1167,6 +1273,7 @@ private:
         result_.main.present = true;
         result_.main.returns_value = !function->getReturnType()->isVoidType();
         result_.main.parameters = static_cast<int>(function->getNumParams());
+        result_.main.far_strings = data_pointers_far();
         if (result_.main.parameters == 1 || result_.main.parameters > 3)
             error(function->getLocation(), "a main of " + std::to_string(result_.main.parameters) + " parameters");
         rename(function->getLocation(), "dos_main");
@@ -1747,7 +1854,7 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
 
     // The DOS compilers' C: int of 16 bits, long of 32, little-endian, as clang's MSP430 target
     // has them; C89 with the GNU extensions (implicit int, K&R definitions, implicit declarations).
-    std::vector<std::string> args = {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+    std::vector<std::string> args = {"-x", "c", "-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
                                      "-ferror-limit=50", "-fno-color-diagnostics", "-fno-caret-diagnostics",
                                      "-Wno-everything", "-Wimplicit-int",
                                      "-isystem", options.parse_headers,
@@ -1756,6 +1863,9 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
                                      "-include", "_orbilo.h"};
     for (const std::string& dir : options.include_dirs)
         args.push_back("-I" + dir);
+    // The memory model: its macro (__LARGE__...), and whether a data pointer is far by default.
+    args.push_back("-D__" + llvm::StringRef(options.model).upper() + "__");
+    set_data_pointers_far(options.model == "compact" || options.model == "large" || options.model == "huge");
     for (const std::string& macro : options.macros)
         args.push_back(macro);
 

@@ -15,6 +15,7 @@ struct TranslateOptions {
     std::vector<std::string> include_dirs;  // -I folders of the program's own
     std::vector<std::string> macros;        // "-DNAME[=VALUE]" and "-UNAME", in the command line's order
     std::string program_name;               // the command's name, for pc_run
+    std::string model = "small";            // tiny, small, medium, compact, large or huge
     // The objects of external linkage that some source of the program keeps in its data segment
     // (it makes their address far), with their C++ type where a definition gives it: every
     // source declares them so, as the one data segment of a DOS program had them.
@@ -26,6 +27,7 @@ struct MainForm {
     bool present = false;
     bool returns_value = false;  // int main / main(): its value is the exit status
     int parameters = 0;          // 0, 2 (argc, argv) or 3 (with envp)
+    bool far_strings = false;    // argv's strings are far (the compact, large and huge models)
 };
 
 struct Translation {
