@@ -38,6 +38,9 @@ struct Translation {
     std::vector<std::string> headers;   // the program's own headers the source included
     std::map<std::string, std::string> kept_globals;  // its objects of external linkage kept in the data
                                                       // segment, and their type ("" where incomplete)
+    // Within translate_file: the source with its declarations that shared a far spelled one a
+    // declarator, which it reads again.
+    std::string respelled;
 };
 
 Translation translate_file(const std::string& path, const TranslateOptions& options);
