@@ -1110,7 +1110,35 @@ public:
         split_initialisation(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
+        // `char far *title = "VIEW";`, and where the model makes char * far, `char *keys = "im";`.
+        if (variable->getInit() != nullptr && in_main(variable->getLocation()))
+            check_near_to_far(variable->getInit(), variable->getType());
         group_declaration(variable, variable->getType());
+        return true;
+    }
+
+    // `char far *names[] = {"alpha", "beta"}`, and of the models whose char * is far.
+    bool VisitInitListExpr(clang::InitListExpr* list)
+    {
+        // Each element's type as declared (the far tag is in the declaration, not in the value).
+        std::vector<clang::QualType> types;
+        if (const clang::ArrayType* array = context_.getAsArrayType(list->getType()))
+            types.assign(list->getNumInits(), array->getElementType());
+        else if (const auto* record = list->getType()->getAsRecordDecl())
+            for (const clang::FieldDecl* field : record->fields())
+                types.push_back(field->getType());
+        for (unsigned i = 0; i < list->getNumInits() && i < types.size(); ++i)
+            if (list->getInit(i) != nullptr && types[i]->isPointerType())
+                check_near_to_far(list->getInit(i), types[i]);
+        return true;
+    }
+
+    // `argc > 1 ? argv[1] : "SAMPLE.PIC"` of far pointers: each arm is made far.
+    bool VisitConditionalOperator(clang::ConditionalOperator* choice)
+    {
+        if (pointer_kind(choice->getType()) != PointerKind::near)
+            for (const clang::Expr* arm : {choice->getTrueExpr(), choice->getFalseExpr()})
+                check_near_to_far(arm, choice->getType());
         return true;
     }
     bool VisitFieldDecl(clang::FieldDecl* field)

@@ -43,8 +43,8 @@ static void make_sample(PICTURE *pic)
         for (x = 0; x < PIC_W; x++) {
             dx = x - 120;
             dy = y - 100;
-            i = x * 255 / (PIC_W - 1);
-            if (((dx * dx + dy * dy) >> 9) & 1)
+            i = (int)((long)x * 255 / (PIC_W - 1));
+            if ((((long)dx * dx + (long)dy * dy) >> 9) & 1)
                 i = i / 2;
             *p++ = (unsigned char)i;
         }
