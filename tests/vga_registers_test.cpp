@@ -138,13 +138,38 @@ TEST_F(VgaRegisters, ChainedMemoryGoesThroughTheControllerWhenItDoesMoreThanRepl
     set_mode(0x13);
     cpu_write(5, 0x0F);
     graphics(0x03, 0x18);  // XOR with the latches
-    (void)cpu_read(5);     // (chained memory in plain use is plain memory: no latches to load)
+    (void)cpu_read(5);
     cpu_write(5, 0xFF);
     EXPECT_EQ(window(5), 0xF0);
     graphics(0x03, 0x00);
     cpu_write(6, 0x42);  // plain again: a plain store
     EXPECT_EQ(window(6), 0x42);
     EXPECT_EQ(machine.vga().plane_byte(2, 4), 0x42);
+}
+
+TEST_F(VgaRegisters, ReadsInModeThirteenLoadTheLatchesThatWriteModeOneWritesBack)
+{
+    // The controller as mode 13h leaves it: stores are plain bytes, yet every read loads the four
+    // planes' bytes at its plane offset, and a store made after it leaves the latches alone.
+    set_mode(0x13);
+    const std::array<std::uint8_t, 4> pixels = {0x11, 0x22, 0x33, 0x44};
+    for (std::uint16_t i = 0; i < 4; ++i)
+        cpu_write(static_cast<std::uint16_t>(0x120 + i), pixels[i]);
+    EXPECT_EQ(cpu_read(0x122), 0x33);
+    EXPECT_EQ(machine.vga().latches(), pixels);
+    cpu_write(0x121, 0x99);
+    EXPECT_EQ(machine.vga().latches(), pixels);
+    graphics(0x05, 0x41);  // write mode 1: each store writes its plane's latch
+    for (std::uint16_t i = 0; i < 4; ++i)
+        cpu_write(static_cast<std::uint16_t>(0x200 + i), 0);
+    graphics(0x05, 0x40);
+    for (std::uint16_t i = 0; i < 4; ++i)
+        EXPECT_EQ(window(static_cast<std::uint16_t>(0x200 + i)), pixels[i]) << "pixel " << i;
+    EXPECT_EQ(window(0x121), 0x99);
+    // A run copied out of the window reads each byte: the latches hold the last one's planes.
+    _fmemcpy(MK_FP<unsigned char>(0x5000, 0), MK_FP<unsigned char>(0xA000, 0x11C), 8);
+    EXPECT_EQ(machine.ram_byte(0x50005), 0x99);
+    EXPECT_EQ(machine.vga().latches(), (std::array<std::uint8_t, 4>{0x11, 0x99, 0x33, 0x44}));
 }
 
 TEST_F(VgaRegisters, AttributeControllerTakesIndexThenDataUntilInputStatusIsRead)

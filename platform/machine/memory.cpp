@@ -66,6 +66,16 @@ void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* d
         pages_[page] = Page{nullptr, nullptr, device, has_polled_bytes};
 }
 
+void Memory::map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,
+                         MemoryDevice* device)
+{
+    check_range(first, last);
+    if (backing == nullptr || latches == nullptr || device == nullptr)
+        throw std::logic_error("memory: latched memory needs its bytes, its latches and its device");
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
+        pages_[page] = Page{nullptr, backing + ((page << PageShift) - first), device, false, true, latches};
+}
+
 void Memory::unmap(std::uint32_t first, std::uint32_t last)
 {
     check_range(first, last);
@@ -78,7 +88,7 @@ std::uint32_t MemoryBus::read32(std::uint32_t linear)
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
     if ((linear & PageOffsetMask) <= PageBytes - 4) {
-        if (page.device != nullptr) {
+        if (page.read == nullptr) {
             note_read(page, linear);
             return page.device->read32(linear);
         }
@@ -122,7 +132,7 @@ void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t cou
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
         const Page& page = pages_[linear >> PageShift];
-        if (page.device != nullptr)
+        if (page.write == nullptr)
             page.device->fill(linear, value, in_page);
         else
             std::memset(page.write + (linear & PageOffsetMask), value, in_page);
@@ -142,7 +152,7 @@ void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::
                                       PageBytes - (source & PageOffsetMask)});
         const Page& to = pages_[destination >> PageShift];
         const Page& from = pages_[source >> PageShift];
-        if (to.device == nullptr && from.device == nullptr) {
+        if (to.write != nullptr && from.read != nullptr) {
             auto* out = reinterpret_cast<std::uint8_t*>(to.write + (destination & PageOffsetMask));
             const std::uint8_t* in = from.read + (source & PageOffsetMask);
             // A copy runs from the lowest address upward, like REP MOVS: an overlap that starts
@@ -171,7 +181,7 @@ void MemoryBus::write_from(std::uint32_t destination, const std::uint8_t* source
         destination &= AddressMask;
         const std::uint32_t run = std::min(count, PageBytes - (destination & PageOffsetMask));
         const Page& to = pages_[destination >> PageShift];
-        if (to.device == nullptr) {
+        if (to.write != nullptr) {
             std::memcpy(to.write + (destination & PageOffsetMask), source, run);
         } else {
             for (std::uint32_t i = 0; i < run; ++i)

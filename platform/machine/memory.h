@@ -19,6 +19,11 @@ public:
     // ROM: reads come from the backing, writes are dropped.
     void map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t* backing);
     // A device with polled bytes is asked of each read whether it is a poll (MemoryDevice::polled).
+    // Display memory that takes stores as plain bytes while every byte read also copies the four
+    // bytes of its aligned word into latches (the VGA's in chain-4); the device answers peeks and
+    // 32-bit reads the same way. Stores, fills and copies into it are plain.
+    void map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,
+                     MemoryDevice* device);
     void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes = false);
     void unmap(std::uint32_t first, std::uint32_t last);
 

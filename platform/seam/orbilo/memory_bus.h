@@ -66,6 +66,8 @@ public:
         const Page& page = pages_[(linear & AddressMask) >> PageShift];
         const std::uint8_t* bytes = page.read;
         if (bytes == nullptr) [[unlikely]] {
+            if (page.latches != nullptr)
+                return read_latching(page, linear);
             note_read(page, linear & AddressMask);
             return page.device->read8(linear & AddressMask);
         }
@@ -155,13 +157,17 @@ private:
     friend class Memory;  // the address map: the only code that maps pages
 
     // A device page has no stores (read and write are null): the hot paths test the store they
-    // need, not a second field.
+    // need, not a second field. A page may have a write store and no read store (display memory
+    // that takes plain stores while every read loads the latches).
     struct Page {
         const std::uint8_t* read = nullptr;
         Cell* write = nullptr;
         MemoryDevice* device = nullptr;
         bool has_polled_bytes = false;  // ask the device which reads are polls
         bool written = true;            // a store reached the page since Memory::take_written last looked
+        // Plain stores whose reads also copy the four bytes of their aligned word here (chained
+        // display memory and the VGA's latches); the device answers the rest (peeks, 32-bit reads).
+        std::uint8_t* latches = nullptr;
     };
 
     // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
@@ -190,14 +196,14 @@ private:
         const std::uint32_t index = linear >> PageShift;
         const std::uint32_t in_page = linear & PageOffsetMask;
         const Page& page = pages_[index];
-        if (page.device != nullptr)
-            return nullptr;
         Byte* bytes = page.*store;
+        if (bytes == nullptr)
+            return nullptr;
         if (in_page + count > PageBytes) [[unlikely]] {
             if (in_page + count > 2 * PageBytes || index + 1 >= PageCount)
                 return nullptr;
             const Page& next = pages_[index + 1];
-            if (next.device != nullptr || next.*store != bytes + PageBytes)
+            if (next.*store != bytes + PageBytes)
                 return nullptr;
         }
         return bytes + in_page;
@@ -212,6 +218,15 @@ private:
         in = host_span(source, count, &Page::read);
         const auto* out_bytes = reinterpret_cast<const std::uint8_t*>(out);
         return out != nullptr && in != nullptr && (out_bytes + count <= in || in + count <= out_bytes);
+    }
+
+    std::uint8_t read_latching(const Page& page, std::uint32_t linear)
+    {
+        touched_ = AllWatchers;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.write);
+        const std::uint32_t at = linear & PageOffsetMask;
+        std::memcpy(page.latches, bytes + (at & ~3u), 4);
+        return bytes[at];
     }
 
     void note_read(const Page& page, std::uint32_t linear)
