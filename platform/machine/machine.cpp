@@ -260,7 +260,13 @@ std::uint8_t Machine::poll_input_status()
     if (spins_.status_poll_waits()) {
         Nanoseconds next = vga_.timeline().next_status_change(now());
         if (clock_->is_virtual()) {
-            wait_until(next);
+            // Nothing falls due before next_due_ (it is never later than the next sync, timer
+            // interrupt or scheduled work, and 0 during a wait or while a request waits): a wait
+            // that ends before it is the clock's move alone.
+            if (next < next_due_)
+                virtual_clock_.wait_until(next);
+            else
+                wait_until(next);
         } else {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
             // the display-enable bit would keep the host busy. The loop waits for a change from

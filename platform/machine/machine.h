@@ -152,6 +152,30 @@ public:
         else
             write_beyond_io_map(port, value);
     }
+    // A 16-bit OUT: the low byte to port, then the high byte to port + 1. An index and data
+    // pair of the sequencer or the graphics controller (how programs set the Map Mask or the Bit
+    // Mask) is one step when no turn is due: the same two writes with nothing between them.
+    void port_out_word(std::uint16_t port, std::uint16_t value)
+    {
+        const auto low = static_cast<std::uint8_t>(value);
+        const auto high = static_cast<std::uint8_t>(value >> 8);
+        if ((port == SequencerIndexPort || port == GraphicsIndexPort) && !logging_ports_ && !turn_due()) [[likely]] {
+            note_call();
+            note_call();
+            vga_.note_register_write();
+            if (port == SequencerIndexPort) {
+                vga_.select_sequencer(low);
+                if (!vga_.write_map_mask_if_selected(high))
+                    write_other_sequencer_register(*this, high);
+            } else {
+                vga_.select_graphics(low);
+                vga_.write_graphics(high);
+            }
+            return;
+        }
+        port_out(port, low);
+        port_out(static_cast<std::uint16_t>(port + 1), high);
+    }
     // INT number with the registers given; out (and segments, if given) as the service leaves them.
     void interrupt(int number, const REGS& in, REGS& out, SREGS* segments = nullptr);
     static SREGS program_segments();

@@ -35,14 +35,25 @@ constexpr std::int64_t VgaTicksPerDot = VgaTickHz / VgaDotClockHz;              
 constexpr std::uint8_t StatusDisplayDisabled = 0x01;  // outside the shown area, horizontally or vertically
 constexpr std::uint8_t StatusVerticalRetrace = 0x08;
 
-// Ticks since time zero, rounded down; and the first moment of a tick.
+// Ticks since time zero, rounded down; and the first moment of a tick. A tick is 40,000 / 9,063
+// ns; from time zero on the product is split at whole multiples of that ratio, so 64 bits hold it
+// at any time (a program polling the retrace asks this for every change of the status).
+constexpr std::int64_t TicksPerNsNumerator = 9'063;       // VgaTickHz / 25,000
+constexpr std::int64_t TicksPerNsDenominator = 40'000;    // 10^9 / 25,000
+static_assert(VgaTickHz * TicksPerNsDenominator == 1'000'000'000 * TicksPerNsNumerator);
 constexpr std::int64_t vga_tick_at(Nanoseconds t_ns)
 {
-    return static_cast<std::int64_t>(static_cast<__int128>(t_ns) * VgaTickHz / 1'000'000'000);
+    if (t_ns < 0)
+        return static_cast<std::int64_t>(static_cast<__int128>(t_ns) * VgaTickHz / 1'000'000'000);
+    return t_ns / TicksPerNsDenominator * TicksPerNsNumerator +
+           t_ns % TicksPerNsDenominator * TicksPerNsNumerator / TicksPerNsDenominator;
 }
 constexpr Nanoseconds vga_time_of_tick(std::int64_t tick)
 {
-    return static_cast<Nanoseconds>((static_cast<__int128>(tick) * 1'000'000'000 + VgaTickHz - 1) / VgaTickHz);
+    if (tick < 0)
+        return static_cast<Nanoseconds>((static_cast<__int128>(tick) * 1'000'000'000 + VgaTickHz - 1) / VgaTickHz);
+    return tick / TicksPerNsNumerator * TicksPerNsDenominator +
+           (tick % TicksPerNsNumerator * TicksPerNsDenominator + TicksPerNsNumerator - 1) / TicksPerNsNumerator;
 }
 constexpr Nanoseconds vga_time_of_dot(std::int64_t dot) { return vga_time_of_tick(dot * VgaTicksPerDot); }
 
