@@ -399,6 +399,7 @@ private:
     std::uint32_t poll_tick_count(unsigned byte) override;
     std::uint32_t poll_ticks_now();
     std::uint8_t poll_input_status();
+    std::uint8_t status_polled_now(std::uint8_t value);  // value: 3DAh as of now
     void note_call() { spins_.note_call(); }
     // Ends the run on a stop or a host fault and presses the keys that came from the front end;
     // asked at every call into the machine, so the usual answer is inline.

@@ -39,6 +39,12 @@ Memory::Memory()
     unmap(0, AddressSpaceBytes - 1);
 }
 
+void Memory::put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches)
+{
+    pages_[page] = mapped;
+    page_latches_[page] = latches;
+}
+
 void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
 {
     check_range(first, last);
@@ -46,7 +52,7 @@ void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
         throw std::logic_error("memory: a plain page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page) {
         Cell* cells = backing + ((page << PageShift) - first);
-        pages_[page] = Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr};
+        put_page(page, Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr});
     }
 }
 
@@ -56,14 +62,14 @@ void Memory::map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t
     if (backing == nullptr)
         throw std::logic_error("memory: a ROM page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr};
+        put_page(page, Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr});
 }
 
 void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{nullptr, nullptr, device, has_polled_bytes};
+        put_page(page, Page{nullptr, nullptr, device, has_polled_bytes});
 }
 
 void Memory::map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,
@@ -73,14 +79,14 @@ void Memory::map_latched(std::uint32_t first, std::uint32_t last, Cell* backing,
     if (backing == nullptr || latches == nullptr || device == nullptr)
         throw std::logic_error("memory: latched memory needs its bytes, its latches and its device");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{nullptr, backing + ((page << PageShift) - first), device, false, true, latches};
+        put_page(page, Page{nullptr, backing + ((page << PageShift) - first), device}, latches);
 }
 
 void Memory::unmap(std::uint32_t first, std::uint32_t last)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr};
+        put_page(page, Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr});
 }
 
 std::uint32_t MemoryBus::read32(std::uint32_t linear)

@@ -31,6 +31,9 @@ public:
     // last call for it; the call clears the pages' marks. The VGA asks this of display memory once
     // a frame, so that an unchanged picture need not be scanned out and compared to be known.
     bool take_written(std::uint32_t first, std::uint32_t last);
+
+private:
+    void put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches = nullptr);
 };
 
 }  // namespace pc

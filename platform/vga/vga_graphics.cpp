@@ -141,15 +141,22 @@ void Vga::store_unchained(std::uint32_t offset, std::uint8_t value)
     // The four planes' bytes at one offset are adjacent (vram_index): one 32-bit word, plane p
     // its byte p, of which the Map Mask's planes take the value.
     std::uint8_t* bytes = vram_.data() + vram_index(0, offset);
+    const unsigned mask = plane_write_mask_;
+    if ((mask & (mask - 1)) == 0) {
+        // One plane (mode X's pixel) or none: a byte store, which no later store waits on.
+        if (mask != 0)
+            bytes[std::countr_zero(mask)] = value;
+        return;
+    }
     if constexpr (std::endian::native == std::endian::little) {
-        const std::uint32_t planes = ((plane_write_mask_ * 0x0020'4081u) & 0x0101'0101u) * 0xFFu;
+        const std::uint32_t planes = ((mask * 0x0020'4081u) & 0x0101'0101u) * 0xFFu;
         std::uint32_t word;
         std::memcpy(&word, bytes, 4);
         word = (word & ~planes) | (value * 0x0101'0101u & planes);
         std::memcpy(bytes, &word, 4);
     } else {
         for (unsigned p = 0; p < 4; ++p)
-            if (plane_write_mask_ & (1u << p))
+            if (mask & (1u << p))
                 bytes[p] = value;
     }
 }

@@ -69,8 +69,17 @@ struct VgaTiming {
     std::int64_t frame_ticks() const { return line_ticks * lines; }
     double frame_hz() const { return static_cast<double>(VgaTickHz) / static_cast<double>(frame_ticks()); }
     double line_hz() const { return static_cast<double>(VgaTickHz) / static_cast<double>(line_ticks); }
-    // 3DAh at a tick of a frame (0 <= tick < frame_ticks()).
-    std::uint8_t status_in_frame(std::int64_t tick) const;
+    // 3DAh at a tick of a frame (0 <= tick < frame_ticks()), and at a tick of one of its lines.
+    std::uint8_t status_in_frame(std::int64_t tick) const { return status_on_line(tick / line_ticks, tick % line_ticks); }
+    std::uint8_t status_on_line(std::int64_t line, std::int64_t column) const
+    {
+        std::uint8_t status = 0;
+        if (line >= shown_lines || column >= shown_ticks)
+            status |= StatusDisplayDisabled;
+        if (line >= sync_first_line && line < sync_end_line)
+            status |= StatusVerticalRetrace;
+        return status;
+    }
     bool operator==(const VgaTiming&) const = default;
 };
 
@@ -88,8 +97,13 @@ public:
     void retime(const VgaTiming& timing, Nanoseconds now, std::int64_t frames_synced);
 
     std::uint8_t input_status_at(Nanoseconds t_ns) const;
-    // The first moment after t at which the value of 3DAh changes.
-    Nanoseconds next_status_change(Nanoseconds t_ns) const;
+    // The first moment after t at which the value of 3DAh changes, and the value it changes to.
+    struct StatusChange {
+        Nanoseconds time_ns;
+        std::uint8_t status;
+    };
+    StatusChange status_change_after(Nanoseconds t_ns) const;
+    Nanoseconds next_status_change(Nanoseconds t_ns) const { return status_change_after(t_ns).time_ns; }
     // Frames whose vertical sync has begun by time t.
     std::int64_t frames_synced_by(Nanoseconds t_ns) const;
     Nanoseconds sync_start_of_frame(std::int64_t frame) const { return vga_time_of_tick(sync_tick_of_frame(frame)); }

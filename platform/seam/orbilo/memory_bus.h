@@ -63,11 +63,12 @@ public:
     // not const. peek8 is the read without effects.
     std::uint8_t read8(std::uint32_t linear)
     {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        const std::uint32_t index = (linear & AddressMask) >> PageShift;
+        const Page& page = pages_[index];
         const std::uint8_t* bytes = page.read;
         if (bytes == nullptr) [[unlikely]] {
-            if (page.latches != nullptr)
-                return read_latching(page, linear);
+            if (std::uint8_t* latches = page_latches_[index])
+                return read_latching(page, latches, linear);
             note_read(page, linear & AddressMask);
             return page.device->read8(linear & AddressMask);
         }
@@ -165,9 +166,6 @@ private:
         MemoryDevice* device = nullptr;
         bool has_polled_bytes = false;  // ask the device which reads are polls
         bool written = true;            // a store reached the page since Memory::take_written last looked
-        // Plain stores whose reads also copy the four bytes of their aligned word here (chained
-        // display memory and the VGA's latches); the device answers the rest (peeks, 32-bit reads).
-        std::uint8_t* latches = nullptr;
     };
 
     // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
@@ -181,6 +179,10 @@ private:
     }
 
     std::array<Page, PageCount> pages_{};
+    // A page with plain stores and no read store whose reads also copy the four bytes of their
+    // aligned word here (chained display memory and the VGA's latches: Memory::map_latched); the
+    // device answers the rest (peeks, 32-bit reads). Kept beside the pages, which stay small.
+    std::array<std::uint8_t*, PageCount> page_latches_{};
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<Cell, PageBytes> dropped_writes_{};          // ROM and unmapped writes land here
 
@@ -220,12 +222,12 @@ private:
         return out != nullptr && in != nullptr && (out_bytes + count <= in || in + count <= out_bytes);
     }
 
-    std::uint8_t read_latching(const Page& page, std::uint32_t linear)
+    std::uint8_t read_latching(const Page& page, std::uint8_t* latches, std::uint32_t linear)
     {
         touched_ = AllWatchers;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.write);
         const std::uint32_t at = linear & PageOffsetMask;
-        std::memcpy(page.latches, bytes + (at & ~3u), 4);
+        std::memcpy(latches, bytes + (at & ~3u), 4);
         return bytes[at];
     }
 
