@@ -133,6 +133,44 @@ TEST_F(VgaRegisters, WriteModeOneCopiesFourPixelsAByteInModeX)
                       static_cast<std::uint8_t>(offset * 4 + plane));
 }
 
+TEST_F(VgaRegisters, ModeXStoresFollowEveryMapMaskAndGraphicsControllerWrite)
+{
+    // Stores with one plane enabled are the fast ones: each Map Mask and each graphics register
+    // written between them must still tell where a store goes and what it writes.
+    set_mode(0x13);
+    sequencer(0x04, 0x06);  // chain-4 off
+    struct Step {
+        const char* what;
+        std::uint8_t write_mode, bit_mask, map_mask;
+        std::uint16_t offset;
+        std::uint8_t cpu;
+        std::array<std::uint8_t, 4> planes;  // at offset, after the store
+    };
+    const Step steps[] = {
+        {"plane 0", 0, 0xFF, 0x01, 9, 0x11, {0x11, 0, 0, 0}},
+        {"plane 2", 0, 0xFF, 0x04, 9, 0x33, {0x11, 0, 0x33, 0}},
+        {"planes 1 and 3", 0, 0xFF, 0x0A, 9, 0x22, {0x11, 0x22, 0x33, 0x22}},
+        {"no plane", 0, 0xFF, 0x00, 9, 0x99, {0x11, 0x22, 0x33, 0x22}},
+        {"write mode 1, plane 3: its latch", 1, 0xFF, 0x08, 10, 0x99, {0, 0, 0, 0x22}},
+        {"bit mask, plane 1", 0, 0x0F, 0x02, 10, 0xFF, {0, 0x2F, 0, 0x22}},
+        {"plane 0 again", 0, 0xFF, 0x01, 10, 0x44, {0x44, 0x2F, 0, 0x22}},
+    };
+    std::uint8_t write_mode = 0, bit_mask = 0xFF;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.write_mode == 1)
+            (void)cpu_read(9);  // the latches: 11h, 22h, 33h, 22h
+        if (step.write_mode != write_mode)
+            graphics(0x05, static_cast<std::uint8_t>(0x40 | step.write_mode)), write_mode = step.write_mode;
+        if (step.bit_mask != bit_mask)
+            graphics(0x08, step.bit_mask), bit_mask = step.bit_mask;
+        outpw(0x3C4, static_cast<std::uint16_t>(step.map_mask << 8 | 0x02));
+        cpu_write(step.offset, step.cpu);
+        for (unsigned plane = 0; plane < 4; ++plane)
+            EXPECT_EQ(machine.vga().plane_byte(plane, step.offset), step.planes[plane]) << "plane " << plane;
+    }
+}
+
 TEST_F(VgaRegisters, ChainedMemoryGoesThroughTheControllerWhenItDoesMoreThanReplace)
 {
     set_mode(0x13);

@@ -309,6 +309,7 @@ TEST_F(Vga, FrameSerialMovesOnWhenWhatIsShownMayHaveChanged)
         {"a cell of the text screen", 0x03, {}, [&] { text[2] = 'A'; }, true},
         {"console output", 0x03, {}, [this] { machine.write_console("hello"); }, true},
         {"conventional memory", 0x13, {}, [] { MK_FP<unsigned char>(0x3000, 5)[0] = 1; }, false},
+        {"the Map Mask, which shapes no picture", 0x13, {}, [] { outp(0x3C4, 2), outp(0x3C5, 3), outpw(0x3C4, 0x0F02); }, false},
         {"reads of the window, input status and the DAC", 0x13, {}, [&] {
              (void)static_cast<unsigned char>(screen[5]);
              (void)inp(0x3DA);

@@ -264,7 +264,7 @@ std::uint8_t Machine::poll_input_status()
             // Nothing falls due before next_due_ (it is never later than the next sync, timer
             // interrupt or scheduled work, and 0 during a wait or while a request waits): a wait
             // that ends before it is the clock's move alone, and the status then is the change's.
-            if (next < next_due_) {
+            if (next < next_due_.load(std::memory_order_relaxed)) {
                 virtual_clock_.wait_until(next);
                 return status_polled_now(change.status);
             }
@@ -423,6 +423,7 @@ void Machine::remove_frame_listener(FrameListener* listener)
 void Machine::request_stop()
 {
     inbox_.request_stop();
+    note_posted();
     clock_->interrupt();
 }
 
@@ -491,7 +492,7 @@ void Machine::wait_until(Nanoseconds time_ns)
         if (next_event > time_ns) {
             clock_->wait_until(time_ns);
             if (depth.machine.wait_depth_ == 1 && !interrupts_may_wait())
-                next_due_ = next_event;
+                set_next_due(next_event);
             return;
         }
         clock_->wait_until(next_event);

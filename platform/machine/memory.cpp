@@ -39,10 +39,11 @@ Memory::Memory()
     unmap(0, AddressSpaceBytes - 1);
 }
 
-void Memory::put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches)
+void Memory::put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches, Cell* const* plane)
 {
     pages_[page] = mapped;
     page_latches_[page] = latches;
+    page_planes_[page] = plane;
 }
 
 void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
@@ -70,6 +71,15 @@ void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* d
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
         put_page(page, Page{nullptr, nullptr, device, has_polled_bytes});
+}
+
+void Memory::map_planar(std::uint32_t first, std::uint32_t last, MemoryDevice* device, Cell* const* plane)
+{
+    check_range(first, last);
+    if (device == nullptr || plane == nullptr || (first & 0xFFFF) != 0)
+        throw std::logic_error("memory: planar memory needs its device and its plane, from a 64 KB boundary");
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
+        put_page(page, Page{nullptr, nullptr, device}, nullptr, plane);
 }
 
 void Memory::map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,

@@ -25,6 +25,9 @@ public:
     void map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,
                      MemoryDevice* device);
     void map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes = false);
+    // Planar display memory behind its device (first on a 64 KB boundary), whose stores are byte
+    // stores into the plane that *plane names while it is not null (memory_bus.h's page_planes_).
+    void map_planar(std::uint32_t first, std::uint32_t last, MemoryDevice* device, Cell* const* plane);
     void unmap(std::uint32_t first, std::uint32_t last);
 
     // Whether any store reached a page of first-last (whole pages, as for map_plain) since the
@@ -33,7 +36,8 @@ public:
     bool take_written(std::uint32_t first, std::uint32_t last);
 
 private:
-    void put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches = nullptr);
+    void put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches = nullptr,
+                  Cell* const* plane = &no_plane_);
 };
 
 }  // namespace pc

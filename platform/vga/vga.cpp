@@ -176,7 +176,7 @@ void Vga::map_window()
     if (window_plain_)
         memory_.map_latched(VgaWindowFirst, VgaWindowLast, vram_.cells(), latches_.data(), &planar_);
     else
-        memory_.map_device(VgaWindowFirst, VgaWindowLast, &planar_);
+        memory_.map_planar(VgaWindowFirst, VgaWindowLast, &planar_, &plane_store_);
 }
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }

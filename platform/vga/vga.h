@@ -174,21 +174,19 @@ public:
     // The Map Mask, which mode X programs write for every few pixels, inline; the rest out of line.
     void write_sequencer(std::uint8_t value)
     {
-        if (sequencer_.index() != SeqMapMask) {
+        if (!write_map_mask_if_selected(value))
             write_other_sequencer(value);
-            return;
-        }
-        sequencer_.write(value);
-        plane_write_mask_ = value & 0x0F;
     }
     // The Map Mask, which mode X programs write for nearly every store, without a call: false,
     // writing nothing, when another sequencer register is selected (write_sequencer takes it).
+    // It shapes no picture, so it does not mark one changed.
     bool write_map_mask_if_selected(std::uint8_t value)
     {
         if (sequencer_.index() != SeqMapMask)
             return false;
         sequencer_[SeqMapMask] = value;
         plane_write_mask_ = value & 0x0F;
+        plane_store_ = plane_stores_[plane_write_mask_];
         return true;
     }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
@@ -201,8 +199,8 @@ public:
         graphics_.write(value);
         if (window_plain_) [[unlikely]]
             follow_graphics_write();
-        else
-            store_path_ = StorePath::unsettled;
+        else if (store_path_ != StorePath::unsettled)
+            unsettle_store_path();
     }
     std::uint8_t read_graphics() const { return graphics_.read(); }
     void select_crtc(std::uint8_t index) { crtc_.select(index); }
@@ -265,9 +263,10 @@ public:
     // serial moves on there if anything the picture is made of may have changed since (the
     // blinking of a text screen's cursor and characters too).
     void latch_start_address();
-    // Two frames with the same serial show the same picture: no register, DAC entry, display
-    // memory or text memory was written between their syncs, and the start address stayed.
-    // (A write of the value already there still counts as a change.)
+    // Two frames with the same serial show the same picture: no register that shapes it (an
+    // index register or the Map Mask does not), DAC entry, display memory or text memory was
+    // written between their syncs, and the start address stayed. (A write of the value already
+    // there still counts as a change.)
     std::uint64_t frame_serial() const { return frame_serial_; }
 
     // The frame timing. A register write that may change it marks it; the machine then calls
@@ -344,8 +343,11 @@ private:
     {
         plain_stores_ = (graphics_[GcGraphicsMode] & 0x03) == 0 && graphics_[GcEnableSetReset] == 0 &&
                         graphics_[GcDataRotate] == 0 && graphics_[GcBitMask] == 0xFF;
-        store_path_ = plain_stores_ && !chained() ? StorePath::unchained_replace : StorePath::controller;
+        set_store_path(plain_stores_ && !chained() ? StorePath::unchained_replace : StorePath::controller);
     }
+    void set_store_path(StorePath path);
+    // A graphics register written: the store path is worked out again at the next store.
+    [[gnu::noinline]] void unsettle_store_path() { set_store_path(StorePath::unsettled); }
     // A graphics register written while the window takes plain stores: it becomes the planar
     // window if the controller now does more than replace bytes.
     [[gnu::noinline]] void follow_graphics_write();
@@ -399,6 +401,12 @@ private:
     bool plain_stores_ = true;              // the graphics controller replaces bytes: a store is a store
     bool window_plain_ = false;             // how map_window last mapped the window
     StorePath store_path_ = StorePath::unsettled;
+    // While the store path is unchained_replace, the plane that a store through the window with
+    // each Map Mask reaches alone (its first byte in the interleaved store; null for a mask of
+    // none or several planes); all null on the other paths. plane_store_ is the entry of the
+    // Map Mask as it stands: the memory bus stores through it (Memory::map_planar).
+    std::array<Cell*, 16> plane_stores_{};
+    Cell* plane_store_ = nullptr;
     std::bitset<static_cast<std::size_t>(Unmodelled::count)> unmodelled_;
     PlanarWindow planar_{*this};
 };

@@ -129,6 +129,16 @@ void Vga::follow_graphics_write()
         map_window();
 }
 
+void Vga::set_store_path(StorePath path)
+{
+    store_path_ = path;
+    plane_stores_.fill(nullptr);
+    if (path == StorePath::unchained_replace)
+        for (unsigned plane = 0; plane < 4; ++plane)
+            plane_stores_[1u << plane] = vram_.cells() + plane;
+    plane_store_ = plane_stores_[plane_write_mask_];
+}
+
 void Vga::settle_store_path()
 {
     follow_graphics_state();

@@ -78,11 +78,16 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        Page& page = pages_[(linear & AddressMask) >> PageShift];
+        const std::uint32_t index = (linear & AddressMask) >> PageShift;
+        Page& page = pages_[index];
         page.written = true;
         touched_ = AllWatchers;
         Cell* cells = page.write;
         if (cells == nullptr) [[unlikely]] {
+            if (Cell* plane = *page_planes_[index]) {
+                plane[planar_index(linear)] = Cell{value};
+                return;
+            }
             page.device->write8(linear & AddressMask, value);
             return;
         }
@@ -183,6 +188,20 @@ private:
     // aligned word here (chained display memory and the VGA's latches: Memory::map_latched); the
     // device answers the rest (peeks, 32-bit reads). Kept beside the pages, which stay small.
     std::array<std::uint8_t*, PageCount> page_latches_{};
+    // A device page of planar display memory whose stores, while its device says so, are byte
+    // stores into one plane (the VGA's with chain-4 off, the Map Mask naming one plane and the
+    // graphics controller replacing bytes): the device keeps the pointer this names at that
+    // plane's first byte, and null while a store needs the device. Every other page names
+    // no_plane_.
+    std::array<Cell* const*, PageCount> page_planes_;
+    static constexpr Cell* no_plane_ = nullptr;
+    // Where byte A of a 64 KB window lies in such a plane: the four planes' bytes at one offset
+    // are adjacent, in four runs of 64 KB by the offset's low two bits (the VGA's interleaved
+    // store, vga.h).
+    static constexpr std::uint32_t planar_index(std::uint32_t linear)
+    {
+        return ((linear & 3) << 16) + (linear & 0xFFFC);
+    }
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<Cell, PageBytes> dropped_writes_{};          // ROM and unmapped writes land here
 
