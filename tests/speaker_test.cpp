@@ -20,6 +20,14 @@ namespace {
 
 constexpr pc::Nanoseconds Start = pc::ns_from_ms(1);  // a moment on the clock, off its edges
 
+// Counter 2 as the BIOS leaves it: mode 3, ready for its beep, gate low.
+pc::PitCounter counter_two()
+{
+    pc::PitCounter counter;
+    counter.power_on(0xB6, 0x0533, false, 0);
+    return counter;
+}
+
 // OUT at k clocks after the clock edge that loads the count.
 bool out_after(const pc::PitCounter& counter, pc::PitClock loaded, pc::PitClock k)
 {
@@ -47,8 +55,7 @@ TEST(PitCounter, EachModeShapesItsOutputAsTheDatasheetDraws)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        pc::PitCounter counter;
-        counter.reset();
+        pc::PitCounter counter = counter_two();
         const pc::Nanoseconds write_ns = pc::pit_clock_time(1000) + 100;  // between edges 1000 and 1001
         counter.write_control(c.control, write_ns);
         if (c.gate_first)
@@ -78,8 +85,7 @@ TEST(PitCounter, EachModeShapesItsOutputAsTheDatasheetDraws)
 
 TEST(PitCounter, GatesHoldAndRestartTheCount)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     // Mode 3: a low gate holds OUT high; raising it starts the wave from its top.
     counter.write_control(0xB6, t0);
@@ -101,10 +107,9 @@ TEST(PitCounter, GatesHoldAndRestartTheCount)
     EXPECT_TRUE(counter.output_at(pc::pit_clock_time(154)));
 }
 
-TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
+TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheHalfWave)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     counter.set_gate(true, 0);
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     counter.write_control(0xB6, t0);
@@ -113,17 +118,19 @@ TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
     const pc::Nanoseconds mid = pc::pit_clock_time(103) + 1;
     counter.write(4, mid);
     counter.write(0, mid);
-    EXPECT_FALSE(out_after(counter, 101, 7));  // the old wave runs out
-    EXPECT_TRUE(out_after(counter, 101, 8));   // the new one from edge 109
-    EXPECT_FALSE(out_after(counter, 101, 10));
-    EXPECT_TRUE(out_after(counter, 101, 12));
-    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(106)), pc::pit_clock_time(109));
+    EXPECT_TRUE(out_after(counter, 101, 3));    // the high half runs out
+    EXPECT_FALSE(out_after(counter, 101, 4));   // the new wave from edge 105, low first
+    EXPECT_FALSE(out_after(counter, 101, 5));
+    EXPECT_TRUE(out_after(counter, 101, 6));
+    EXPECT_FALSE(out_after(counter, 101, 8));
+    EXPECT_TRUE(out_after(counter, 101, 10));
+    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(105)), pc::pit_clock_time(107));
+    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(103)), pc::pit_clock_time(105));
 }
 
 TEST(PitCounter, ReadsGiveTheCountAndTheLatchHoldsIt)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     counter.set_gate(true, 0);
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     counter.write_control(0xB0, t0);  // mode 0, low then high
@@ -143,7 +150,9 @@ TEST(PitCounter, ReadsGiveTheCountAndTheLatchHoldsIt)
     EXPECT_EQ(counter.read(t0), 0x99);
     EXPECT_EQ(counter.read(t0), 0x09);  // 0999
     counter.latch_status(t0);
-    EXPECT_EQ(counter.read(t0), 0x31);  // status: OUT low, count loaded, low then high, mode 0, BCD
+    EXPECT_EQ(counter.read(t0), 0x71);  // status: OUT low, NULL COUNT (the next edge loads it), low then high, mode 0, BCD
+    counter.latch_status(pc::pit_clock_time(101));
+    EXPECT_EQ(counter.read(t0), 0x31);  // the count loaded
 }
 
 using Speaker = MachineTest;
