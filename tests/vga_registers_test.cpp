@@ -459,3 +459,31 @@ TEST_F(VgaRegisters, SixteenColourPixelsGoThroughTheAttributePalette)
 }
 
 }  // namespace
+
+// Work given a frame number comes at that frame's vertical sync as the VGA's own timing brings
+// it: at 59.94 Hz in mode 12h, and after a mode change at 70 Hz; a key given so is pending for a
+// program that waits for one.
+TEST_F(VgaRegisters, ActionsAtAFrameNumberComeAtThatFramesSync)
+{
+    set_mode(0x12);
+    std::vector<std::pair<std::int64_t, pc::Nanoseconds>> seen;
+    const auto note = [this, &seen] { seen.emplace_back(machine.frames_synced(), machine.now()); };
+    machine.schedule_at_frame(100, note);
+    machine.schedule_at_frame(40, note);
+    machine.schedule_key_at_frame(150, {'x', 0x2D});
+    EXPECT_EQ(getch(), 'x');
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, 41) << "after frame 40's sync";
+    EXPECT_EQ(seen[0].second, machine.vga().timeline().sync_start_of_frame(40));
+    EXPECT_NEAR(pc::seconds_from_ns(seen[1].second - seen[0].second), 60 / 59.94, 0.0001);
+    EXPECT_EQ(machine.frames_synced(), 151);
+
+    set_mode(0x13);
+    const pc::Nanoseconds changed = machine.now();
+    machine.schedule_at_frame(151 + 70, note);
+    machine.schedule_key_at_frame(151 + 71, {'y', 0x15});
+    EXPECT_EQ(getch(), 'y');
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(pc::seconds_from_ns(seen[2].second - changed), 70 / 70.086, 1 / 70.0);
+    EXPECT_EQ(seen[2].second, machine.vga().timeline().sync_start_of_frame(151 + 70));
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Scripted keystrokes on virtual time: "esc@12.5s", "a@500ms", "space@f120" (at the vertical
-// sync of frame 120), several joined by commas. Key names: esc, enter, space, tab, backspace,
-// up, down, left, right, f1 to f10, or one printable character.
+// sync of frame 120 of the VGA's own count, whatever its rate), several joined by commas. Key
+// names: esc, enter, space, tab, backspace, up, down, left, right, f1 to f10, or one printable
+// character.
 
 #include <cstdint>
 #include <string>

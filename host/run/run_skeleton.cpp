@@ -7,7 +7,6 @@
 #include <string>
 
 #include "files/host_error.h"
-#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -67,9 +66,12 @@ void RunSkeleton::start(pc::Machine& machine)
 {
     if (program_.front_end)
         machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
+    // A frame number is the VGA's own count of frames, at whatever rate its registers give.
     for (const ScriptedKey& scripted : options_.keys) {
-        const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
-        machine.schedule_key(when, scripted.key);
+        if (scripted.is_frame)
+            machine.schedule_key_at_frame(scripted.frame, scripted.key);
+        else
+            machine.schedule_key(scripted.time_ns, scripted.key);
     }
     schedule_mouse_script(machine, options_.mouse);
     pictures_.schedule(machine);

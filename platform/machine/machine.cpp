@@ -347,6 +347,15 @@ void Machine::delay_ms(std::uint32_t ms)
     wait_until(now() + ns_from_ms(ms));
 }
 
+void Machine::loop_turn()
+{
+    if (clock_->is_virtual() && now() != last_loop_turn_ns_)
+        sync();
+    else
+        delay_ms(1);
+    last_loop_turn_ns_ = now();
+}
+
 void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 {
     scheduler_.schedule(time_ns, std::move(action));
@@ -357,6 +366,20 @@ void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
 {
     ++scheduled_keys_;
     schedule(time_ns, [this, key] {
+        --scheduled_keys_;
+        press_key(key);
+    });
+}
+
+void Machine::schedule_at_frame(std::int64_t frame, std::function<void()> action)
+{
+    frame_scheduler_.schedule(frame, std::move(action));
+}
+
+void Machine::schedule_key_at_frame(std::int64_t frame, KeyStroke key)
+{
+    ++scheduled_keys_;
+    schedule_at_frame(frame, [this, key] {
         --scheduled_keys_;
         press_key(key);
     });
@@ -455,6 +478,9 @@ void Machine::run_frame_sync()
     controls_.set_next_sync(next_sync_ns_);
     for (FrameListener* listener : listeners_)
         run_host_work([&] { listener->on_frame(*this, frame, now()); });
+    // What was due at this frame joins the actions of this moment.
+    while (frame_scheduler_.next_time() <= frame)
+        schedule(now(), frame_scheduler_.take_next());
 }
 
 void Machine::wait_until(Nanoseconds time_ns)

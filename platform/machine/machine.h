@@ -166,6 +166,11 @@ public:
     bool key_waiting();
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
+    // A loop of the program's own, every so many rounds: the interrupts due come in, and when the
+    // clock has not moved since the last such turn (the loop makes no call that moves it), it
+    // moves on by a millisecond. On real time the millisecond is always waited, as the host's
+    // thread must rest.
+    void loop_turn();
     void write_console(std::string_view text) { note_call(); console_.write(text); }
     void write_conio(std::string_view text)
     {
@@ -191,6 +196,11 @@ public:
     }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    // At the vertical sync of frame `frame` (as frames_synced counts them, from power-on), after
+    // the frame listeners have seen it: whenever the VGA's own timing brings that frame, at
+    // 70 Hz, 60 Hz or across a mode change. A frame already synced is taken at the next sync.
+    void schedule_at_frame(std::int64_t frame, std::function<void()> action);
+    void schedule_key_at_frame(std::int64_t frame, KeyStroke key);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
@@ -437,10 +447,12 @@ private:
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::optional<Nanoseconds> last_key_read_ns_;
     Nanoseconds last_status_poll_ns_ = 0;
+    Nanoseconds last_loop_turn_ns_ = -1;
     std::int64_t frames_ = 0;
     Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
     Scheduler scheduler_;
+    Scheduler frame_scheduler_;  // the same, by frame number in place of the time
     int scheduled_keys_ = 0;
     bool logging_ports_ = false;
     static constexpr std::array<PortWrite, PortCount> logged_port_writes_ = [] {
