@@ -140,7 +140,8 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
-         "(the VGA's frame 900 at its own rate, as --frame-hashes numbers them); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
+         "(the VGA's frame 900 at its own rate, as --frame-hashes numbers them); KEY is esc, enter, space, tab, "
+         "backspace, up, down, left, right, f1-f10 or a character",
          [](RunOptions& o, std::string_view v) {
              for (const ScriptedKey& key : parse_key_script(v))
                  o.keys.push_back(key);
