@@ -207,6 +207,12 @@ const std::vector<OptionSpec>& option_table()
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
          [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }, OptionUse::window_or_recorder},
+        {"--border", "", "",
+         "recordings, --snapshot and --png: show the overscan border (the colour of the attribute controller's "
+         "register 11h, which programs set to time their frames) as a band around the picture, as a VGA monitor "
+         "showed it: 1/80 of the width at each side, 1/60 of the height above and below; the frames grow by it "
+         "(the window always shows it; frame hashes are of the picture alone)",
+         [](RunOptions& o, std::string_view) { o.border = true; }, OptionUse::window_or_recorder},
         {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
          [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }, OptionUse::window},
         {"--square-pixels", "", "",
