@@ -14,6 +14,7 @@
 #include "files/host_error.h"
 #include "run/key_script.h"
 #include "machine/machine.h"
+#include "page_replay.h"
 #include "page_sound.h"
 #include "png/picture_files.h"
 
@@ -56,48 +57,16 @@ EM_JS(char*, js_page_pause_at, (), {
     return copy;
 });
 
-// The keys typed on the page in an earlier run of this one, to be typed again at the same moments
-// (a seek replays the run from the start): usage, modifiers and the emulated time in ns, three
-// numbers a key. A malloc'd array of doubles, or null when there are none.
-EM_JS(double*, js_page_typed_keys, (int* count), {
-    const keys = Module.orbiloPage && Module.orbiloPage.typedKeys;
-    HEAP32[count >> 2] = 0;
-    if (!keys || keys.length === 0)
-        return 0;
-    const copy = _malloc(keys.length * 3 * 8);
-    keys.forEach((key, i) => {
-        HEAPF64[(copy >> 3) + 3 * i] = key.usage;
-        HEAPF64[(copy >> 3) + 3 * i + 1] = key.modifiers;
-        HEAPF64[(copy >> 3) + 3 * i + 2] = key.ns;
-    });
-    HEAP32[count >> 2] = keys.length;
-    return copy;
-});
-
-struct TypedKey {
-    int usage = 0;
-    int modifiers = 0;
-    pc::Nanoseconds time_ns = 0;
-};
-
 struct CanvasOptions {
     bool virtual_time = false;                   // the test mode: as fast as the host allows
     std::optional<pc::Nanoseconds> pause_at_ns;  // pause at this emulated moment, showing it
     pc::Nanoseconds start_at_ns = 0;             // --start-at: show and pace from here on
-    std::vector<TypedKey> typed_keys;
 };
 
 CanvasOptions page_options(const RunOptions& options)
 {
     CanvasOptions page;
     page.start_at_ns = options.window.start_at_ns;
-    int count = 0;
-    if (double* keys = js_page_typed_keys(&count)) {
-        for (int i = 0; i < count; ++i)
-            page.typed_keys.push_back({static_cast<int>(keys[3 * i]), static_cast<int>(keys[3 * i + 1]),
-                                       static_cast<pc::Nanoseconds>(keys[3 * i + 2])});
-        std::free(keys);
-    }
     page.virtual_time = js_page_virtual_time() != 0;
     if (char* text = js_page_pause_at()) {
         const std::string pause_at(text);
@@ -309,23 +278,6 @@ CanvasFrontEnd* running = nullptr;
 
 }  // namespace
 
-namespace {
-
-// The keystroke the key gives with the page's modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock,
-// 16 Num Lock), from the one key table; the machine types it with those modifiers.
-std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
-{
-    const pc::KeyDefinition* key = pc::key_by_usage(usage);
-    if (key == nullptr)
-        return std::nullopt;
-    const auto flags = static_cast<std::uint8_t>(((modifiers & 1) ? pc::ShiftLeft : 0) | ((modifiers & 2) ? pc::ShiftCtrl : 0) |
-                                                 ((modifiers & 4) ? pc::ShiftAlt : 0) | ((modifiers & 8) ? pc::ShiftCapsLock : 0) |
-                                                 ((modifiers & 16) ? pc::ShiftNumLock : 0));
-    return pc::keystroke_for(*key, flags);
-}
-
-}  // namespace
-
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const CanvasOptions page = page_options(options);
@@ -338,9 +290,7 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     CanvasFrontEnd front_end(machine, page, program.name);
     running = &front_end;
     run.start(machine);
-    for (const TypedKey& typed : page.typed_keys)
-        if (const std::optional<pc::KeyStroke> key = key_of(typed.usage, typed.modifiers))
-            machine.schedule_key(typed.time_ns, *key);
+    schedule_page_replay(machine);
     if (page.start_at_ns > 0)
         machine.schedule(page.start_at_ns, [&front_end] { front_end.arrive(); });
     if (page.pause_at_ns)
@@ -375,7 +325,7 @@ EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
 {
     if (host::running == nullptr)
         return -1;
-    if (const std::optional<pc::KeyStroke> stroke = host::key_of(usage, modifiers))
+    if (const std::optional<pc::KeyStroke> stroke = host::page_keystroke(usage, modifiers))
         return static_cast<double>(host::running->type_key(*stroke));
     return -1;
 }
