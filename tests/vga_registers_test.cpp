@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,70 @@ TEST_F(VgaRegisters, ARetraceBeyondTheTotalStillComesOnceAFrame)
     }
     EXPECT_GE(machine.frames_synced() - synced, 2);
     EXPECT_NEAR(timing.frame_hz(), 70.086, 0.001);
+}
+
+// What the model leaves out is said once, at the next sync after the program uses it; what it
+// does emulate says nothing, a palette set each frame included.
+TEST(VgaNotes, WhatIsNotEmulatedIsSaidOnceAndOnlyWhenUsed)
+{
+    pc::Machine* running = nullptr;
+    const auto next_frame = [&] { running->wait_until(running->vga().timeline().sync_start_of_frame(running->frames_synced())); };
+    const auto set_colour = [](std::uint8_t index, std::uint8_t level) {
+        outp(0x3C8, index);
+        for (int component = 0; component < 3; ++component)
+            outp(0x3C9, level);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        const char* said;  // nullptr: nothing
+    };
+    const std::vector<Case> cases = {
+        {"odd/even addressing of the window", [] { sequencer(0x04, 0x02); },
+         "vga: odd/even addressing of graphics memory is not emulated"},
+        {"the 128 KB memory map", [] { graphics(0x06, 0x01); },
+         "vga: graphics memory mapped elsewhere than A000:0000-FFFF is not emulated"},
+        {"an external dot clock", [] { outp(0x3C2, 0x6B); },
+         "vga: dot clocks other than 25 and 28 MHz (taken as 25 MHz) is not emulated"},
+        {"CGA address compatibility", [] { crtc(0x17, 0xA2); },
+         "vga: CGA/Hercules address compatibility of the CRTC is not emulated"},
+        {"raster bars: colour 0 set again on each of 100 lines",
+         [&] {
+             for (int line = 0; line < 100; ++line)
+                 set_colour(0, static_cast<std::uint8_t>(line & 63));
+         },
+         "vga: a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync) is not emulated"},
+        {"a whole palette a frame, and the same entry set a few times", [&] {
+             for (int frame = 0; frame < 40; ++frame) {
+                 for (int entry = 0; entry < 256; ++entry)
+                     set_colour(static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(frame));
+                 for (int again = 0; again < 8; ++again)
+                     set_colour(7, 0);
+                 next_frame();
+             }
+         }, nullptr},
+        {"the 28 MHz clock, a split, panning and the 360-dot mode", [] {
+             outp(0x3C2, 0xE7);
+             crtc(0x18, 0x40);
+             attribute(0x13, 0x02);
+         }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Machine machine;
+        pc::MachineBinding binding(machine);
+        running = &machine;
+        MachineTest::set_mode(0x13);
+        c.action();
+        next_frame();
+        next_frame();
+        c.action();
+        next_frame();
+        std::vector<pc::MachineLog::Notice> said;
+        if (c.said != nullptr)
+            said.push_back({c.said, 1});
+        EXPECT_EQ(machine.log().notices(), said);
+    }
 }
 
 // Mode X at 320 x 240, page at 8000h, split at line 200 of 480 showing address 0 beneath, panned

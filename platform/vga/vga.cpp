@@ -8,6 +8,10 @@ namespace pc {
 
 namespace {
 
+// The DAC's write index set again to the same entry this often in one frame is a colour changed
+// line by line; a palette load or fade sets each entry once a frame.
+constexpr unsigned RasterIndexRepeats = 16;
+
 // Register values that the BIOS loads for the modes it sets (IBM VGA mode tables): misc output,
 // sequencer, graphics controller, CRTC, attribute controller.
 constexpr std::array<std::uint8_t, AttributeRegisterCount> EgaColourAttributes(std::uint8_t mode_control,
@@ -136,6 +140,8 @@ std::string_view unmodelled_name(Unmodelled what)
         return "dot clocks other than 25 and 28 MHz (taken as 25 MHz)";
     case Unmodelled::interlace_or_skew:
         return "CGA/Hercules address compatibility of the CRTC";
+    case Unmodelled::raster_colours:
+        return "a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync)";
     case Unmodelled::count:
         break;
     }
@@ -221,6 +227,7 @@ void Vga::note_unmodelled_state()
     }
     note(Unmodelled::external_clock, ((misc_output_ >> 2) & 3) >= 2);
     note(Unmodelled::interlace_or_skew, (crtc_[CrtcModeControl] & 0x03) != 0x03);
+    note(Unmodelled::raster_colours, dac_.take_index_repeats() >= RasterIndexRepeats);
 }
 
 int Vga::line_compare() const

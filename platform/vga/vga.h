@@ -29,6 +29,8 @@
 // The picture is taken whole at each vertical sync, from the start address latched there: what
 // a program changes while the rows are being shown appears in the next frame, never in a part of
 // the current one (a real adapter would show a torn frame when the shown page is drawn into).
+// A program that sets a DAC entry again many times between two syncs (raster bars) is told so at
+// its end: the frame shows the entry as it stood at the sync.
 // Scan-out (vga_scanout.cpp) reads every register that shapes the picture; the frame timing is
 // vga_timing.h. What the model leaves out, a program's run is told at its end (the machine log).
 
@@ -148,6 +150,7 @@ enum class Unmodelled : std::uint8_t {
     memory_map,         // a graphics controller memory map other than A000 (64 KB or 128 KB)
     external_clock,     // dot clock 2 or 3 of the misc output register
     interlace_or_skew,  // CRTC scan doubling of addresses, display or cursor skew
+    raster_colours,     // a DAC entry changed from one scan line to the next
     count,
 };
 std::string_view unmodelled_name(Unmodelled what);
