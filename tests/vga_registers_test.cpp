@@ -369,6 +369,23 @@ TEST(VgaNotes, WhatIsNotEmulatedIsSaidOnceAndOnlyWhenUsed)
                  set_colour(0, static_cast<std::uint8_t>(line & 63));
          },
          "vga: a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync) is not emulated"},
+        {"a font loaded into plane 2 in text mode",
+         [] {
+             MachineTest::set_mode(0x03);
+             sequencer(0x02, 0x04), sequencer(0x04, 0x07);
+             graphics(0x04, 0x02), graphics(0x05, 0x00), graphics(0x06, 0x04);
+             for (std::uint16_t row = 0; row < 16; ++row)
+                 cpu_write(static_cast<std::uint16_t>('A' * 32 + row), 0xFF);
+             sequencer(0x02, 0x03), sequencer(0x04, 0x03);
+             graphics(0x04, 0x00), graphics(0x05, 0x10), graphics(0x06, 0x0E);
+         },
+         "vga: a text font of the program's own (text shows the ROM font) is not emulated"},
+        {"a picture drawn, then text mode set", [] {
+             MachineTest::set_mode(0x13);
+             for (std::uint16_t offset = 0; offset < 64000; offset += 7)
+                 cpu_write(offset, 4);
+             MachineTest::set_mode(0x03);
+         }, nullptr},
         {"a whole palette a frame, and the same entry set a few times", [&] {
              for (int frame = 0; frame < 40; ++frame) {
                  for (int entry = 0; entry < 256; ++entry)

@@ -140,6 +140,8 @@ std::string_view unmodelled_name(Unmodelled what)
         return "dot clocks other than 25 and 28 MHz (taken as 25 MHz)";
     case Unmodelled::interlace_or_skew:
         return "CGA/Hercules address compatibility of the CRTC";
+    case Unmodelled::text_font:
+        return "a text font of the program's own (text shows the ROM font)";
     case Unmodelled::raster_colours:
         return "a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync)";
     case Unmodelled::count:
@@ -176,10 +178,15 @@ void Vga::map_window()
     // Chained memory with the graphics controller only replacing bytes is one run of bytes in
     // the interleaved store; anything else needs the controller on every store, through a device.
     window_plain_ = chained() && plain_stores_;
+    // A page mapped anew counts as written: what the program wrote before stays a change of the
+    // picture, and the mapping itself is no store of the program's (nor a font, in text mode).
+    if (memory_.take_written(VgaWindowFirst, VgaWindowLast))
+        changed_ = true;
     if (window_plain_)
         memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.cells());
     else
         memory_.map_device(VgaWindowFirst, VgaWindowLast, &planar_);
+    (void)memory_.take_written(VgaWindowFirst, VgaWindowLast);
 }
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }
@@ -187,8 +194,10 @@ void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast,
 bool Vga::take_changes() const
 {
     // Every page is asked, so that each starts the next frame unmarked.
-    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
-    const bool changed = changed_ || memory_written;
+    const bool window_written = memory_.take_written(VgaWindowFirst, VgaWindowLast);
+    const bool memory_written = memory_.take_written(VgaWindowLast + 1, TextWindowLast);
+    window_written_ = window_written_ || window_written;
+    const bool changed = changed_ || window_written || memory_written;
     changed_ = false;
     return changed;
 }
@@ -228,6 +237,9 @@ void Vga::note_unmodelled_state()
     note(Unmodelled::external_clock, ((misc_output_ >> 2) & 3) >= 2);
     note(Unmodelled::interlace_or_skew, (crtc_[CrtcModeControl] & 0x03) != 0x03);
     note(Unmodelled::raster_colours, dac_.take_index_repeats() >= RasterIndexRepeats);
+    // In text mode nothing shown comes from the window: a store there loads glyphs.
+    note(Unmodelled::text_font, text_mode() && window_written_);
+    window_written_ = false;
 }
 
 int Vga::line_compare() const
@@ -246,6 +258,9 @@ void Vga::retime(Nanoseconds now, std::int64_t frames_synced)
 void Vga::set_registers(const ModeRegisters& mode)
 {
     changed_ = true;
+    // What the mode before wrote to the window is not a font for this one.
+    window_written_ = false;
+    (void)memory_.take_written(VgaWindowFirst, VgaWindowLast);
     misc_output_ = mode.misc_output;
     for (unsigned i = 0; i < mode.sequencer.size(); ++i)
         sequencer_[i] = mode.sequencer[i];
