@@ -66,13 +66,7 @@ void RunSkeleton::start(pc::Machine& machine)
 {
     if (program_.front_end)
         machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
-    // A frame number is the VGA's own count of frames, at whatever rate its registers give.
-    for (const ScriptedKey& scripted : options_.keys) {
-        if (scripted.is_frame)
-            machine.schedule_key_at_frame(scripted.frame, scripted.key);
-        else
-            machine.schedule_key(scripted.time_ns, scripted.key);
-    }
+    schedule_key_script(machine, options_.keys);
     schedule_mouse_script(machine, options_.mouse);
     pictures_.schedule(machine);
 }
