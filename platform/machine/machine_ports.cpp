@@ -74,12 +74,14 @@ const Machine::PortTables& Machine::port_tables()
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
          M::vga_timing_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }, false>},
         {SequencerDataPort, "VGA sequencer data", [](M& m) { return m.vga_.read_sequencer(); },
-         M::vga_register_port<[](M& m, V v) {
-             if (!m.vga_.write_map_mask_if_selected(v))
-                 write_other_sequencer_register(m, v);
-         }>},
+         M::vga_register_port<
+             [](M& m, V v) {
+                 if (!m.vga_.write_map_mask_if_selected(v))
+                     write_other_sequencer_register(m, v);
+             },
+             false>},
         {DacPixelMaskPort, "DAC pixel mask", [](M& m) { return m.vga_.dac().pixel_mask(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }>},
         {DacReadIndexPort, "DAC state (read), read index (write)", [](M& m) { return m.vga_.dac().read_state(); },
@@ -90,11 +92,11 @@ const Machine::PortTables& Machine::port_tables()
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_data(v); }>},
         {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, drop_write},
         {GraphicsIndexPort, "VGA graphics controller index", [](M& m) { return m.vga_.graphics().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }, false>},
         {GraphicsDataPort, "VGA graphics controller data", [](M& m) { return m.vga_.read_graphics(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.write_graphics(v); }>},
         {CrtcIndexPort, "VGA CRT controller index", [](M& m) { return m.vga_.crtc().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }, false>},
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
          M::vga_timing_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
         {InputStatus1Port,
@@ -147,6 +149,7 @@ void Machine::write_interrupt_controller(std::uint8_t value, bool data)
 
 void Machine::write_other_sequencer_register(Machine& machine, std::uint8_t value)
 {
+    machine.vga_.note_register_write();
     machine.vga_.write_sequencer(value);
     machine.follow_vga_timing();  // the clocking mode
 }
@@ -177,6 +180,12 @@ void Machine::write_logged(Machine& machine, std::uint16_t port, std::uint8_t va
 {
     machine.port_log_.push_back({port, value, true});
     port_tables().writes[port](machine, port, value);
+}
+
+void Machine::port_out_bytes(std::uint16_t port, std::uint16_t value)
+{
+    port_out(port, static_cast<std::uint8_t>(value));
+    port_out(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
 void Machine::write_beyond_io_map(std::uint16_t port, std::uint8_t value)
