@@ -273,9 +273,17 @@ std::uint8_t Machine::poll_input_status()
             // In real time only the retrace bit is worth waking for: sleeping to each change of
             // the display-enable bit would keep the host busy. The loop waits for a change from
             // what it last saw, which may have come already (a retrace seen after a gap, below).
-            const std::uint8_t seen = spins_.last_status() & StatusVerticalRetrace;
-            if ((vga_.timeline().input_status_at(now()) & StatusVerticalRetrace) == seen) {
-                while ((vga_.timeline().input_status_at(next) & StatusVerticalRetrace) == seen)
+            // A loop that last saw the display disabled may wait for it to be enabled: it wakes
+            // at the next shown line too, or a wait begun in the vertical blank would never end.
+            const std::uint8_t last = spins_.last_status();
+            const std::uint8_t seen = last & StatusVerticalRetrace;
+            const bool wake_at_display = (last & StatusDisplayDisabled) != 0;
+            const auto wakes = [&](std::uint8_t status) {
+                return (status & StatusVerticalRetrace) != seen ||
+                       (wake_at_display && (status & StatusDisplayDisabled) == 0);
+            };
+            if (!wakes(vga_.timeline().input_status_at(now()))) {
+                while (!wakes(vga_.timeline().input_status_at(next)))
                     next = vga_.timeline().next_status_change(next);
                 wait_until(next);
             }
