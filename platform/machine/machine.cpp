@@ -355,10 +355,20 @@ void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 
 void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
 {
+    schedule_key_action(time_ns, [this, key] { press_key(key); });
+}
+
+void Machine::schedule_key_event(Nanoseconds time_ns, int usage, bool pressed)
+{
+    schedule_key_action(time_ns, [this, usage, pressed] { key_event(usage, pressed); });
+}
+
+void Machine::schedule_key_action(Nanoseconds time_ns, std::function<void()> action)
+{
     ++scheduled_keys_;
-    schedule(time_ns, [this, key] {
+    schedule(time_ns, [this, action = std::move(action)] {
         --scheduled_keys_;
-        press_key(key);
+        action();
     });
 }
 

@@ -191,6 +191,11 @@ public:
     }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    // A key of the keyboard down or up at that moment (key_event), by its USB usage. Like a
+    // scheduled keystroke, it is a key still to come for a program that waits for one.
+    void schedule_key_event(Nanoseconds time_ns, int usage, bool pressed);
+    // Any action that brings keys (a held key's repeats), counted the same way.
+    void schedule_key_action(Nanoseconds time_ns, std::function<void()> action);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
@@ -416,7 +421,7 @@ private:
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
-    Speaker speaker_;
+    Speaker speaker_{pit_};
     Keyboard keyboard_;
     MouseDriver mouse_{memory_, vga_};
     KeyboardController keyboard_controller_;
