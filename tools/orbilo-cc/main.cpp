@@ -243,9 +243,41 @@ struct Translated {
     bool ok = true;
 };
 
-// Each source translated; when one of them keeps an object of the whole program in the data
-// segment, all of them again, so that every source declares it so (a third time when only the
-// second told the object's size: the source that defines it need not be the one that makes it far).
+// What the sources tell each other: the objects kept in the data segment, the objects defined in
+// more than one source and where each stays defined, the functions called or declared without
+// their parameters in one source and defined in another.
+orbilo_cc::ProgramFacts program_facts(const std::vector<orbilo_cc::Translation>& units)
+{
+    orbilo_cc::ProgramFacts facts;
+    std::map<std::string, int> definitions;
+    std::map<std::string, std::pair<std::string, bool>> owners;  // the source, and whether it gives a value
+    for (const orbilo_cc::Translation& unit : units) {
+        for (const auto& [name, type] : unit.kept_globals)
+            if (facts.kept[name].empty())
+                facts.kept[name] = type;
+        for (const auto& [name, initialised] : unit.defined_globals) {
+            ++definitions[name];
+            const auto [owner, first] = owners.try_emplace(name, unit.source, initialised);
+            if (!first && initialised && !owner->second.second)
+                owner->second = {unit.source, true};
+        }
+    }
+    for (const auto& [name, count] : definitions)
+        if (count > 1)
+            facts.defined_in[name] = owners.at(name).first;
+    for (const orbilo_cc::Translation& unit : units)
+        for (const std::string& name : unit.wanted_functions)
+            for (const orbilo_cc::Translation& other : units)
+                if (const auto defined = other.defined_functions.find(name); defined != other.defined_functions.end()) {
+                    facts.functions.emplace(name, defined->second);
+                    break;
+                }
+    return facts;
+}
+
+// Each source translated, and all of them again with what they told each other until that holds
+// (a third time when only the second told a kept object's size: the source that defines it need
+// not be the one that makes it far).
 Translated translate_all(const Options& options, orbilo_cc::TranslateOptions translate_options)
 {
     Translated result;
@@ -253,14 +285,12 @@ Translated translate_all(const Options& options, orbilo_cc::TranslateOptions tra
         result = {};
         for (const std::string& source : options.sources)
             result.units.push_back(orbilo_cc::translate_file(source, translate_options));
-        std::map<std::string, std::string> kept;
-        for (const orbilo_cc::Translation& unit : result.units)
-            for (const auto& [name, type] : unit.kept_globals)
-                if (kept[name].empty())
-                    kept[name] = type;
-        if (options.sources.size() == 1 || kept.empty() || kept == translate_options.program_kept)
+        if (options.sources.size() == 1)
             break;
-        translate_options.program_kept = kept;
+        orbilo_cc::ProgramFacts facts = program_facts(result.units);
+        if (facts == translate_options.program)
+            break;
+        translate_options.program = std::move(facts);
     }
     for (const orbilo_cc::Translation& unit : result.units) {
         for (const std::string& message : unit.errors)
