@@ -145,6 +145,15 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
     if built.returncode == 0 or "a.c:5:" not in built.stderr or "a call of bonus" not in built.stderr:
         failures += 1
         print(f"FAIL: a call of a function no source defines: status {built.returncode}: {built.stderr.strip()}")
+    # A fault of a header that both sources include is told once, naming the header.
+    with open(os.path.join(work, "common", "common.h"), "a") as f:
+        f.write("int broken(void) { return }\n")
+    cases += 1
+    built = subprocess.run([translator, "common/a.c", "common/b.c", "-o", "common_prog"], capture_output=True,
+                           text=True, cwd=work)
+    if built.returncode == 0 or built.stderr.count("common.h:4:") != 1:
+        failures += 1
+        print(f"FAIL: a header's fault in two sources: status {built.returncode}: {built.stderr.strip()}")
     # Several mains, or none; the C++ of several sources goes into a folder, with a make rule of
     # the files it was made from.
     for args, text in ((["shared/main.c", "shared/table.c", "main.c", "count.c"], "more than one source has a main"),

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,9 +293,12 @@ Translated translate_all(const Options& options, orbilo_cc::TranslateOptions tra
             break;
         translate_options.program = std::move(facts);
     }
+    // A fault of a header that several sources include is told once.
+    std::set<std::string> told;
     for (const orbilo_cc::Translation& unit : result.units) {
         for (const std::string& message : unit.errors)
-            std::cerr << message << "\n";
+            if (told.insert(message).second)
+                std::cerr << message << "\n";
         result.ok = result.ok && unit.ok;
     }
     return result;
