@@ -282,16 +282,27 @@ orbilo_cc::ProgramFacts program_facts(const std::vector<orbilo_cc::Translation>&
 Translated translate_all(const Options& options, orbilo_cc::TranslateOptions translate_options)
 {
     Translated result;
+    std::vector<std::set<std::string>> undeclared(options.sources.size());
     for (int round = 0; round < 3; ++round) {
         result = {};
-        for (const std::string& source : options.sources)
-            result.units.push_back(orbilo_cc::translate_file(source, translate_options));
+        for (std::size_t i = 0; i < options.sources.size(); ++i) {
+            translate_options.declared_first.clear();
+            for (const std::string& name : undeclared[i])
+                if (const auto defined = translate_options.program.functions.find(name);
+                    defined != translate_options.program.functions.end() && !defined->second.c_prototype.empty())
+                    translate_options.declared_first[name] = defined->second.c_prototype;
+            result.units.push_back(orbilo_cc::translate_file(options.sources[i], translate_options));
+        }
         if (options.sources.size() == 1)
             break;
         orbilo_cc::ProgramFacts facts = program_facts(result.units);
-        if (facts == translate_options.program)
+        std::vector<std::set<std::string>> calls;
+        for (const orbilo_cc::Translation& unit : result.units)
+            calls.push_back(unit.undeclared_calls);
+        if (facts == translate_options.program && calls == undeclared)
             break;
         translate_options.program = std::move(facts);
+        undeclared = std::move(calls);
     }
     // A fault of a header that several sources include is told once.
     std::set<std::string> told;

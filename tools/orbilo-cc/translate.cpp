@@ -328,7 +328,8 @@ public:
             const std::string name = cxx_name(function->getName().str());
             const TypeSpelling declaration = spell(function->getReturnType(), name + parameters);
             if (spelled_all && declaration.error.empty())
-                result_.defined_functions[function->getName().str()] = {declaration.text, parameters};
+                result_.defined_functions[function->getName().str()] = {declaration.text, parameters,
+                                                                        c_prototype(function)};
         }
         for (const auto& [name, definitions] : tentative) {
             const auto owner = program_.defined_in.find(name);
@@ -337,6 +338,29 @@ public:
             for (std::size_t i = stays ? 1 : 0; i < definitions.size(); ++i)
                 made_declarations_.insert(definitions[i]);
         }
+    }
+
+    // A function's prototype in C, where its types are integers and pointers to them.
+    std::string c_prototype(const clang::FunctionDecl* function) const
+    {
+        if (!function->hasWrittenPrototype())
+            return {};
+        const auto plain = [](clang::QualType type) {
+            type = type.getCanonicalType();
+            while (type->isPointerType())
+                type = type->getPointeeType().getCanonicalType();
+            return type->isBuiltinType();
+        };
+        if (!plain(function->getReturnType()))
+            return {};
+        for (const clang::ParmVarDecl* parameter : function->parameters())
+            if (!plain(parameter->getType()))
+                return {};
+        std::string text;
+        llvm::raw_string_ostream out(text);
+        function->getType().getCanonicalType().print(out, clang::PrintingPolicy(context_.getLangOpts()),
+                                                     function->getName());
+        return out.str();
     }
 
     // A definition made a declaration is written `extern`: in a declaration of its own or of a far
@@ -1588,6 +1612,7 @@ private:
         if (definition == nullptr) {
             // Defined in another source of the program: declared as that source has it.
             result_.wanted_functions.insert(implicit->getName().str());
+            result_.undeclared_calls.insert(implicit->getName().str());
             const auto defined = program_.functions.find(implicit->getName().str());
             if (defined == program_.functions.end()) {
                 error(call->getBeginLoc(), "a call of " + implicit->getName().str() +
@@ -2272,9 +2297,16 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
     for (const std::string& macro : options.macros)
         args.push_back(macro);
 
-    // The program's own headers, taken into the source where the preprocessor read them.
-    const SourceWithHeaders source = with_own_headers(path, code.str(), args);
+    // The program's own headers, taken into the source where the preprocessor read them; before
+    // them, the prototypes of other sources' functions that it calls undeclared.
+    SourceWithHeaders source = with_own_headers(path, code.str(), args);
     result.headers = source.headers;
+    if (!options.declared_first.empty()) {
+        std::string prototypes;
+        for (const auto& [name, prototype] : options.declared_first)
+            prototypes += prototype + ";\n";
+        source.text = prototypes + "#line 1 " + quoted_file_name(path) + "\n" + source.text;
+    }
 
     auto diagnostics = std::make_unique<CollectDiagnostics>();
     bool parsed = clang::tooling::runToolOnCodeWithArgs(
@@ -2293,6 +2325,10 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
             respelled, dos_file_system(path, respelled), args, path, "orbilo-cc");
     }
     result.respelled.clear();
+    for (const auto& [name, prototype] : options.declared_first) {
+        result.wanted_functions.insert(name);
+        result.undeclared_calls.insert(name);
+    }
     for (const std::string& message : diagnostics->errors)
         result.errors.push_back(message);
     if (!parsed && result.errors.empty())

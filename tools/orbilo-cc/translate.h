@@ -15,6 +15,9 @@ namespace orbilo_cc {
 struct ProgramFunction {
     std::string declaration;  // "int16_t add(int16_t a, int16_t b)"
     std::string parameters;   // "(int16_t a, int16_t b)"
+    // Its prototype in C ("int add(int, int)"), where its types are C's own (integers and
+    // pointers to them, far or near), for a source that calls it undeclared to read first.
+    std::string c_prototype;
     bool operator==(const ProgramFunction&) const = default;
 };
 
@@ -42,6 +45,10 @@ struct TranslateOptions {
     std::string program_name;               // the command's name, for pc_run
     std::string model = "small";            // tiny, small, medium, compact, large or huge
     ProgramFacts program;                   // from the other sources' translations, if any
+    // Functions of other sources that this source calls without declaring them, with their C
+    // prototypes: read before the source, so that each call converts its arguments as the
+    // function takes them (a string literal to a far char * in the large model, say).
+    std::map<std::string, std::string> declared_first;
 };
 
 // How the program's main was declared, which the start-up call adapts to.
@@ -65,6 +72,7 @@ struct Translation {
                                                   // initialiser (true) or without (false)
     std::map<std::string, ProgramFunction> defined_functions;  // its functions of external linkage
     std::set<std::string> wanted_functions;  // those it calls or declares without parameters, defined elsewhere
+    std::set<std::string> undeclared_calls;  // of those, the ones it calls without any declaration
     // Within translate_file: the source with its declarations that shared a far spelled one a
     // declarator, which it reads again.
     std::string respelled;
