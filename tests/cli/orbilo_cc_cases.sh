@@ -139,13 +139,16 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
             f.write(text)
     build_and_run("objects and functions of a header shared by two sources", work, ["common/a.c", "common/b.c"], 10,
                   "score 10 lives 100 level 2")
-    # ... and in the large model a string literal handed to it undeclared is far, as its parameter.
+    # ... and in the large model a string literal handed to it, declared with () or not at all, is
+    # far, as its parameter.
     os.makedirs(os.path.join(work, "large"), exist_ok=True)
-    for name, text in (("show.c", '#include <stdio.h>\nvoid show(char *what, int v) { printf("%s %d\\n", what, v); }\n'),
-                       ("caller.c", 'int main(void) { show("sum", 5); return 5; }\n')):
+    for name, text in (("show.c", '#include <stdio.h>\nvoid show(char *what, int v) { printf("%s %d", what, v); }\n'
+                                  'void note(char *text) { puts(text); }\n'),
+                       ("caller.c", 'void show();\nint main(void) { show("sum", 5); note(" noted"); return 5; }\n')):
         with open(os.path.join(work, "large", name), "w") as f:
             f.write(text)
-    build_and_run("a large-model call undeclared", work, ["-ml", "large/caller.c", "large/show.c"], 5, "sum 5")
+    build_and_run("a large-model call undeclared", work, ["-ml", "large/caller.c", "large/show.c"], 5,
+                  "sum 5 noted")
     # A call of a function that no source defines names the call.
     cases += 1
     built = subprocess.run([translator, "common/a.c", "-o", "common_prog"], capture_output=True, text=True, cwd=work)

@@ -282,6 +282,8 @@ orbilo_cc::ProgramFacts program_facts(const std::vector<orbilo_cc::Translation>&
 Translated translate_all(const Options& options, orbilo_cc::TranslateOptions translate_options)
 {
     Translated result;
+    // Each source's functions of others that it calls undeclared or declares without parameters
+    // (where its declaration gives the result the definition gives).
     std::vector<std::set<std::string>> undeclared(options.sources.size());
     for (int round = 0; round < 3; ++round) {
         result = {};
@@ -297,8 +299,13 @@ Translated translate_all(const Options& options, orbilo_cc::TranslateOptions tra
             break;
         orbilo_cc::ProgramFacts facts = program_facts(result.units);
         std::vector<std::set<std::string>> calls;
-        for (const orbilo_cc::Translation& unit : result.units)
+        for (const orbilo_cc::Translation& unit : result.units) {
             calls.push_back(unit.undeclared_calls);
+            for (const auto& [name, returns] : unit.declared_without_parameters)
+                if (const auto defined = facts.functions.find(name);
+                    defined != facts.functions.end() && defined->second.c_result == returns)
+                    calls.back().insert(name);
+        }
         if (facts == translate_options.program && calls == undeclared)
             break;
         translate_options.program = std::move(facts);

@@ -328,8 +328,9 @@ public:
             const std::string name = cxx_name(function->getName().str());
             const TypeSpelling declaration = spell(function->getReturnType(), name + parameters);
             if (spelled_all && declaration.error.empty())
-                result_.defined_functions[function->getName().str()] = {declaration.text, parameters,
-                                                                        c_prototype(function)};
+                result_.defined_functions[function->getName().str()] = {
+                    declaration.text, parameters, c_prototype(function),
+                    function->getReturnType().getCanonicalType().getAsString()};
         }
         for (const auto& [name, definitions] : tentative) {
             const auto owner = program_.defined_in.find(name);
@@ -1564,6 +1565,8 @@ private:
         if (type && definition == nullptr && !from_library(function)) {
             // Defined in another source of the program, which tells its parameters.
             result_.wanted_functions.insert(function->getName().str());
+            result_.declared_without_parameters[function->getName().str()] =
+                function->getReturnType().getCanonicalType().getAsString();
             const auto defined = program_.functions.find(function->getName().str());
             if (defined != program_.functions.end())
                 replace_range(SourceRange(type.getLParenLoc(), type.getRParenLoc()), defined->second.parameters);

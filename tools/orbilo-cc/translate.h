@@ -18,6 +18,7 @@ struct ProgramFunction {
     // Its prototype in C ("int add(int, int)"), where its types are C's own (integers and
     // pointers to them, far or near), for a source that calls it undeclared to read first.
     std::string c_prototype;
+    std::string c_result;  // its result type in C ("int")
     bool operator==(const ProgramFunction&) const = default;
 };
 
@@ -45,9 +46,10 @@ struct TranslateOptions {
     std::string program_name;               // the command's name, for pc_run
     std::string model = "small";            // tiny, small, medium, compact, large or huge
     ProgramFacts program;                   // from the other sources' translations, if any
-    // Functions of other sources that this source calls without declaring them, with their C
-    // prototypes: read before the source, so that each call converts its arguments as the
-    // function takes them (a string literal to a far char * in the large model, say).
+    // Functions of other sources that this source calls without declaring them, or declares
+    // without parameters, with their C prototypes: read before the source, so that each call
+    // converts its arguments as the function takes them (a string literal to a far char * in the
+    // large model, say).
     std::map<std::string, std::string> declared_first;
 };
 
@@ -73,6 +75,7 @@ struct Translation {
     std::map<std::string, ProgramFunction> defined_functions;  // its functions of external linkage
     std::set<std::string> wanted_functions;  // those it calls or declares without parameters, defined elsewhere
     std::set<std::string> undeclared_calls;  // of those, the ones it calls without any declaration
+    std::map<std::string, std::string> declared_without_parameters;  // the others, with their result type in C
     // Within translate_file: the source with its declarations that shared a far spelled one a
     // declarator, which it reads again.
     std::string respelled;
