@@ -14,6 +14,7 @@
 #include "files/host_error.h"
 #include "run/key_script.h"
 #include "machine/machine.h"
+#include "page_input.h"
 #include "page_sound.h"
 #include "png/picture_files.h"
 
@@ -56,9 +57,16 @@ EM_JS(char*, js_page_pause_at, (), {
     return copy;
 });
 
-// The keys typed on the page in an earlier run of this one, to be typed again at the same moments
-// (a seek replays the run from the start): usage, modifiers and the emulated time in ns, three
-// numbers a key. A malloc'd array of doubles, or null when there are none.
+// Keystrokes typed on the page as links of an older form keep them (whole keystrokes, not downs
+// and ups), to be typed again at the same moments: usage, modifiers and the emulated time in ns,
+// three numbers a key. A malloc'd array of doubles, or null when there are none.
+// The key table's names (the browser's KeyboardEvent codes) and usages for the page, which maps
+// the browser's keys through it: "NAME USAGE" lines.
+EM_JS(void, js_key_table, (const char* table), {
+    if (Module.orbiloPage && Module.orbiloPage.keyTable)
+        Module.orbiloPage.keyTable(UTF8ToString(table));
+});
+
 EM_JS(double*, js_page_typed_keys, (int* count), {
     const keys = Module.orbiloPage && Module.orbiloPage.typedKeys;
     HEAP32[count >> 2] = 0;
@@ -197,18 +205,7 @@ public:
         }
     }
 
-    // A key goes in at the moment the machine is at, the same way a replayed one does; the page
-    // keeps that moment to replay it.
     void stop() { machine_.request_stop(); }
-
-    pc::Nanoseconds type_key(pc::KeyStroke key)
-    {
-        const pc::Nanoseconds now = machine_.now();
-        machine_.schedule_key(now, key);
-        return now;
-    }
-    // The page's pointer, at the moment the machine is at (not kept for a replay).
-    void move_mouse(const pc::MouseInput& input) { machine_.post_mouse(input); }
 
 private:
     // The canvas takes R, G, B, A bytes: on the module's little-endian memory, 0xAABBGGRR words.
@@ -304,15 +301,25 @@ private:
     double last_turn_ms_;  // when the browser last had its turn
 };
 
-// The front end the page's calls reach; set while a program runs.
+// The front end and the input the page's calls reach; set while a program runs.
 CanvasFrontEnd* running = nullptr;
+PageInput* input = nullptr;
+
+void tell_key_table()
+{
+    std::string table;
+    for (int usage = 0; usage < 256; ++usage)
+        if (const pc::KeyDefinition* key = pc::key_by_usage(usage))
+            table.append(key->name).append(" ").append(std::to_string(usage)).append("\n");
+    js_key_table(table.c_str());
+}
 
 }  // namespace
 
 namespace {
 
-// The keystroke the key gives with the page's modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock,
-// 16 Num Lock), from the one key table; the machine types it with those modifiers.
+// The keystroke a key of an older link gives with its modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps
+// Lock, 16 Num Lock), from the one key table; the machine types it with those modifiers.
 std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
 {
     const pc::KeyDefinition* key = pc::key_by_usage(usage);
@@ -336,8 +343,12 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     pc::Machine machine(config);
     pc::MachineBinding binding(machine);
     CanvasFrontEnd front_end(machine, page, program.name);
+    PageInput page_input(machine);
     running = &front_end;
+    input = &page_input;
+    tell_key_table();
     run.start(machine);
+    page_input.replay();
     for (const TypedKey& typed : page.typed_keys)
         if (const std::optional<pc::KeyStroke> key = key_of(typed.usage, typed.modifiers))
             machine.schedule_key(typed.time_ns, *key);
@@ -358,6 +369,7 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     machine.remove_frame_listener(&sound);
     machine.remove_frame_listener(&front_end);
     running = nullptr;
+    input = nullptr;
     const int status = run.finish(machine, outcome);
     front_end.stay_ended(status);
     return status;
@@ -365,30 +377,28 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
 
 }  // namespace host
 
-// What the page calls (page.js). A key comes as its USB usage (page.js turns the browser's key
-// codes into usages) with the modifiers as bits: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
+// What the page calls (page.js).
 extern "C" {
 
-// The emulated moment in ns at which the key went in, or -1 when it did not (no program runs, or
-// the PC has no such key).
-EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
+// A key down (1) or up (0), by its USB usage (page.js maps the browser's codes through the key
+// table the module told it): the emulated moment in ns at which it goes in, or -1 when it does not
+// (no program runs, or the PC has no such key).
+EMSCRIPTEN_KEEPALIVE double orbilo_page_key_event(int usage, int down)
 {
-    if (host::running == nullptr)
+    if (host::input == nullptr)
         return -1;
-    if (const std::optional<pc::KeyStroke> stroke = host::key_of(usage, modifiers))
-        return static_cast<double>(host::running->type_key(*stroke));
-    return -1;
+    return static_cast<double>(host::input->key_event(usage, down != 0));
 }
 
 // The pointer over the picture, x and y as fractions of its width and height, and its buttons
 // (1 left, 2 right, 4 middle), for the mouse driver.
 EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
 {
-    if (host::running == nullptr)
+    if (host::input == nullptr)
         return;
     constexpr int Steps = 10'000;
-    host::running->move_mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps),
-                                                              Steps, Steps, static_cast<std::uint8_t>(buttons & 7)));
+    host::input->mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps), Steps,
+                                                      Steps, static_cast<std::uint8_t>(buttons & 7)));
 }
 
 // Ends this run: the program stops at its next wait, and the module exits.

@@ -5,13 +5,13 @@
 // mode: virtual (virtual time, as fast as the host allows) and pause-at=TIME (pause at that
 // emulated moment, showing it).
 //
-// A seek replays the run from the start on virtual time up to the moment, with every key typed so
-// far at the emulated moment it went in (typed=, in a link), so it shows exactly what the run
-// showed there, and goes on as the run went on: the run is a recording that keys typed later add
-// to. Restart plays anew, without them.
+// A seek replays the run from the start on virtual time up to the moment, with every key down and
+// up and every move and click of the mouse so far at the emulated moment it went in (input=, in a
+// link's fragment), so it shows exactly what the run showed there, and goes on as the run went
+// on: the run is a recording that later input adds to. Restart plays anew, without it.
 import {Programs} from './page_programs.js';
-import {Usages, modifierBits, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
-import {parseTime, showTime, readTypedKeys, linkToMoment} from './page_time.js';
+import {PcKeyboard, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
+import {parseTime, showTime, readTypedKeys, readInput, linkToMoment} from './page_time.js';
 import {Player, StartError} from './page_player.js';
 import {View} from './page_view.js';
 import {PageSound} from './page_sound.js';
@@ -35,8 +35,10 @@ let player = null;
 let state = 'loading';
 let emulated = 0;         // the emulated seconds the run is at
 let farthest = 0;         // the farthest moment any run reached, for the time line's length
-let typed = [];           // the keys typed on the page: {usage, modifiers, ns}
-let pending = [];         // keys typed before the run could take them
+let input = [];           // the keys and the mouse on the page (page_input.h): {ns, usage, down}, {ns, x, y, buttons}
+let typed = [];           // keystrokes an older link brought: {usage, modifiers, ns}
+let pending = [];         // keys down and up before the run could take them: [code, down]
+let lastMouse = null;     // the mouse's last entry of input, which moves within its frame may move
 let seekStarted = null;   // performance.now() of the seek under way
 let lastError = '';
 let firstRun = true;
@@ -100,7 +102,7 @@ function setState(next, seconds) {
   if (next === 'running' && pending.length > 0) {
     const keys = pending;
     pending = [];
-    keys.forEach(([usage, modifiers]) => typeKey(usage, modifiers));
+    keys.forEach(([code, down]) => postKey(code, down));
   }
   const at = `${seconds.toFixed(3)} s`;
   say({running: 'playing', seeking: `seeking… ${showTime(seconds)}`,
@@ -149,7 +151,7 @@ async function downloadGif() {
     const {renderGif} = await import('./page_gif.js');
     const bytes = await renderGif(program, args, shown);
     offerFile(bytes, `${program}.gif`);
-    if (typed.length > 0)
+    if (typed.length > 0 || input.length > 0)
       say(`saved ${program}.gif (without the keys typed on the page)`);
   } catch (error) {
     say(`GIF: ${error.message}`);
@@ -191,8 +193,11 @@ function startRun(at, paused) {
   if (at > 0)
     seekStarted = performance.now();
   const args = at > 0 ? [...baseArguments, '--start-at', `${at}s`] : baseArguments;
+  const run = runs + 1;
   const settings = {virtualTime: query.has('virtual'), pauseAt: firstRun ? query.get('pause-at') : null,
-                    typedKeys: typed, startPaused: paused,
+                    typedKeys: typed, input: [...input].sort((a, b) => a.ns - b.ns), startPaused: paused,
+                    keyTable: (table) => keyboard.learn(table),
+                    recorded: (event, coalesced) => runs === run && record(event, coalesced),
                     soundRate: () => sound.rate, playSound: (samples) => sound.play(samples)};
   firstRun = false;
   runs += 1;
@@ -209,17 +214,28 @@ function seekTo(seconds) {
   startRun(target, state === 'paused');
 }
 
-function typeKey(usage, modifiers) {
+// A key down or up on the PC's keyboard; the module tells what went in (record).
+function postKey(code, down) {
   const module = player && player.module;
   if (!module || state === 'seeking' || state === 'loading') {
-    pending.push([usage, modifiers]);
+    pending.push([code, down]);
     return;
   }
-  if (state === 'ended' || state === 'failed')
+  const usage = keyboard.usage(code);
+  if (state === 'ended' || state === 'failed' || usage === undefined)
     return;
-  const ns = module._orbilo_page_key(usage, modifiers);
-  if (ns >= 0)
-    typed.push({usage, modifiers, ns});
+  module._orbilo_page_key_event(usage, down ? 1 : 0);
+}
+const keyboard = new PcKeyboard(postKey);
+
+function record(event, coalesced) {
+  if (coalesced && lastMouse && lastMouse.ns === event.ns) {
+    Object.assign(lastMouse, event);
+    return;
+  }
+  input.push(event);
+  if (event.x !== undefined)
+    lastMouse = event;
 }
 
 const actions = {
@@ -227,6 +243,9 @@ const actions = {
                player.module._orbilo_page_pause(state === 'paused' ? 0 : 1),
   restart: () => {
     typed = [];
+    input = [];
+    lastMouse = null;
+    keyboard.forget();
     if (player)
       startRun(0, false);
   },
@@ -241,7 +260,7 @@ const actions = {
       $('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
   },
   copyLink: () => {
-    const link = linkToMoment(location, emulated, typed);
+    const link = linkToMoment(location, emulated, input, typed);
     document.body.dataset.link = link;
     const done = () => say(`link to ${showTime(emulated)} copied`);
     if (navigator.clipboard && navigator.clipboard.writeText)
@@ -260,15 +279,21 @@ document.addEventListener('keydown', (event) => {
     actions[action]();
     return;
   }
-  if (document.activeElement !== stage || event.repeat && state !== 'running')
-    return;
-  const usage = Usages[event.code];
-  if (usage === undefined)
+  if (document.activeElement !== stage || !keyboard.has(event.code))
     return;
   if (!browserKeeps(event))
     event.preventDefault();
-  typeKey(usage, modifierBits(event));
+  if (!event.repeat)
+    keyboard.down(event.code);  // a held key repeats by the keyboard's typematic, in the machine
 });
+document.addEventListener('keyup', (event) => {
+  if (document.activeElement === stage && keyboard.has(event.code) && !browserKeeps(event))
+    event.preventDefault();
+  keyboard.up(event.code);
+});
+// Keys let go while the picture has no focus would stay down in the machine: they go up now.
+stage.addEventListener('blur', () => keyboard.releaseAll());
+window.addEventListener('blur', () => keyboard.releaseAll());
 
 stage.addEventListener('pointerdown', () => stage.focus());
 
@@ -310,7 +335,12 @@ $('mute').addEventListener('click', () => {
 timeline.addEventListener('input', () => { dragging = true; updateTimeline(); });
 timeline.addEventListener('change', () => { dragging = false; seekTo(Number(timeline.value)); });
 window.addEventListener('hashchange', () => {
-  const at = parseTime(new URLSearchParams(location.hash.replace(/^#/, '')).get('t'));
+  const fragment = new URLSearchParams(location.hash.replace(/^#/, ''));
+  if (fragment.has('input')) {
+    location.reload();  // another run's input: that run, from its link
+    return;
+  }
+  const at = parseTime(fragment.get('t'));
   if (at !== null)
     seekTo(at);
 });
@@ -321,7 +351,7 @@ document.addEventListener('visibilitychange', () => {
 });
 
 // Touch screens get the keys a program reads on the screen.
-buildTouchKeys($('touch-keys'), (usage) => typeKey(usage, 0), info && info.keys ? info.keys : []);
+buildTouchKeys($('touch-keys'), keyboard, info && info.keys ? info.keys : []);
 if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
   document.body.classList.add('touch');
 window.addEventListener('touchstart', () => document.body.classList.add('touch'), {once: true, passive: true});
@@ -370,6 +400,11 @@ function begin() {
     notices.push("this link's typed keys are not in the page's form, so they are left out");
   else
     typed = keys;
+  const events = readInput(query.get('input') !== null ? query.get('input') : hash.get('input'));
+  if (events === null)
+    notices.push("this link's keys and mouse (input=) are not in the page's form, so they are left out");
+  else
+    input = events;
   player = new Player(program, {
     showFrame: (module, pointer, width, height, aspectX, aspectY, seconds) => {
       view.show(module, pointer, width, height);

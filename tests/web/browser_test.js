@@ -11,6 +11,9 @@
 //   - ?program= plays an example;
 //   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
 //     on the time line the same, and keys typed on the page are typed again by a seek;
+//   - keys go down and up through the machine's key table (Shift, port 60h, typematic, a key let
+//     go without the focus), the mouse draws, and a seek and a link replay both exactly; a link
+//     of the older form still loads;
 //   - a phone's viewport fits, shows keys to touch, and its Esc ends the demo; Tab leaves the
 //     picture; the end offers a restart that plays again; bad links say what is wrong;
 //   - the server hands out the compressed copies, smaller, and ranges; what the demo's page loads,
@@ -19,7 +22,8 @@
 //   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [TITLE=PROGRAM_SITE_DIR]...
 //
 // TITLE=PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh, orbilo-cc --web),
-// which must play on its own page under that title, and end on ESC.
+// which must play on its own page under that title, and end on ESC; input:keys=DIR and
+// input:mouse=DIR are the corpus's key_echo and mouse_draw, for the keys and the mouse on the page.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -231,9 +235,15 @@ async function main() {
     await endsAndRestarts(page, root);
     await badLinks(page, root);
     await phone(browser, root);
-    for (const programSite of programSites)
-      await programOnItsPage(browser, programSite.slice(programSite.indexOf('=') + 1),
-                             programSite.slice(0, programSite.indexOf('=')));
+    for (const programSite of programSites) {
+      const [name, dir] = [programSite.slice(0, programSite.indexOf('=')), programSite.slice(programSite.indexOf('=') + 1)];
+      if (name === 'input:keys')
+        await keysOnThePage(browser, dir);
+      else if (name === 'input:mouse')
+        await mouseInReplays(browser, dir);
+      else
+        await programOnItsPage(browser, dir, name);
+    }
 
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
   } finally {
@@ -364,7 +374,131 @@ async function linksAndSeeks(page, root, moments) {
   check(true, `a seek back replays the key typed at 20 s: the run ends again at ${endedAt} s`);
   await page.click('#copy-link');
   const typedLink = await page.evaluate(() => document.body.dataset.link);
-  check(/[?&]typed=41@20000000000(&|$)/.test(typedLink), `the link keeps the key typed at 20 s (${typedLink})`);
+  check(/#input=fflD15(\.|$)/.test(typedLink), `the link keeps ESC's down at 20.001 s (${typedLink})`);
+
+  // A link of the older form (whole keystrokes) still loads: ESC typed at 20 s ends the demo.
+  await page.goto(`${root}?virtual&typed=41@20000000000`);
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  const oldEnd = (await pageState(page)).at;
+  check(oldEnd > 20 && oldEnd < 21 && (await page.textContent('#console')).includes('Power to the Gorurnment???'),
+        `a link of the older form (typed=41@20000000000) still types ESC at 20 s: the demo ends at ${oldEnd} s`);
+}
+
+// The console text of a page, once it holds text.
+const consoleHas = (page, text) => page.waitForFunction((text) => document.getElementById('console').textContent.includes(text),
+                                                        text, {timeout: Bound, polling: 50});
+const consoleText = (page) => page.textContent('#console');
+
+// Pauses the page, then shows the same moment again two ways: a seek on the time line (which
+// replays the run with everything put in so far) and the copied link opened anew. Returns what
+// shown() gave at each, and the link.
+async function replayedTwice(page, shown) {
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const live = await shown();
+  const at = (await pageState(page)).at;
+  const moment = Math.ceil(at * 100) / 100;  // the time line's and the link's steps
+  await seekOnTimeline(page, moment);
+  await page.waitForFunction((moment) => document.body.dataset.state === 'paused' &&
+                             Number(document.body.dataset.emulatedTime) === moment, moment, {timeout: Bound});
+  const sought = await shown();
+  await page.click('#copy-link');
+  const link = await page.evaluate(() => document.body.dataset.link);
+  const [address, fragment] = link.split('#');
+  await page.goto(`${address}&pause-at=${moment}s#${fragment}`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const linked = await shown();
+  return {live, sought, linked, link, at};
+}
+
+// The keys on the page go down and up through the machine's key table: Shift held round A gives
+// the capital through INT 16h with Shift's flag, a held arrow key shows its make code at port 60h,
+// repeated by the keyboard, then its break code, a key held while the page loses the focus goes up;
+// a seek and a link replay all of it exactly.
+async function keysOnThePage(browser, site) {
+  const server = await serve(site);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await consoleHas(page, 'ready');
+    await page.focus('#stage');
+    await page.keyboard.down('Shift');
+    await consoleHas(page, '60h 2A');
+    await page.keyboard.press('KeyA');
+    await consoleHas(page, 'key 1E41');
+    await page.keyboard.up('Shift');
+    await consoleHas(page, '60h AA');
+    const typed = await consoleText(page);
+    check(/60h 2A\n[^]*key 1E41 A flags 02\n[^]*60h AA\n/.test(typed),
+          'Shift+A on the page: Shift\'s make 2A at port 60h, the capital with the left Shift flag through INT 16h, ' +
+          'then Shift\'s break AA');
+
+    await page.keyboard.down('ArrowUp');
+    await page.waitForFunction(() => (document.getElementById('console').textContent.match(/key 48E0/g) || []).length >= 3,
+                               null, {timeout: Bound, polling: 50});
+    await page.keyboard.up('ArrowUp');
+    await consoleHas(page, '60h C8');
+    const held = (await consoleText(page)).split('\n');
+    const repeats = held.filter((line) => line.startsWith('key 48E0')).length;
+    check(held.indexOf('60h 48') >= 0 && held.indexOf('60h 48') < held.indexOf('60h C8') && repeats >= 3,
+          `a held arrow key: its make code 48 at port 60h, ${repeats} keystrokes by the keyboard's typematic, then its ` +
+          'break code C8');
+
+    await page.keyboard.down('KeyB');
+    await consoleHas(page, '60h 30');
+    await page.focus('#pause');
+    await consoleHas(page, '60h B0');
+    check(true, 'a key held while the picture loses the focus goes up in the machine (B\'s break B0)');
+    await page.focus('#stage');
+
+    const {live, sought, linked, link} = await replayedTwice(page, () => consoleText(page));
+    check(sought === live, 'a seek replays the keys\' downs and ups: the program printed the same');
+    check(linked === live, `the copied link replays them the same (${link.length} characters: ${link.slice(link.indexOf('#'))})`);
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+// The pointer over the picture is the PC's mouse, and a seek and a link replay it exactly: a
+// drawing made on the page is drawn again the same, pixel for pixel.
+async function mouseInReplays(browser, site) {
+  const server = await serve(site);
+  try {
+    const page = await browser.newPage({viewport: {width: 1024, height: 860}});
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
+    const box = await page.locator('#screen').boundingBox();
+    const to = (x, y) => [box.x + box.width * x / 320, box.y + box.height * y / 200];
+    await page.mouse.move(...to(90, 10));  // the colour strip: pick red
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.mouse.move(...to(40, 60));
+    await page.mouse.down();
+    for (let i = 0; i <= 40; i++) {
+      await page.mouse.move(...to(40 + 6 * i, 60 + 80 * Math.sin(i / 6)));
+      await page.waitForTimeout(15);
+    }
+    await page.mouse.up();
+    await page.mouse.move(...to(300, 190));
+    await page.waitForTimeout(300);
+    let red = 0;
+    const picture = async () => {
+      const {rgb} = await emulatedPicture(page, 320, 200);
+      red = 0;
+      for (let i = 320 * 3 * 16; i < rgb.length; i += 3)
+        red += rgb[i] === 170 && rgb[i + 1] === 0 && rgb[i + 2] === 0 ? 1 : 0;
+      return require('crypto').createHash('sha256').update(Buffer.from(rgb)).digest('hex');
+    };
+    const {live, sought, linked, link} = await replayedTwice(page, picture);
+    check(red >= 200, `the mouse on the page draws: a red line of ${red} pixels below the colour strip`);
+    check(sought === live, `a seek replays the mouse: the same drawing, pixel for pixel (${live.slice(0, 16)})`);
+    check(linked === live, `the copied link replays it the same (${link.length - link.indexOf('#')} characters of input)`);
+    await page.close();
+  } finally {
+    server.close();
+  }
 }
 
 async function endsAndRestarts(page, root) {
