@@ -15,6 +15,7 @@
 #include "run/key_script.h"
 #include "machine/machine.h"
 #include "page_input.h"
+#include "page_side_view.h"
 #include "page_sound.h"
 #include "png/picture_files.h"
 
@@ -134,6 +135,7 @@ struct PageRequests {
     bool leave = false;  // the page has done with this run (a seek or a restart starts another)
 };
 PageRequests requests;
+PageSideView side_view;
 
 class CanvasFrontEnd final : public pc::FrameListener {
 public:
@@ -153,12 +155,14 @@ public:
         }
         // A frame like the one shown (the VGA's serial has not moved) is not scanned out again:
         // the page is told only the time.
-        if (!shown_any_ || machine_.vga().frame_serial_now() != picture_.serial) {
+        const bool changed = !shown_any_ || machine_.vga().frame_serial_now() != picture_.serial;
+        if (changed) {
             machine_.vga().scan_out(picture_);
             show();
         } else {
             js_show_time(pc::seconds_from_ns(time_ns));
         }
+        side_view.follow(machine_, picture_, changed);
         serve_screenshot();
         if (requests.paused || requests.hidden)
             hold();
@@ -201,6 +205,7 @@ public:
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         while (!requests.leave) {
             serve_screenshot();
+            side_view.follow(machine_, picture_, false);
             emscripten_sleep(HoldStepMs);
         }
     }
@@ -257,6 +262,7 @@ private:
         js_set_state(requests.paused ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
         while ((requests.paused || requests.hidden) && !requests.leave) {
             serve_screenshot();
+            side_view.follow(machine_, picture_, false);
             emscripten_sleep(HoldStepMs);
         }
         js_set_state("running", pc::seconds_from_ns(machine_.now()));
@@ -414,5 +420,13 @@ EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden) { host::requests.hidden = hidden != 0; }
 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot() { host::requests.screenshot = true; }
+
+// The side view open (1) or closed (0); the pointer over its panel (in the panel's pixels) or over
+// the picture (fractions of its width and height), for the DAC entry it names.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_side_view(int open) { host::side_view.open(open != 0); }
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_point_panel(int x, int y) { host::side_view.point_at_panel(x, y); }
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_point_picture(double x, double y) { host::side_view.point_at_picture(x, y); }
 
 }

@@ -15,6 +15,7 @@ import {parseTime, showTime, readTypedKeys, readInput, linkToMoment} from './pag
 import {Player, StartError} from './page_player.js';
 import {View} from './page_view.js';
 import {PageSound} from './page_sound.js';
+import {SideView} from './page_side.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -25,6 +26,7 @@ const timeline = $('timeline');
 const clock = $('clock');
 const view = new View(stage, $('screen'));
 const sound = new PageSound();
+const sideView = new SideView($('side-view'), () => player && player.module);
 
 const query = new URLSearchParams(location.search);
 const hash = new URLSearchParams(location.hash.replace(/^#/, ''));
@@ -198,6 +200,7 @@ function startRun(at, paused) {
                     typedKeys: typed, input: [...input].sort((a, b) => a.ns - b.ns), startPaused: paused,
                     keyTable: (table) => keyboard.learn(table),
                     recorded: (event, coalesced) => runs === run && record(event, coalesced),
+                    showSideView: (...view) => runs === run && player.module && sideView.show(player.module, ...view),
                     soundRate: () => sound.rate, playSound: (samples) => sound.play(samples)};
   firstRun = false;
   runs += 1;
@@ -253,6 +256,10 @@ const actions = {
   forward: () => seekTo(emulated + 5),
   screenshot: () => player && player.module && player.module._orbilo_page_screenshot(),
   gif: () => downloadGif(),
+  sideView: () => {
+    sideView.toggle();
+    view.redraw();  // the picture's room has changed
+  },
   fullscreen: () => {
     if (document.fullscreenElement)
       document.exitFullscreen();
@@ -324,6 +331,8 @@ $('screenshot').addEventListener('click', actions.screenshot);
 $('gif').addEventListener('click', actions.gif);
 $('fullscreen').addEventListener('click', actions.fullscreen);
 $('copy-link').addEventListener('click', actions.copyLink);
+$('side').addEventListener('click', actions.sideView);
+$('screen').addEventListener('pointermove', sideView.pointPicture);
 // The browser lets the page sound once the user has done something on it.
 for (const gesture of ['pointerdown', 'keydown'])
   document.addEventListener(gesture, () => sound.enable(), {capture: true});
@@ -421,6 +430,7 @@ function begin() {
       lastError = line.replace(/^[\w.-]+: /, '');
     },
     initialized: (module) => {
+      sideView.tell();
       if (document.hidden)
         module._orbilo_page_hidden(1);
     },

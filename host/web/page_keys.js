@@ -75,6 +75,8 @@ export const ControlKeys = [
    matches: (e) => e.altKey && (e.code === 'Comma' || e.code === 'Period')},
   {keys: 'Alt+Home', action: 'restart', what: 'play again from the start',
    matches: (e) => e.altKey && e.code === 'Home'},
+  {keys: 'Alt+V', action: 'sideView', what: 'the side view: the VGA\'s state, its DAC (the entry under the pointer) and the planes',
+   matches: (e) => e.altKey && e.code === 'KeyV'},
 ];
 
 export function controlFor(event) {

@@ -213,6 +213,7 @@ async function main() {
     check(differing(native.rgb, taken.rgb) === 0, 'the screenshot has the native picture of that moment');
 
     await gifDownload(page, orbilo);
+    await sideView(page);
 
     await page.click('#screen');
     await page.keyboard.press('Escape');
@@ -250,6 +251,48 @@ async function main() {
     await browser.close();
     server.close();
   }
+}
+
+// The side view (Alt+V, or its button) shows the VGA's state and the DAC beside the picture, and
+// names the DAC entry under the pointer, in the DAC's grid and in the picture, with the levels the
+// cell or the pixel is drawn in.
+async function sideView(page) {
+  await page.focus('#stage');
+  await page.keyboard.press('Alt+KeyV');
+  await page.waitForFunction(() => !document.getElementById('side-view').hidden &&
+                             document.getElementById('side-dac').textContent !== '', null, {timeout: Bound});
+  const level = (v) => (v << 2) | (v >> 4);  // a DAC level of 0-63 as 8 bits
+  const named = async (entry) => {
+    await page.waitForFunction((entry) => document.getElementById('side-dac').dataset.entry === String(entry), entry,
+                               {timeout: Bound});
+    const text = await page.textContent('#side-dac');
+    const match = /^DAC (\d+): (\d+), (\d+), (\d+)/.exec(text);
+    return {text, entry: Number(match[1]), rgb: match.slice(2).map(Number).map(level)};
+  };
+  const panel = await page.locator('#side-panel').boundingBox();
+  const cell = {index: 37, x: (37 % 16) * 16 + 8, y: 128 + Math.floor(37 / 16) * 8 + 4};  // the grid: 16 x 8 pixel cells
+  await page.mouse.move(panel.x + panel.width * cell.x / 256, panel.y + panel.height * cell.y / 256);
+  const inGrid = await named(cell.index);
+  const drawn = await page.evaluate(([x, y]) => [...document.getElementById('side-panel').getContext('2d')
+    .getImageData(x, y, 1, 1).data.slice(0, 3)], [cell.x, cell.y]);
+  check(JSON.stringify(inGrid.rgb) === JSON.stringify(drawn),
+        `the side view opens on Alt+V and names the DAC entry under the pointer in its grid (${inGrid.text})`);
+
+  const screen = await page.locator('#screen').boundingBox();
+  const {rgb} = await emulatedPicture(page, 320, 200);
+  let pixel = 0;  // a lit pixel of the picture
+  while (pixel < 320 * 200 && rgb[3 * pixel] + rgb[3 * pixel + 1] + rgb[3 * pixel + 2] === 0)
+    pixel++;
+  const [px, py] = [pixel % 320, Math.floor(pixel / 320)];
+  await page.mouse.move(screen.x + screen.width * (px + 0.5) / 320, screen.y + screen.height * (py + 0.5) / 200);
+  await page.waitForFunction((was) => ![was, '-1'].includes(document.getElementById('side-dac').dataset.entry),
+                             String(cell.index), {timeout: Bound});
+  const inPicture = await named(Number(await page.evaluate(() => document.getElementById('side-dac').dataset.entry)));
+  check(JSON.stringify(inPicture.rgb) === JSON.stringify(rgb.slice(3 * pixel, 3 * pixel + 3)),
+        `over the picture it names the pixel's DAC entry (${px},${py}: ${inPicture.text})`);
+  await page.click('#side');
+  await page.waitForFunction(() => document.getElementById('side-view').hidden, null, {timeout: Bound});
+  check(true, 'the side view\'s button closes it');
 }
 
 // The GIF button renders the run so far (paused at 7 s) in the background, shows its progress and

@@ -31,7 +31,7 @@ site=build-web/site
 # beside the machine: it has a budget of its own.
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
-  budget_kb=708
+  budget_kb=716
   [[ $name == orbilo_gif ]] && budget_kb=760
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
   [[ $size -lt $((budget_kb * 1024)) ]]
