@@ -11,7 +11,7 @@
 // on: the run is a recording that later input adds to. Restart plays anew, without it.
 import {Programs} from './page_programs.js';
 import {PcKeyboard, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
-import {parseTime, showTime, readTypedKeys, readInput, linkToMoment} from './page_time.js';
+import {parseTime, showTime, readTypedKeys, packInput, unpackInput, linkToMoment} from './page_time.js';
 import {Player, StartError} from './page_player.js';
 import {View} from './page_view.js';
 import {PageSound} from './page_sound.js';
@@ -266,10 +266,11 @@ const actions = {
     else
       $('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
   },
-  copyLink: () => {
-    const link = linkToMoment(location, emulated, input, typed);
+  copyLink: async () => {
+    const at = emulated;
+    const link = linkToMoment(location, at, await packInput([...input].sort((a, b) => a.ns - b.ns)), typed);
     document.body.dataset.link = link;
-    const done = () => say(`link to ${showTime(emulated)} copied`);
+    const done = () => say(`link to ${showTime(at)} copied`);
     if (navigator.clipboard && navigator.clipboard.writeText)
       navigator.clipboard.writeText(link).then(done, () => say(`link: ${link}`));
     else
@@ -381,7 +382,7 @@ for (const other of Programs) {
 }
 $('programs').hidden = Programs.length < 2;
 
-function begin() {
+async function begin() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('this browser cannot run WebAssembly (it is too old, or WebAssembly is switched off in its ' +
          'settings), and the emulated PC is built as WebAssembly');
@@ -409,7 +410,7 @@ function begin() {
     notices.push("this link's typed keys are not in the page's form, so they are left out");
   else
     typed = keys;
-  const events = readInput(query.get('input') !== null ? query.get('input') : hash.get('input'));
+  const events = await unpackInput(query.get('input') !== null ? query.get('input') : hash.get('input'));
   if (events === null)
     notices.push("this link's keys and mouse (input=) are not in the page's form, so they are left out");
   else

@@ -107,11 +107,72 @@ export function readInput(text) {
   return events;
 }
 
+// The input list as a link's fragment holds it: the text above or, once that is long, '~' and the
+// text deflated (raw deflate, the browser's CompressionStream) in base64url, about a third as
+// long for a drawing: a minute of it takes some 6 KB.
+const Packed = '~';
+const PackFrom = 256;                 // characters: below, the text is shorter than the packing
+const MostUnpacked = 16 * 1024 * 1024; // a link's list is refused past this, whatever it packs to
+
+export async function packInput(events) {
+  const text = writeInput(events);
+  if (text.length < PackFrom || typeof CompressionStream !== 'function')
+    return text;
+  const bytes = await transformed(new TextEncoder().encode(text), new CompressionStream('deflate-raw'), Infinity);
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  const packed = Packed + btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  return packed.length < text.length ? packed : text;
+}
+
+// The input list of a link's text, packed or not; null when it is not one (or this browser cannot
+// unpack it).
+export async function unpackInput(value) {
+  if (!value || !value.startsWith(Packed))
+    return readInput(value);
+  if (typeof DecompressionStream !== 'function' || !/^[A-Za-z0-9_-]+$/.test(value.slice(1)))
+    return null;
+  try {
+    const binary = atob(value.slice(1).replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const text = new TextDecoder().decode(await transformed(bytes, new DecompressionStream('deflate-raw'), MostUnpacked));
+    return readInput(text);
+  } catch {
+    return null;
+  }
+}
+
+// bytes through a compression stream, refused (thrown) past most bytes.
+async function transformed(bytes, stream, most) {
+  const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+  const chunks = [];
+  let length = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done)
+      break;
+    length += value.length;
+    if (length > most) {
+      await reader.cancel();
+      throw new Error('too long');
+    }
+    chunks.push(value);
+  }
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
 // The link to this moment: the page's own address with t, less the test mode's one-off pause; the
-// keystrokes an older link brought (typed) stay in its form. The input list goes in the fragment:
-// it can be long, and a fragment never reaches the server (whose request line may be limited to a
-// few kilobytes).
-export function linkToMoment(location, seconds, input = [], typed = []) {
+// keystrokes an older link brought (typed) stay in their form. The input list (as packInput gives
+// it) goes in the fragment: it can be long, and a fragment never reaches the server (whose
+// request line may be limited to a few kilobytes).
+export function linkToMoment(location, seconds, input = '', typed = []) {
   const url = new URL(location.href);
   url.hash = '';
   for (const name of ['t', 'typed', 'input', 'pause-at'])
@@ -121,5 +182,5 @@ export function linkToMoment(location, seconds, input = [], typed = []) {
   let link = url.toString().replace(/=(&|$)/g, '$1');
   if (typed.length > 0)
     link += `&typed=${writeTypedKeys(typed)}`;
-  return input.length > 0 ? `${link}#input=${writeInput(input)}` : link;
+  return input ? `${link}#input=${input}` : link;
 }

@@ -519,8 +519,8 @@ async function mouseInReplays(browser, site) {
     await page.mouse.up();
     await page.mouse.move(...to(40, 60));
     await page.mouse.down();
-    for (let i = 0; i <= 40; i++) {
-      await page.mouse.move(...to(40 + 6 * i, 60 + 80 * Math.sin(i / 6)));
+    for (let i = 0; i <= 80; i++) {
+      await page.mouse.move(...to(40 + 3 * i, 100 + 80 * Math.sin(i / 12)));
       await page.waitForTimeout(15);
     }
     await page.mouse.up();
@@ -537,7 +537,8 @@ async function mouseInReplays(browser, site) {
     const {live, sought, linked, link} = await replayedTwice(page, picture);
     check(red >= 200, `the mouse on the page draws: a red line of ${red} pixels below the colour strip`);
     check(sought === live, `a seek replays the mouse: the same drawing, pixel for pixel (${live.slice(0, 16)})`);
-    check(linked === live, `the copied link replays it the same (${link.length - link.indexOf('#')} characters of input)`);
+    check(linked === live && link.includes('#input=~'),
+          `the copied link, its input packed, replays it the same (${link.length - link.indexOf('#')} characters of input)`);
     await page.close();
   } finally {
     server.close();

@@ -1,7 +1,8 @@
 // The page's times and links (host/web/page_time.js), as a link writes them and as the page reads
 // them back: a table of cases, run under Node.
 //   node tests/web/page_time_test.mjs
-import {parseTime, readTypedKeys, writeTypedKeys, readInput, writeInput, linkToMoment} from '../../host/web/page_time.js';
+import {parseTime, readTypedKeys, writeTypedKeys, readInput, writeInput, packInput, unpackInput, linkToMoment} from
+  '../../host/web/page_time.js';
 
 let passed = 0, failed = 0;
 const check = (condition, what) => {
@@ -46,13 +47,33 @@ check(readInput('').length === 0 && readInput(null).length === 0, 'no input: an 
 for (const bad of ['D', 'X4', '5D', 'D4..U4', 'D4,U4', 'Dzz', 'M1', 'M1_', 'M-1_2', 'MZ_1', 'aD4 ', 'zzzzzzzzzD4'])
   check(readInput(bad) === null, `readInput(${bad}) is refused`);
 
-const at = (href, seconds, events = [], typed = []) => linkToMoment(new URL(href), seconds, events, typed);
+const at = (href, seconds, events = '', typed = []) => linkToMoment(new URL(href), seconds, events, typed);
 check(at('http://h/?program=orbilo&pause-at=7s&t=3s&typed=41@5#t=9s', 40.004) === 'http://h/?program=orbilo&t=40s',
       `a link keeps the program, drops pause-at, the old moment and keys (${at('http://h/?program=orbilo&pause-at=7s&t=3s#t=9s', 40.004)})`);
-check(at('http://h/?virtual', 12.5, input.slice(0, 3)) === 'http://h/?virtual&t=12.5s#input=D69.5D4.U4',
-      `a link carries the input in its fragment (${at('http://h/?virtual', 12.5, input.slice(0, 3))})`);
-check(at('http://h/?virtual', 1, [], keys.slice(0, 1)) === 'http://h/?virtual&t=1s&typed=41@20000000000',
-      `an older link's keystrokes stay in their form (${at('http://h/?virtual', 1, [], keys.slice(0, 1))})`);
+check(at('http://h/?virtual', 12.5, 'D69.5D4.U4') === 'http://h/?virtual&t=12.5s#input=D69.5D4.U4',
+      `a link carries the input in its fragment (${at('http://h/?virtual', 12.5, 'D69.5D4.U4')})`);
+
+// A long list is packed (deflated, base64url) and unpacks to the same; a short one stays as it is;
+// a packed text that is damaged, or unpacks to more than a list can be, is refused.
+const drawing = [];
+for (let i = 0; i < 3000; i++)
+  drawing.push({ns: (i * 14 + Math.floor(i / 3)) * 1e6, x: 320 + Math.round(200 * Math.sin(i / 40)),
+                y: 100 + Math.round(90 * Math.cos(i / 31)), buttons: (i >> 7) & 1});
+const packed = await packInput(drawing);
+check(packed.startsWith('~') && packed.length * 2 < writeInput(drawing).length && /^~[A-Za-z0-9_-]+$/.test(packed),
+      `a long list is packed (${packed.length} characters for ${writeInput(drawing).length})`);
+check(JSON.stringify(await unpackInput(packed)) === JSON.stringify(drawing), 'a packed list unpacks to the same');
+check(await packInput(input.slice(0, 3)) === 'D69.5D4.U4', 'a short list stays as it is');
+check(JSON.stringify(await unpackInput('D69.5D4.U4')) === JSON.stringify(input.slice(0, 3)), 'an unpacked text reads as it is');
+const bomb = await packInput([]).then(async () => {
+  const stream = new Blob([new Uint8Array(20 * 1024 * 1024).fill(46)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+  return '~' + Buffer.from(bytes).toString('base64url');
+});
+for (const bad of ['~', '~!!', `${packed.slice(0, 40)}`, '~AAAA', bomb])
+  check(await unpackInput(bad) === null, `unpackInput(${bad.slice(0, 20)}...) is refused`);
+check(at('http://h/?virtual', 1, '', keys.slice(0, 1)) === 'http://h/?virtual&t=1s&typed=41@20000000000',
+      `an older link's keystrokes stay in their form (${at('http://h/?virtual', 1, '', keys.slice(0, 1))})`);
 
 console.log(`page times: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
