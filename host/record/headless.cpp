@@ -9,7 +9,8 @@
 
 namespace host {
 
-int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main,
+                  const std::function<void(pc::Machine&)>& inputs)
 {
     // Every output is opened before the machine starts, and outlives it.
     RunSkeleton run(options, program, write_picture_png);
@@ -28,6 +29,8 @@ int play_headless(const RunOptions& options, const ProgramInfo& program, const P
         }
     } detach{recording};
     run.start(machine);
+    if (inputs)
+        inputs(machine);
     if (recording) {
         recording->attach(machine);
         machine.add_frame_listener(&*recording);
