@@ -282,15 +282,19 @@ async function gifDownload(page, orbilo) {
         `the page's GIF (${JSON.parse(args).join(' ')}) is the native --record GIF, byte for byte`);
 }
 
-// The page's list of what was typed as the native --keys script: a key typed (usage, modifiers)
-// or a key down or up (usage, down), at its emulated ns. The tests type Escape alone.
-function nativeKeys(inputs) {
-  return inputs.map((input) => {
+// The page's list of what was put in as the native options: keys down and up (usage, down) as
+// --typed-keys, whole keystrokes of an older link (usage, modifiers) as --keys, at their emulated
+// ns. The tests type Escape alone.
+function nativeInputs(inputs) {
+  const events = inputs.filter((input) => 'down' in input)
+    .map((input) => `${input.down ? '+' : '-'}${input.usage.toString(16).padStart(2, '0')}@` +
+                   `${Math.floor(input.ns / 1e9)}.${String(input.ns % 1e9).padStart(9, '0')}s`);
+  const keys = inputs.filter((input) => !('down' in input)).map((input) => {
     if (input.usage !== 41 || input.modifiers)
       throw new Error(`the test knows no native name for the page's key ${JSON.stringify(input)}`);
-    const at = `esc@${input.ns / 1e9}s`;
-    return 'down' in input ? `${input.down ? 'press' : 'release'}:${at}` : at;
-  }).join(',');
+    return `esc@${input.ns / 1e9}s`;
+  });
+  return [...(events.length ? ['--typed-keys', events.join(',')] : []), ...(keys.length ? ['--keys', keys.join(',')] : [])];
 }
 
 // After a key typed on the page has ended the run, the GIF shows that run: the native --record
@@ -302,11 +306,11 @@ async function gifOfWhatWasWatched(page, program, name) {
   const {args, inputs} = await page.evaluate(() => ({args: JSON.parse(document.body.dataset.gifArguments),
                                                      inputs: JSON.parse(document.body.dataset.gifInputs)}));
   check(inputs.length > 0, `${name}: the GIF is given the keys typed on the page (${JSON.stringify(inputs)})`);
-  const keys = nativeKeys(inputs);
+  const keys = nativeInputs(inputs);
   const nativeGif = path.join(scratch, `typed-${name}-native.gif`);
-  execFileSync(program, [...args, '--keys', keys, '--record', nativeGif], {stdio: 'ignore'});
+  execFileSync(program, [...args, ...keys, '--record', nativeGif], {stdio: 'ignore'});
   check(download.suggestedFilename() === `${name}.gif` && fs.readFileSync(file).equals(fs.readFileSync(nativeGif)),
-        `${name}: the GIF of the run with a key typed on the page is the native --keys ${keys} GIF, byte for byte`);
+        `${name}: the GIF of the run with a key typed on the page is the native ${keys.join(' ')} GIF, byte for byte`);
 }
 
 // A GIF under way stops on Cancel, offering nothing; a GIF whose module cannot be fetched says so
@@ -528,8 +532,12 @@ async function mouseInReplays(browser, site) {
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     const box = await page.locator('#screen').boundingBox();
     const to = (x, y) => [box.x + box.width * x / 320, box.y + box.height * y / 200];
-    await page.mouse.move(...to(90, 10));  // the colour strip: pick red
+    await page.mouse.move(...to(90, 10));  // the colour strip: pick red (held as a hand holds a click)
     await page.mouse.down();
+    for (let tenth = 0; tenth < 2; tenth++) {  // emulated time passes: the program's polls see the button
+      const shown = await page.textContent('#clock');
+      await page.waitForFunction((shown) => document.getElementById('clock').textContent !== shown, shown, {timeout: Bound});
+    }
     await page.mouse.up();
     await page.mouse.move(...to(40, 60));
     await page.mouse.down();
