@@ -9,7 +9,8 @@
 
 namespace host {
 
-int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
+int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main,
+                  const std::function<void(pc::Machine&)>& inputs)
 {
     // Every output is opened before the machine starts, and outlives it.
     RunSkeleton run(options, program, write_picture_png);
@@ -28,6 +29,11 @@ int play_headless(const RunOptions& options, const ProgramInfo& program, const P
         }
     } detach{recording};
     run.start(machine);
+    // Keys down and up of an earlier run (the window's seek hands them on), at their moments.
+    for (const TypedKeyEvent& typed : options.window.typed_keys)
+        machine.schedule(typed.time_ns, [&machine, typed] { machine.key_event(typed.usage, typed.pressed); });
+    if (inputs)
+        inputs(machine);
     if (recording) {
         recording->attach(machine);
         machine.add_frame_listener(&*recording);

@@ -7,6 +7,7 @@
 // end chosen for it (play_in_chosen_front_end), in a window (play_in_window) or headless
 // (play_headless); every front end wraps the program's own main (call_program) in one RunSkeleton.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,11 @@ struct RestartRequest {
 // cannot.
 std::string restart_program(const SplitArguments& split, const RestartRequest& request);
 
-// Plays main on a machine on virtual time with no display (record/headless.cpp).
-int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main);
+// Plays main on a machine on virtual time with no display (record/headless.cpp). inputs, when
+// given, schedules more input on the machine before the program starts, after the scripted keys
+// and mouse (the page's GIF module: what was typed on the page).
+int play_headless(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main,
+                  const std::function<void(pc::Machine&)>& inputs = {});
 
 // Plays main on a machine on real time in an SDL2 window (window/window.cpp). Throws HostError,
 // naming --headless, when no window can be opened.

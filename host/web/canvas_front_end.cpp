@@ -15,6 +15,7 @@
 #include "run/key_script.h"
 #include "machine/machine.h"
 #include "page_input.h"
+#include "page_replay.h"
 #include "page_side_view.h"
 #include "page_sound.h"
 #include "png/picture_files.h"
@@ -58,9 +59,6 @@ EM_JS(char*, js_page_pause_at, (), {
     return copy;
 });
 
-// Keystrokes typed on the page as links of an older form keep them (whole keystrokes, not downs
-// and ups), to be typed again at the same moments: usage, modifiers and the emulated time in ns,
-// three numbers a key. A malloc'd array of doubles, or null when there are none.
 // The key table's names (the browser's KeyboardEvent codes) and usages for the page, which maps
 // the browser's keys through it: "NAME USAGE" lines.
 EM_JS(void, js_key_table, (const char* table), {
@@ -68,45 +66,16 @@ EM_JS(void, js_key_table, (const char* table), {
         Module.orbiloPage.keyTable(UTF8ToString(table));
 });
 
-EM_JS(double*, js_page_typed_keys, (int* count), {
-    const keys = Module.orbiloPage && Module.orbiloPage.typedKeys;
-    HEAP32[count >> 2] = 0;
-    if (!keys || keys.length === 0)
-        return 0;
-    const copy = _malloc(keys.length * 3 * 8);
-    keys.forEach((key, i) => {
-        HEAPF64[(copy >> 3) + 3 * i] = key.usage;
-        HEAPF64[(copy >> 3) + 3 * i + 1] = key.modifiers;
-        HEAPF64[(copy >> 3) + 3 * i + 2] = key.ns;
-    });
-    HEAP32[count >> 2] = keys.length;
-    return copy;
-});
-
-struct TypedKey {
-    int usage = 0;
-    int modifiers = 0;
-    pc::Nanoseconds time_ns = 0;
-};
-
 struct CanvasOptions {
     bool virtual_time = false;                   // the test mode: as fast as the host allows
     std::optional<pc::Nanoseconds> pause_at_ns;  // pause at this emulated moment, showing it
     pc::Nanoseconds start_at_ns = 0;             // --start-at: show and pace from here on
-    std::vector<TypedKey> typed_keys;
 };
 
 CanvasOptions page_options(const RunOptions& options)
 {
     CanvasOptions page;
     page.start_at_ns = options.window.start_at_ns;
-    int count = 0;
-    if (double* keys = js_page_typed_keys(&count)) {
-        for (int i = 0; i < count; ++i)
-            page.typed_keys.push_back({static_cast<int>(keys[3 * i]), static_cast<int>(keys[3 * i + 1]),
-                                       static_cast<pc::Nanoseconds>(keys[3 * i + 2])});
-        std::free(keys);
-    }
     page.virtual_time = js_page_virtual_time() != 0;
     if (char* text = js_page_pause_at()) {
         const std::string pause_at(text);
@@ -322,23 +291,6 @@ void tell_key_table()
 
 }  // namespace
 
-namespace {
-
-// The keystroke a key of an older link gives with its modifier bits (1 Shift, 2 Ctrl, 4 Alt, 8 Caps
-// Lock, 16 Num Lock), from the one key table; the machine types it with those modifiers.
-std::optional<pc::KeyStroke> key_of(int usage, int modifiers)
-{
-    const pc::KeyDefinition* key = pc::key_by_usage(usage);
-    if (key == nullptr)
-        return std::nullopt;
-    const auto flags = static_cast<std::uint8_t>(((modifiers & 1) ? pc::ShiftLeft : 0) | ((modifiers & 2) ? pc::ShiftCtrl : 0) |
-                                                 ((modifiers & 4) ? pc::ShiftAlt : 0) | ((modifiers & 8) ? pc::ShiftCapsLock : 0) |
-                                                 ((modifiers & 16) ? pc::ShiftNumLock : 0));
-    return pc::keystroke_for(*key, flags);
-}
-
-}  // namespace
-
 int run_canvas(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
     const CanvasOptions page = page_options(options);
@@ -354,10 +306,7 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     input = &page_input;
     tell_key_table();
     run.start(machine);
-    page_input.replay();
-    for (const TypedKey& typed : page.typed_keys)
-        if (const std::optional<pc::KeyStroke> key = key_of(typed.usage, typed.modifiers))
-            machine.schedule_key(typed.time_ns, *key);
+    schedule_page_replay(machine, page_input);
     if (page.start_at_ns > 0)
         machine.schedule(page.start_at_ns, [&front_end] { front_end.arrive(); });
     if (page.pause_at_ns)

@@ -1,8 +1,11 @@
 // Renders a program's run as a GIF in a worker of its own, so that the page goes on playing: the
 // program's GIF module (NAME_gif.js, the native build's GIF writer) runs headless on virtual time
-// with the page's options and --record, and the file comes back whole.
+// with the page's options and --record, the inputs typed on the page typed again at their moments
+// (the page's own list, read by the module as the page's module reads it for a seek), and the
+// file comes back whole. The page ends the worker to cancel it.
 //
-// In:  {name, args}  the module's name and its arguments (without --record)
+// In:  {name, args, typedKeys}  the module's name, its arguments (without --record), and the
+//                               page's list of what was typed
 // Out: {progress}    the share done, 0 to 100, as the recorder's progress bar draws it
 //      {gif}         the file's bytes, once the run has ended well
 //      {failed}      why there is no file
@@ -11,27 +14,28 @@
 const GifPath = '/recording.gif';
 let started = false;
 
-onmessage = ({data: {name, args}}) => {
+onmessage = ({data: {name, args, typedKeys}}) => {
   if (started)
     return;
   started = true;
-  const fail = (why) => postMessage({failed: String(why)});
+  const fail = (why) => postMessage({failed: why && why.message ? why.message : String(why)});
   try {
     importScripts(`${name}.js`);
   } catch (error) {
-    fail(`${name}.js could not be loaded (${error.message})`);
+    fail(`the program's GIF module ${name}.js could not be loaded (${error.message})`);
     return;
   }
   const messages = [];
   const module = {
     arguments: [...args, '--record', GifPath],
+    orbiloPage: {typedKeys},
     print: () => {},
     printErr: (line) => messages.push(line),
     instantiateWasm: (imports, receive) => {
       fetch(`${name}.wasm`)
         .then((response) => {
           if (!response.ok)
-            throw new Error(`${name}.wasm: the server said ${response.status}`);
+            throw new Error(`the program's GIF module ${name}.wasm could not be loaded (the server said ${response.status})`);
           return response.arrayBuffer();
         })
         .then((bytes) => WebAssembly.instantiate(bytes, imports))

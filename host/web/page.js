@@ -128,39 +128,58 @@ function offerFile(bytes, name) {
 }
 
 // The run so far as a GIF, rendered in the background by the program's GIF module: from the start
-// to the moment shown (the whole run once it has ended), with the page's options. Keys typed on
-// the page are not in it (the GIF module takes the machine's options alone).
-let gifUnderWay = false;
+// to the moment shown (the whole run once it has ended), with the page's options and what was
+// typed on the page at its moments, so it shows what the user watched. It can be cancelled.
+let gifUnderWay = null;   // {cancelled, render} while a GIF is made
 async function downloadGif() {
   if (!info || !info.gif || gifUnderWay || !baseArguments)
     return;
-  gifUnderWay = true;
+  const making = {cancelled: false, render: null};
+  gifUnderWay = making;
   const button = $('gif');
   const progress = $('gif-progress');
+  const cancelButton = $('gif-cancel');
   button.disabled = true;
   progress.value = 0;
   progress.hidden = false;
+  cancelButton.hidden = false;
   document.body.dataset.gifProgressShown = 'yes';
   const args = state === 'ended' || emulated <= 0 ? [...baseArguments] : [...baseArguments, '--to', `${emulated}s`];
+  const inputs = replayList();
   const shown = (share) => {
     progress.value = share;
     document.body.dataset.gifProgress = String(share);
     say(`GIF: ${share} %`);
   };
   document.body.dataset.gifArguments = JSON.stringify(args);
+  document.body.dataset.gifInputs = JSON.stringify(inputs);
+  document.body.dataset.gifOutcome = 'making';
   shown(0);
   try {
-    const {renderGif} = await import('./page_gif.js');
-    const bytes = await renderGif(program, args, shown);
-    offerFile(bytes, `${program}.gif`);
-    if (typed.length > 0 || input.length > 0)
-      say(`saved ${program}.gif (without the keys typed on the page)`);
+    const {renderGif, CancelledGif} = await import('./page_gif.js');
+    const render = renderGif(program, args, inputs, shown);
+    making.render = render;
+    if (making.cancelled)
+      render.cancel();
+    try {
+      offerFile(await render.done, `${program}.gif`);
+      document.body.dataset.gifOutcome = 'saved';
+    } catch (error) {
+      if (!(error instanceof CancelledGif))
+        throw error;
+      say('GIF cancelled');
+      document.body.dataset.gifOutcome = 'cancelled';
+    }
   } catch (error) {
     say(`GIF: ${error.message}`);
+    showMessage(`The GIF could not be made: ${error.message}. The program plays on; try again, or take a ` +
+                'screenshot.', false);
+    document.body.dataset.gifOutcome = 'failed';
   } finally {
-    gifUnderWay = false;
+    gifUnderWay = null;
     button.disabled = false;
     progress.hidden = true;
+    cancelButton.hidden = true;
   }
 }
 $('gif').hidden = !(info && info.gif);
@@ -197,7 +216,7 @@ function startRun(at, paused) {
   const args = at > 0 ? [...baseArguments, '--start-at', `${at}s`] : baseArguments;
   const run = runs + 1;
   const settings = {virtualTime: query.has('virtual'), pauseAt: firstRun ? query.get('pause-at') : null,
-                    typedKeys: typed, input: [...input].sort((a, b) => a.ns - b.ns), startPaused: paused,
+                    typedKeys: replayList(), startPaused: paused,
                     keyTable: (table) => keyboard.learn(table),
                     recorded: (event, coalesced) => runs === run && record(event, coalesced),
                     showSideView: (...view) => runs === run && player.module && sideView.show(player.module, ...view),
@@ -230,6 +249,12 @@ function postKey(code, down) {
   module._orbilo_page_key_event(usage, down ? 1 : 0);
 }
 const keyboard = new PcKeyboard(postKey);
+
+// What a replay puts in (page_replay.h): an older link's keystrokes and the page's input, in
+// time order.
+function replayList() {
+  return [...typed, ...input].sort((a, b) => a.ns - b.ns);
+}
 
 function record(event, coalesced) {
   if (coalesced && lastMouse && lastMouse.ns === event.ns) {
@@ -330,6 +355,13 @@ $('message').addEventListener('click', (event) => {
 });
 $('screenshot').addEventListener('click', actions.screenshot);
 $('gif').addEventListener('click', actions.gif);
+$('gif-cancel').addEventListener('click', () => {
+  if (!gifUnderWay)
+    return;
+  gifUnderWay.cancelled = true;
+  if (gifUnderWay.render)
+    gifUnderWay.render.cancel();
+});
 $('fullscreen').addEventListener('click', actions.fullscreen);
 $('copy-link').addEventListener('click', actions.copyLink);
 $('side').addEventListener('click', actions.sideView);

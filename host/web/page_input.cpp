@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
-
 #include "bios/bios_keys.h"
 
 namespace host {
@@ -18,27 +16,6 @@ EM_JS(void, js_recorded_key, (double ns, int usage, int down), {
 EM_JS(void, js_recorded_mouse, (double ns, int x, int y, int buttons, int coalesced), {
     if (Module.orbiloPage && Module.orbiloPage.recorded)
         Module.orbiloPage.recorded({ns: ns, x: x, y: y, buttons: buttons}, coalesced !== 0);
-});
-
-// The list the page kept, five numbers an event: 0 (a key), ns, usage, down (0 or 1), 0; or 1 (the
-// mouse), ns, x, y, buttons. A malloc'd array of doubles, or null when there are none.
-EM_JS(double*, js_page_input, (int* count), {
-    const events = Module.orbiloPage && Module.orbiloPage.input;
-    HEAP32[count >> 2] = 0;
-    if (!events || events.length === 0)
-        return 0;
-    const copy = _malloc(events.length * 5 * 8);
-    events.forEach((event, i) => {
-        const at = (copy >> 3) + 5 * i;
-        const key = event.usage !== undefined;
-        HEAPF64[at] = key ? 0 : 1;
-        HEAPF64[at + 1] = event.ns;
-        HEAPF64[at + 2] = key ? event.usage : event.x;
-        HEAPF64[at + 3] = key ? (event.down ? 1 : 0) : event.y;
-        HEAPF64[at + 4] = key ? 0 : event.buttons;
-    });
-    HEAP32[count >> 2] = events.length;
-    return copy;
 });
 
 constexpr pc::Nanoseconds EventStepNs = 1'000'000;
@@ -81,24 +58,6 @@ pc::Nanoseconds PageInput::mouse(const pc::MouseInput& input)
     schedule({.kind = Due::Kind::live_mouse, .time_ns = at, .live = live_mice_.size() - 1});
     js_recorded_mouse(static_cast<double>(at), input.x, input.y, input.buttons, 0);
     return at;
-}
-
-void PageInput::replay()
-{
-    int count = 0;
-    double* events = js_page_input(&count);
-    if (events == nullptr)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const double* event = events + 5 * i;
-        const auto at = static_cast<pc::Nanoseconds>(event[1]);
-        if (event[0] == 0)
-            enter_key(at, static_cast<int>(event[2]), event[3] != 0);
-        else
-            enter_mouse(at, {static_cast<int>(event[2]), static_cast<int>(event[3]),
-                             static_cast<std::uint8_t>(static_cast<int>(event[4]) & 7)});
-    }
-    std::free(events);
 }
 
 void PageInput::enter_key(pc::Nanoseconds time_ns, int usage, bool down)

@@ -33,11 +33,7 @@ public:
     pc::Nanoseconds key_event(int usage, bool down);
     pc::Nanoseconds mouse(const pc::MouseInput& input);
 
-    // What the page kept from the runs before this one (Module.orbiloPage.input), each event at
-    // its moment.
-    void replay();
-
-    // The same call for live and replayed events.
+    // The same call for live and replayed events (page_replay.h reads the page's list).
     void enter_key(pc::Nanoseconds time_ns, int usage, bool down);
     void enter_mouse(pc::Nanoseconds time_ns, const pc::MouseInput& input);
 

@@ -2,14 +2,16 @@
 # site (index.html and the page's scripts) that lists them all.
 #
 #   orbilo_add_web_program(NAME SOURCES file... LIBRARIES lib... [TITLE text] [LENGTH seconds]
-#                          [KEYS code...] [GIF] [EXCLUDE_FROM_ALL])
+#                          [KEYS code...] [EXCLUDE_FROM_ALL])
 #   orbilo_add_web_site(TARGET DIR PROGRAMS name... [EXCLUDE_FROM_ALL])
 #
 # NAME.js and NAME.wasm go into the site; TITLE names the program on the page, LENGTH (the
 # emulated seconds of its natural run, where it has one) gives the time line its span, KEYS (the
 # browser's key codes, as KeyY or F1) are the keys it reads beyond the usual ones, which a touch
-# screen shows beside Esc, Enter, Space and the arrows; GIF: the site has its GIF module
-# (NAME_gif.js), which the page's GIF button runs in a worker (gif_worker.js). The site
+# screen shows beside Esc, Enter, Space and the arrows. Where the web build has giflib's sources,
+# each program also gets its GIF module (NAME_gif.js and NAME_gif.wasm: the same program with
+# the native build's GIF writer and no canvas), which the page's GIF button runs in a worker
+# (gif_worker.js) and fetches only then. The site
 # (built by TARGET) gets the page's files, page_programs.js (its programs, the first played by
 # default), and a gzip and a brotli copy of each file (web_compress.js), which static hosts and
 # the local server hand to browsers that take them.
@@ -19,7 +21,7 @@ set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js 
     page_sound.js page_side.js page_gif.js gif_worker.js)
 
 function(orbilo_add_web_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL;GIF" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")
+  cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")
   if(NOT web_SOURCES)
     message(FATAL_ERROR "orbilo_add_web_program(${name}): no SOURCES")
   endif()
@@ -32,6 +34,13 @@ function(orbilo_add_web_program name)
   target_link_options(web_${name} PRIVATE ${web_link_options})
   set_target_properties(web_${name} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js"
                         LINK_DEPENDS ${orbilo_web_dir}/module_helpers.js)
+  if(orbilo_web_gif)
+    add_executable(web_${name}_gif ${exclude} ${web_SOURCES} $<TARGET_OBJECTS:orbilo_web_gif_video>)
+    target_link_libraries(web_${name}_gif PRIVATE ${web_LIBRARIES} orbilo_host_web orbilo_giflib_web)
+    target_link_options(web_${name}_gif PRIVATE ${web_gif_link_options})
+    set_target_properties(web_${name}_gif PROPERTIES OUTPUT_NAME ${name}_gif SUFFIX ".js"
+                          LINK_DEPENDS ${orbilo_web_dir}/module_helpers.js)
+  endif()
   if(NOT web_TITLE)
     set(web_TITLE ${name})
   endif()
@@ -44,7 +53,7 @@ function(orbilo_add_web_program name)
     set(keys "'${keys}'")
     string(APPEND entry ", keys: [${keys}]")
   endif()
-  if(web_GIF)
+  if(orbilo_web_gif)
     string(APPEND entry ", gif: true")
   endif()
   string(APPEND entry "}")
@@ -67,8 +76,14 @@ export const Programs = [
   ${list},
 ];
 ")
+  set(modules)
   foreach(name ${names})
     set_target_properties(web_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+    list(APPEND modules ${name})
+    if(TARGET web_${name}_gif)
+      set_target_properties(web_${name}_gif PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+      list(APPEND modules ${name}_gif)
+    endif()
   endforeach()
   set(copied)
   foreach(file ${orbilo_web_page_files})
@@ -90,7 +105,7 @@ export const Programs = [
                        DEPENDS ${file} ${orbilo_web_dir}/web_compress.js)
     list(APPEND compressed ${file}.gz ${file}.br)
   endforeach()
-  foreach(name ${names})
+  foreach(name ${modules})
     set(module ${dir}/${name}.js ${dir}/${name}.wasm)
     add_custom_command(OUTPUT ${dir}/${name}.js.gz ${dir}/${name}.js.br ${dir}/${name}.wasm.gz ${dir}/${name}.wasm.br
                        COMMAND ${compress} ${module} DEPENDS web_${name} ${orbilo_web_dir}/web_compress.js)

@@ -34,9 +34,17 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
 join() { local IFS=';'; echo "$*"; }
+# giflib's C sources give the page its GIF button (the program's GIF module); without them the
+# page has none.
+giflib=()
+if "$root/scripts/giflib_source.sh" "$root/build-web/giflib-source"; then
+  giflib=(-DORBILO_GIFLIB_SOURCE="$root/build-web/giflib-source/giflib")
+else
+  echo "web_site: without giflib's sources the page has no GIF button" >&2
+fi
 cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DORBILO_WEB_PROGRAM="$name" -DORBILO_WEB_PROGRAM_SOURCES="$(join "${sources[@]}")" \
   -DORBILO_WEB_PROGRAM_LIBRARIES="$(join "${libraries[@]}")" -DORBILO_WEB_PROGRAM_TITLE="$title" \
-  -DORBILO_WEB_PROGRAM_KEYS="$(join "${keys[@]}")" -DORBILO_WEB_PROGRAM_SITE="$out" >/dev/null
+  -DORBILO_WEB_PROGRAM_KEYS="$(join "${keys[@]}")" -DORBILO_WEB_PROGRAM_SITE="$out" "${giflib[@]}" >/dev/null
 cmake --build "$root/build-web" --target web_site -j "$(nproc)"
 echo "web_site: built $out/ ($name)"

@@ -7,7 +7,8 @@
 //   - ESC, typed on the page, ends the demo: the closing lines show, and the canvas is the native
 //     build's final text screen;
 //   - the GIF button renders the run so far in the background with its progress shown, and offers
-//     the native build's --record GIF of that stretch, byte for byte;
+//     the native build's --record GIF of that stretch, byte for byte; with a key typed on the page
+//     the GIF is the native --keys run's; a GIF can be cancelled, and one that fails says so;
 //   - ?program= plays an example;
 //   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
 //     on the time line the same, and keys typed on the page are typed again by a seek;
@@ -21,9 +22,11 @@
 //
 //   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR SCRATCH_DIR [TITLE=PROGRAM_SITE_DIR]...
 //
-// TITLE=PROGRAM_SITE_DIR: a site of one ported program (host/web/web_site.sh, orbilo-cc --web),
-// which must play on its own page under that title, and end on ESC; input:keys=DIR and
-// input:mouse=DIR are the corpus's key_echo and mouse_draw, for the keys and the mouse on the page.
+// TITLE=PROGRAM_SITE_DIR[=NATIVE_PROGRAM]: a site of one ported program (host/web/web_site.sh,
+// orbilo-cc --web), which must play on its own page under that title, and end on ESC; with the
+// program's native build, its page's GIF of that run is the native --keys run's GIF.
+// input:keys=DIR and input:mouse=DIR are the corpus's key_echo and mouse_draw, for the keys and
+// the mouse on the page.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -224,6 +227,8 @@ async function main() {
           text.includes('Extra Greetings to the people who made the HSC songs!!!'),
           'ESC ends the demo with its two closing lines');
     await sameAsPng(page, ended, 'after ESC');
+    await gifOfWhatWasWatched(page, orbilo, 'orbilo');
+    await gifCancelledAndFailed(page);
 
     await page.goto(`${root}?program=sprites_layers&virtual&pause-at=2s`);
     await page.waitForSelector('body[data-state="paused"]', {timeout: Bound});
@@ -237,13 +242,13 @@ async function main() {
     await badLinks(page, root);
     await phone(browser, root);
     for (const programSite of programSites) {
-      const [name, dir] = [programSite.slice(0, programSite.indexOf('=')), programSite.slice(programSite.indexOf('=') + 1)];
+      const [name, dir, nativeProgram] = programSite.split('=');
       if (name === 'input:keys')
         await keysOnThePage(browser, dir);
       else if (name === 'input:mouse')
         await mouseInReplays(browser, dir);
       else
-        await programOnItsPage(browser, dir, name);
+        await programOnItsPage(browser, dir, name, nativeProgram);
     }
 
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
@@ -318,6 +323,62 @@ async function gifDownload(page, orbilo) {
   execFileSync(orbilo, [...JSON.parse(args), '--record', nativeGif], {stdio: 'ignore'});
   check(fs.readFileSync(file).equals(fs.readFileSync(nativeGif)),
         `the page's GIF (${JSON.parse(args).join(' ')}) is the native --record GIF, byte for byte`);
+}
+
+// The page's list of what was put in as the native options: keys down and up (usage, down) as
+// --typed-keys, whole keystrokes of an older link (usage, modifiers) as --keys, at their emulated
+// ns. The tests type Escape alone.
+function nativeInputs(inputs) {
+  const events = inputs.filter((input) => 'down' in input)
+    .map((input) => `${input.down ? '+' : '-'}${input.usage.toString(16).padStart(2, '0')}@` +
+                   `${Math.floor(input.ns / 1e9)}.${String(input.ns % 1e9).padStart(9, '0')}s`);
+  const keys = inputs.filter((input) => !('down' in input)).map((input) => {
+    if (input.usage !== 41 || input.modifiers)
+      throw new Error(`the test knows no native name for the page's key ${JSON.stringify(input)}`);
+    return `esc@${input.ns / 1e9}s`;
+  });
+  return [...(events.length ? ['--typed-keys', events.join(',')] : []), ...(keys.length ? ['--keys', keys.join(',')] : [])];
+}
+
+// After a key typed on the page has ended the run, the GIF shows that run: the native --record
+// GIF of the same options with the key scripted at the moment it went in, byte for byte.
+async function gifOfWhatWasWatched(page, program, name) {
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: Bound}), page.click('#gif')]);
+  const file = path.join(scratch, `typed-${name}.gif`);
+  await download.saveAs(file);
+  const {args, inputs} = await page.evaluate(() => ({args: JSON.parse(document.body.dataset.gifArguments),
+                                                     inputs: JSON.parse(document.body.dataset.gifInputs)}));
+  check(inputs.length > 0, `${name}: the GIF is given the keys typed on the page (${JSON.stringify(inputs)})`);
+  const keys = nativeInputs(inputs);
+  const nativeGif = path.join(scratch, `typed-${name}-native.gif`);
+  execFileSync(program, [...args, ...keys, '--record', nativeGif], {stdio: 'ignore'});
+  check(download.suggestedFilename() === `${name}.gif` && fs.readFileSync(file).equals(fs.readFileSync(nativeGif)),
+        `${name}: the GIF of the run with a key typed on the page is the native ${keys.join(' ')} GIF, byte for byte`);
+}
+
+// A GIF under way stops on Cancel, offering nothing; a GIF whose module cannot be fetched says so
+// in the page's message, and the page plays on.
+async function gifCancelledAndFailed(page) {
+  let downloads = 0;
+  const count = () => { downloads += 1; };
+  page.on('download', count);
+  await page.click('#gif');
+  await page.click('#gif-cancel');
+  await page.waitForSelector('body[data-gif-outcome="cancelled"]', {timeout: Bound});
+  const cancelled = await page.evaluate(() => ({button: document.getElementById('gif').disabled,
+                                                cancel: document.getElementById('gif-cancel').hidden,
+                                                status: document.getElementById('status').textContent}));
+  check(!cancelled.button && cancelled.cancel && cancelled.status === 'GIF cancelled' && downloads === 0,
+        `a GIF under way is cancelled, with nothing offered (${JSON.stringify(cancelled)})`);
+  await page.context().route('**/*_gif.wasm', (route) => route.fulfill({status: 404, body: 'gone'}));
+  await page.click('#gif');
+  await page.waitForSelector('body[data-gif-outcome="failed"]', {timeout: Bound});
+  const message = await page.evaluate(() => document.getElementById('message').hidden ? '' :
+                                              document.getElementById('message-text').textContent);
+  check(/^The GIF could not be made: the program.s GIF module .*404/.test(message) && downloads === 0,
+        `a GIF that cannot be made says why (${message})`);
+  await page.context().unroute('**/*_gif.wasm');
+  page.off('download', count);
 }
 
 const stateIs = (state) => `body[data-state="${state}"]`;
@@ -514,8 +575,12 @@ async function mouseInReplays(browser, site) {
     await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
     const box = await page.locator('#screen').boundingBox();
     const to = (x, y) => [box.x + box.width * x / 320, box.y + box.height * y / 200];
-    await page.mouse.move(...to(90, 10));  // the colour strip: pick red
+    await page.mouse.move(...to(90, 10));  // the colour strip: pick red (held as a hand holds a click)
     await page.mouse.down();
+    for (let tenth = 0; tenth < 2; tenth++) {  // emulated time passes: the program's polls see the button
+      const shown = await page.textContent('#clock');
+      await page.waitForFunction((shown) => document.getElementById('clock').textContent !== shown, shown, {timeout: Bound});
+    }
     await page.mouse.up();
     await page.mouse.move(...to(40, 60));
     await page.mouse.down();
@@ -616,7 +681,7 @@ async function phone(browser, root) {
   }
 }
 
-async function programOnItsPage(browser, programSite, name) {
+async function programOnItsPage(browser, programSite, name, nativeProgram) {
   const server = await serve(programSite);
   try {
     const page = await browser.newPage();
@@ -629,6 +694,8 @@ async function programOnItsPage(browser, programSite, name) {
     await page.click('#pause');
     await page.waitForSelector(stateIs('ended'), {timeout: Bound});
     check(true, `${name}'s page has the same controls: ESC on its keyboard ends it`);
+    if (nativeProgram)
+      await gifOfWhatWasWatched(page, nativeProgram, name.toLowerCase());
     await page.close();
   } finally {
     server.close();

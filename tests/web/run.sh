@@ -32,7 +32,7 @@ site=build-web/site
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
   budget_kb=716
-  [[ $name == orbilo_gif ]] && budget_kb=760
+  [[ $name == *_gif ]] && budget_kb=760
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
   [[ $size -lt $((budget_kb * 1024)) ]]
   result $? "$name: module and script take $size bytes, over $budget_kb KB"
@@ -52,7 +52,7 @@ result $? "the GIF module under Node does not write the native build's GIF"
 programs=()
 host/web/web_site.sh fire "$scratch/fire-site" examples/fire.cpp --title Fire >"$scratch/fire-site.log" 2>&1
 result $? "a ported program's site does not build: $(tail -5 "$scratch/fire-site.log")"
-programs+=("Fire=$scratch/fire-site")
+programs+=("Fire=$scratch/fire-site=$native/fire")
 if [[ -x $native/tools/orbilo-cc/orbilo-cc ]]; then
   "$native/tools/orbilo-cc/orbilo-cc" --web tests/corpus/plasma.c -o "$scratch/plasma-site" >"$scratch/plasma-site.log" 2>&1
   result $? "orbilo-cc --web does not build plasma.c: $(tail -5 "$scratch/plasma-site.log")"
@@ -63,7 +63,7 @@ if [[ -x $native/tools/orbilo-cc/orbilo-cc ]]; then
     node host/web/run_node.js "$scratch/tune-site/tune.js" --audio-hashes "$scratch/tune-web.txt" >/dev/null &&
     cmp -s "$scratch/tune-native.txt" "$scratch/tune-web.txt"
   result $? "the tune's sound under Node is not the native build's: $(tail -5 "$scratch/tune-site.log")"
-  programs+=("plasma=$scratch/plasma-site")
+  programs+=("plasma=$scratch/plasma-site=$native/tests/corpus/corpus_plasma")
   # Programs that read the keys and the mouse, for the page's input and its replays.
   for input in keys=key_echo mouse=mouse_draw; do
     "$native/tools/orbilo-cc/orbilo-cc" --web "tests/corpus/${input#*=}.c" -o "$scratch/${input#*=}-site" \
