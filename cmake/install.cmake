@@ -12,7 +12,7 @@ set(orbilo_public_headers
   gfx/include/orbilo/libs.h
   platform/seam/orbilo/dos.h platform/seam/orbilo/dos_rand.h platform/seam/orbilo/far_ptr.h
   platform/seam/orbilo/memory_bus.h platform/seam/orbilo/needs_cxx20.h platform/seam/orbilo/pc_services.h
-  platform/seam/orbilo/regs.h platform/seam/orbilo/dos_c.h
+  platform/seam/orbilo/regs.h platform/seam/orbilo/dos_c.h platform/seam/orbilo/dos_arithmetic.h
   host/include/orbilo/pc_run.h)
 
 foreach(target orbilo_platform orbilo_host_base orbilo_host orbilo_gfx)

@@ -19,7 +19,7 @@ for f in bin/orbilo include/orbilo/libs.h include/orbilo/pc_run.h share/man/man6
 done
 headers=$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')
 expected="./orbilo/compat/bios.h ./orbilo/compat/conio.h ./orbilo/compat/dos.h ./orbilo/compat/mem.h ./orbilo/compat/ms_ports.h \
-./orbilo/compat/stdlib.h ./orbilo/compat/string.h ./orbilo/compat/time.h ./orbilo/dos.h ./orbilo/dos_c.h ./orbilo/dos_rand.h \
+./orbilo/compat/stdlib.h ./orbilo/compat/string.h ./orbilo/compat/time.h ./orbilo/dos.h ./orbilo/dos_arithmetic.h ./orbilo/dos_c.h ./orbilo/dos_rand.h \
 ./orbilo/far_ptr.h ./orbilo/libs.h ./orbilo/memory_bus.h ./orbilo/needs_cxx20.h ./orbilo/pc_run.h ./orbilo/pc_services.h \
 ./orbilo/regs.h "
 [[ $headers == "$expected" ]] || fail "installed headers: $headers; expected only the public ones: $expected"

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -246,6 +248,9 @@ public:
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
         TraverseDecl(context_.getTranslationUnitDecl());
+        // (respelled is set on the second reading: it is not split again.)
+        if (result_.respelled.empty() && respell_shared_far())
+            return;
         check_kept_uses();
         plan_implicit_ints();
         plan_preprocessor();
@@ -253,6 +258,102 @@ public:
         if (!result_.errors.empty())
             return;
         write();
+    }
+
+    // `char far *a, *b;`: the DOS compilers bound far to its own declarator, so b is near; the
+    // parser's reading puts it in the specifiers, for both. Such a line is written as one
+    // declaration a declarator, far where it was written (`char far *a; char *b;`), and the
+    // source parsed again, so that every use of b is a near pointer's. Gives whether it did.
+    bool respell_shared_far()
+    {
+        std::vector<Edit> splits;
+        for (const auto& [begin, group] : declaration_groups_) {
+            if (group.size() < 2 || llvm::isa<clang::ParmVarDecl>(group.front()) || for_inits_.count(begin))
+                continue;
+            bool in_file = true;
+            for (const clang::NamedDecl* decl : group)
+                in_file = in_file && decl->getLocation().isFileID() && decl->getBeginLoc().isFileID() &&
+                          decl->getEndLoc().isFileID();
+            if (!in_file)
+                continue;
+            Edit whole;
+            if (!span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
+                continue;
+            // The specifiers: up to the first declarator's first `*`, `(` or name.
+            const unsigned name = sources_.getFileOffset(sources_.getSpellingLoc(group.front()->getLocation()));
+            std::vector<std::pair<unsigned, unsigned>> far_words_here;
+            unsigned declarator = whole.end;
+            bool defines_type = false;
+            int depth = 0;
+            for_each_token(whole.begin, whole.end, [&](const clang::Token& token, unsigned at) {
+                if (token.is(clang::tok::l_brace))
+                    ++depth, defines_type = true;
+                else if (token.is(clang::tok::r_brace))
+                    --depth;
+                else if (depth == 0 && (token.isOneOf(clang::tok::star, clang::tok::l_paren) || at == name)) {
+                    declarator = at;
+                    return false;
+                } else if (depth == 0 && token.is(clang::tok::raw_identifier) && far_words.count(token.getRawIdentifier().str()))
+                    far_words_here.emplace_back(at, token.getLength());
+                return true;
+            });
+            if (far_words_here.empty())
+                continue;
+            if (defines_type) {
+                error(group.front()->getLocation(), "far in the specifiers of a declaration of several declarators that "
+                                                    "also defines its type (define the type first)");
+                continue;
+            }
+            // The declarators, between the commas outside brackets.
+            std::vector<unsigned> commas;
+            depth = 0;
+            for_each_token(declarator, whole.end, [&](const clang::Token& token, unsigned at) {
+                if (token.isOneOf(clang::tok::l_paren, clang::tok::l_square, clang::tok::l_brace))
+                    ++depth;
+                else if (token.isOneOf(clang::tok::r_paren, clang::tok::r_square, clang::tok::r_brace))
+                    --depth;
+                else if (depth == 0 && token.is(clang::tok::comma))
+                    commas.push_back(at);
+                return true;
+            });
+            if (commas.size() + 1 != group.size())
+                continue;
+            const std::string specifiers = text_.substr(whole.begin, declarator - whole.begin).str();
+            std::string near_specifiers = specifiers;
+            for (const auto& [at, length] : far_words_here)
+                near_specifiers.replace(at - whole.begin, length, std::string(length, ' '));
+            std::string text = specifiers;
+            unsigned from = declarator;
+            for (std::size_t i = 0; i <= commas.size(); ++i) {
+                const unsigned to = i < commas.size() ? commas[i] : whole.end;
+                text += (i == 0 ? "" : "; " + near_specifiers) + text_.substr(from, to - from).str();
+                from = to + 1;
+            }
+            splits.push_back({whole.begin, whole.end, text});
+        }
+        if (splits.empty() || !result_.errors.empty())
+            return false;
+        std::string respelled = text_.str();
+        std::sort(splits.begin(), splits.end(), [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
+        for (const Edit& split : splits)
+            respelled.replace(split.begin, split.end - split.begin, split.text);
+        result_.respelled = respelled;
+        return true;
+    }
+
+    // Calls visit(token, offset) for each raw token of the main file in [begin, end), until it
+    // returns false.
+    template <typename Visit>
+    void for_each_token(unsigned begin, unsigned end, Visit visit)
+    {
+        const SourceLocation start = sources_.getLocForStartOfFile(main_);
+        clang::Lexer lexer(start, context_.getLangOpts(), text_.begin(), text_.begin() + begin, text_.end());
+        clang::Token token;
+        while (!lexer.LexFromRawLexer(token) || token.isNot(clang::tok::eof)) {
+            const unsigned at = sources_.getFileOffset(token.getLocation());
+            if (at >= end || token.is(clang::tok::eof) || !visit(token, at))
+                return;
+        }
     }
 
     // Declarations of the library (the parser's DOS headers) are reached as dos_library's.
@@ -444,6 +545,8 @@ public:
             }
         for (unsigned i = 0; i < call->getNumArgs(); ++i) {
             const clang::Expr* argument = call->getArg(i);
+            if (callee != nullptr && from_library(callee))
+                library_arguments_.insert(argument);
             if (i < proto->getNumParams()) {
                 // The library's far parameters take the program's own data as it is: the C++
                 // library has their near forms. FP_SEG and FP_OFF give its address, which
@@ -531,6 +634,14 @@ public:
         case clang::CK_NoOp: {
             // void * and void far * convert to any object pointer in C, not in C++.
             const clang::QualType from = source->getType();
+            // A far address in a near pointer (`char far *a, *b; b = farmalloc(n);`) would lose its
+            // segment, as the DOS compiler's conversion did. The library's own calls have far forms.
+            if (from->isPointerType() && to->isPointerType() && pointer_kind(from) != PointerKind::near &&
+                pointer_kind(to) == PointerKind::near && !to->isFunctionPointerType() && !library_arguments_.count(cast) &&
+                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+                error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
+                break;
+            }
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
                 !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
                 wrap(source, "(" + spell(to, "").text + ")(", ")");
@@ -624,14 +735,49 @@ public:
 
     bool VisitUnaryOperator(clang::UnaryOperator* operation)
     {
-        if ((operation->getOpcode() == clang::UO_Minus || operation->getOpcode() == clang::UO_Not) &&
-            sixteen_bits(operation->getType(), context_) && !operation->getSubExpr()->isIntegerConstantExpr(context_))
-            wrap_sixteen(operation, operation->getType());
+        if (operation->getOpcode() == clang::UO_Minus || operation->getOpcode() == clang::UO_Not) {
+            if (in_definition(operation->getOperatorLoc())) {
+                macro_operation(operation, operation->getOpcode() == clang::UO_Minus ? "negate" : "complement",
+                                nullptr, operation->getSubExpr());
+                return true;
+            }
+            if (sixteen_bits(operation->getType(), context_) && !operation->getSubExpr()->isIntegerConstantExpr(context_))
+                wrap_sixteen(operation, operation->getType());
+        }
         return true;
+    }
+
+    // The dos_op function of a binary operator met in a macro's definition.
+    static const char* macro_function(clang::BinaryOperatorKind kind)
+    {
+        switch (kind) {
+        case clang::BO_Add: return "add";
+        case clang::BO_Sub: return "sub";
+        case clang::BO_Mul: return "mul";
+        case clang::BO_Div: return "div";
+        case clang::BO_Rem: return "rem";
+        case clang::BO_Shl: return "shl";
+        case clang::BO_Shr: return "shr";
+        case clang::BO_And: return "bit_and";
+        case clang::BO_Or: return "bit_or";
+        case clang::BO_Xor: return "bit_xor";
+        case clang::BO_LT: return "less";
+        case clang::BO_GT: return "greater";
+        case clang::BO_LE: return "less_equal";
+        case clang::BO_GE: return "greater_equal";
+        case clang::BO_EQ: return "equal";
+        case clang::BO_NE: return "not_equal";
+        default: return nullptr;
+        }
     }
 
     bool VisitBinaryOperator(clang::BinaryOperator* operation)
     {
+        if (const char* function = macro_function(operation->getOpcode());
+            function != nullptr && in_definition(operation->getOperatorLoc())) {
+            macro_operation(operation, function, operation->getLHS(), operation->getRHS());
+            return true;
+        }
         switch (operation->getOpcode()) {
         case clang::BO_Add:
         case clang::BO_Sub:
@@ -643,8 +789,15 @@ public:
         case clang::BO_And:
         case clang::BO_Or:
         case clang::BO_Xor:
-            if (sixteen_bits(operation->getType(), context_) && !operation->getType()->isPointerType())
+            if (sixteen_bits(operation->getType(), context_) && !operation->getType()->isPointerType()) {
+                if (straddles_definition(operation)) {
+                    error(operation->getOperatorLoc(), "arithmetic made of a macro's argument and of its definition "
+                                                       "cannot be taken to 16 bits (put the macro's parameters in "
+                                                       "parentheses)");
+                    break;
+                }
                 wrap_sixteen(operation, operation->getType());
+            }
             break;
         default:
             break;
@@ -694,6 +847,10 @@ public:
     }
     bool VisitForStmt(clang::ForStmt* loop)
     {
+        if (const auto* init = llvm::dyn_cast_or_null<clang::DeclStmt>(loop->getInit()))
+            for (const clang::Decl* decl : init->decls())
+                if (decl->getBeginLoc().isFileID())
+                    for_inits_.insert(begin_offset(decl));
         if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
             return true;
         count_rounds(loop->getCond(), loop->getBody());
@@ -1260,6 +1417,130 @@ private:
         return true;
     }
 
+    // ---- arithmetic in the program's macros
+
+    // Whether a location is spelled inside a #define of the main file (the operator of a macro's
+    // own arithmetic), and that definition's extent.
+    bool in_definition(SourceLocation at) const
+    {
+        if (!at.isMacroID())
+            return false;
+        const SourceLocation spelling = sources_.getSpellingLoc(at);
+        return sources_.getFileID(spelling) == main_ && in_define(sources_.getFileOffset(spelling));
+    }
+    std::pair<unsigned, unsigned> definition_range(unsigned offset) const
+    {
+        unsigned begin = offset;
+        while (begin > 0 && !(text_[begin - 1] == '\n' && (begin < 2 || text_[begin - 2] != '\\')))
+            --begin;
+        unsigned end = offset;
+        while (end < text_.size() && !(text_[end] == '\n' && (end == 0 || text_[end - 1] != '\\')))
+            ++end;
+        return {begin, end};
+    }
+
+    // An operation written in a macro's argument whose operand ends in the definition: `e / 2`
+    // of `#define HALF(e) e / 2` used as HALF(a + b).
+    bool straddles_definition(const clang::BinaryOperator* operation) const
+    {
+        const SourceLocation op = operation->getOperatorLoc();
+        if (!op.isMacroID() || sources_.getFileID(sources_.getSpellingLoc(op)) != main_)
+            return false;
+        const clang::CharSourceRange chars = clang::Lexer::makeFileCharRange(
+            clang::CharSourceRange::getTokenRange(operation->getSourceRange()), sources_, context_.getLangOpts());
+        if (chars.isValid())
+            return false;
+        for (const SourceLocation end : {operation->getBeginLoc(), operation->getEndLoc()}) {
+            const SourceLocation spelling = sources_.getSpellingLoc(end);
+            if (sources_.getFileID(spelling) == main_ && in_define(sources_.getFileOffset(spelling)))
+                return true;
+        }
+        return false;
+    }
+
+    // Where, in the definition [begin, end), the text of a location met in the macro's expansion
+    // is: through the arguments' expansions to the parameter's name, and through the macros the
+    // definition uses to their names there.
+    std::optional<unsigned> offset_in_definition(SourceLocation at, std::pair<unsigned, unsigned> definition, bool end)
+    {
+        for (int depth = 0; depth < 32 && at.isValid(); ++depth) {
+            const SourceLocation spelling = sources_.getSpellingLoc(at);
+            if (sources_.getFileID(spelling) == main_) {
+                const unsigned offset = sources_.getFileOffset(spelling);
+                if (offset >= definition.first && offset < definition.second) {
+                    if (!end)
+                        return offset;
+                    return offset + clang::Lexer::MeasureTokenLength(spelling, sources_, context_.getLangOpts());
+                }
+            }
+            if (!at.isMacroID())
+                return std::nullopt;
+            const clang::CharSourceRange range = sources_.getImmediateExpansionRange(at);
+            at = end ? range.getEnd() : range.getBegin();
+        }
+        return std::nullopt;
+    }
+
+    // An operator of a macro's definition: `a * b` becomes dos_library::dos_op::mul(a, b), which
+    // computes with the DOS types of the operands of each use. A literal among the operands takes
+    // its DOS type by a cast (the host's int is 32 bits).
+    void macro_operation(const clang::Expr* operation, const char* function, const clang::Expr* left,
+                         const clang::Expr* right)
+    {
+        const SourceLocation op_spelling =
+            sources_.getSpellingLoc(left != nullptr ? llvm::cast<clang::BinaryOperator>(operation)->getOperatorLoc()
+                                                    : llvm::cast<clang::UnaryOperator>(operation)->getOperatorLoc());
+        const unsigned op_offset = sources_.getFileOffset(op_spelling);
+        const auto definition = definition_range(op_offset);
+        const clang::Expr* first = left != nullptr ? left : right;
+        const std::optional<unsigned> begin = left != nullptr ? offset_in_definition(first->getBeginLoc(), definition, false)
+                                                              : std::optional<unsigned>(op_offset);
+        const std::optional<unsigned> end = offset_in_definition(right->getEndLoc(), definition, true);
+        if (!begin || !end || *begin > op_offset || *end <= op_offset) {
+            error(operation->getBeginLoc(), "arithmetic of a macro whose operands the translation cannot place in its "
+                                            "definition (put the macro's parameters in parentheses)");
+            return;
+        }
+        const std::string opening = std::string("dos_library::dos_op::") + function + "(";
+        if (!macro_edits_.insert({*begin, *end, opening}).second)
+            return;  // met at an earlier use of the macro
+        const unsigned op_length = clang::Lexer::MeasureTokenLength(op_spelling, sources_, context_.getLangOpts());
+        if (left != nullptr) {
+            expression_edits_.push_back({*begin, *begin, opening, *end, ")"});
+            token_edits_.push_back({op_offset, op_offset + op_length, ","});
+        } else {
+            token_edits_.push_back({op_offset, op_offset + op_length, opening});
+        }
+        closing_edits_.push_back({*end, *end, ")", *begin, opening});
+        for (const clang::Expr* operand : {left, right})
+            if (operand != nullptr)
+                literal_type(operand);
+    }
+
+    void literal_type(const clang::Expr* operand)
+    {
+        const clang::Expr* bare = operand->IgnoreParenImpCasts();
+        if (!sixteen_bits(bare->getType(), context_))
+            return;
+        const auto* literal = llvm::dyn_cast<clang::IntegerLiteral>(bare);
+        if (literal == nullptr) {
+            // A constant of the use's own (`INSIDE(-1)`): its host type would be the host's int.
+            const clang::CharSourceRange chars = clang::Lexer::makeFileCharRange(
+                clang::CharSourceRange::getTokenRange(bare->getSourceRange()), sources_, context_.getLangOpts());
+            if (chars.isValid() && sources_.getFileID(chars.getBegin()) == main_ && bare->isIntegerConstantExpr(context_) &&
+                !llvm::isa<clang::CharacterLiteral>(bare) && !bare->getType()->isEnumeralType())
+                wrap(bare, bare->getType()->isUnsignedIntegerType() ? "(uint16_t)(" : "(int16_t)(", ")");
+            return;
+        }
+        const SourceLocation at = sources_.getSpellingLoc(literal->getLocation());
+        if (sources_.getFileID(at) != main_)
+            return;
+        const unsigned offset = sources_.getFileOffset(at);
+        const std::string cast = literal->getType()->isUnsignedIntegerType() ? "(uint16_t)" : "(int16_t)";
+        if (macro_edits_.insert({offset, offset, cast}).second)
+            token_edits_.push_back({offset, offset, cast});
+    }
+
     // ---- near objects made far
 
     void check_near_to_far(const clang::Expr* source, clang::QualType to)
@@ -1592,6 +1873,9 @@ private:
     std::set<unsigned> tagged_words_;
     std::vector<unsigned> far_tokens_;
     std::set<const clang::FunctionDecl*> declared_;
+    std::set<std::tuple<unsigned, unsigned, std::string>> macro_edits_;
+    std::set<unsigned> for_inits_;
+    std::set<const clang::Expr*> library_arguments_;
     std::set<const clang::VarDecl*> kept_;
     std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
@@ -1715,11 +1999,22 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
     for (const std::string& define : options.defines)
         args.push_back("-D" + define);
 
-    CollectDiagnostics diagnostics;
-    const bool parsed = clang::tooling::runToolOnCodeWithArgs(
-        std::make_unique<TranslateAction>(diagnostics, result, options.parse_headers), code.str(), args, path,
+    auto diagnostics = std::make_unique<CollectDiagnostics>();
+    bool parsed = clang::tooling::runToolOnCodeWithArgs(
+        std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers), code.str(), args, path,
         "orbilo-cc");
-    for (const std::string& message : diagnostics.errors)
+    if (parsed && !result.respelled.empty() && result.errors.empty() && diagnostics->errors.empty()) {
+        // Declarations that shared a far were spelled one a declarator: the source read again.
+        const std::string respelled = std::move(result.respelled);
+        result = Translation{};
+        result.respelled = respelled;
+        diagnostics = std::make_unique<CollectDiagnostics>();
+        parsed = clang::tooling::runToolOnCodeWithArgs(
+            std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers), respelled, args, path,
+            "orbilo-cc");
+    }
+    result.respelled.clear();
+    for (const std::string& message : diagnostics->errors)
         result.errors.push_back(message);
     if (!parsed && result.errors.empty())
         result.errors.push_back(path + ": error: the parser stopped");

@@ -28,6 +28,9 @@ struct Translation {
     std::string cxx;                  // the C++ source
     std::vector<std::string> errors;  // "file:line:column: error: ..." each
     MainForm main;
+    // Within translate_file: the source with its declarations that shared a far spelled one a
+    // declarator, which it reads again.
+    std::string respelled;
 };
 
 Translation translate_file(const std::string& path, const TranslateOptions& options);

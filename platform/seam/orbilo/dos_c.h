@@ -22,6 +22,7 @@
 #include <strings.h>
 
 #include "dos.h"
+#include "dos_arithmetic.h"
 #include "pc_services.h"
 
 namespace dos_library {
