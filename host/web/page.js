@@ -345,6 +345,11 @@ function moveMouse(event) {
 }
 for (const kind of ['pointermove', 'pointerdown', 'pointerup'])
   screenCanvas.addEventListener(kind, moveMouse);
+// A press holds the pointer to the picture, as the window holds the mouse: a drag that leaves the
+// picture goes on at its edge and its release is the PC's too. A touch the browser takes over
+// lets its button go.
+screenCanvas.addEventListener('pointerdown', (event) => screenCanvas.setPointerCapture(event.pointerId));
+screenCanvas.addEventListener('pointercancel', (event) => moveMouse({clientX: event.clientX, clientY: event.clientY, buttons: 0}));
 screenCanvas.addEventListener('contextmenu', (event) => event.preventDefault());  // the right button is the PC's
 pauseButton.addEventListener('click', actions.pause);
 $('restart').addEventListener('click', actions.restart);

@@ -452,8 +452,7 @@ async function linksAndSeeks(page, root, moments) {
   await page.goto(`${root}?virtual&pause-at=60s#t=60s`);
   await page.waitForSelector(stateIs('paused'), {timeout: Bound});
   await sameAsPng(page, moments[60], '#t=60s');
-  await page.click('#copy-link');
-  const link = await page.evaluate(() => document.body.dataset.link);
+  const link = await copiedLink(page);
   check(/[?&]t=60s/.test(link), `"Copy link to this moment" gives a link to 60 s (${link})`);
 
   // Back to 10 s while paused: paused at 10 s, showing what the run showed there.
@@ -476,8 +475,7 @@ async function linksAndSeeks(page, root, moments) {
   await page.waitForFunction((endedAt) => document.body.dataset.state === 'ended' &&
                              Number(document.body.dataset.emulatedTime) === endedAt, endedAt, {timeout: Bound});
   check(true, `a seek back replays the key typed at 20 s: the run ends again at ${endedAt} s`);
-  await page.click('#copy-link');
-  const typedLink = await page.evaluate(() => document.body.dataset.link);
+  const typedLink = await copiedLink(page);
   check(/#input=fflD15(\.|$)/.test(typedLink), `the link keeps ESC's down at 20.001 s (${typedLink})`);
 
   // A link of the older form (whole keystrokes) still loads: ESC typed at 20 s ends the demo.
@@ -493,6 +491,15 @@ const consoleHas = (page, text) => page.waitForFunction((text) => document.getEl
                                                         text, {timeout: Bound, polling: 50});
 const consoleText = (page) => page.textContent('#console');
 
+// "Copy link to this moment", and the link it copied (the input list is packed on the way, which
+// takes a moment of its own).
+async function copiedLink(page) {
+  await page.evaluate(() => delete document.body.dataset.link);
+  await page.click('#copy-link');
+  await page.waitForFunction(() => document.body.dataset.link !== undefined, null, {timeout: Bound});
+  return page.evaluate(() => document.body.dataset.link);
+}
+
 // Pauses the page, then shows the same moment again two ways: a seek on the time line (which
 // replays the run with everything put in so far) and the copied link opened anew. Returns what
 // shown() gave at each, and the link.
@@ -506,8 +513,7 @@ async function replayedTwice(page, shown) {
   await page.waitForFunction((moment) => document.body.dataset.state === 'paused' &&
                              Number(document.body.dataset.emulatedTime) === moment, moment, {timeout: Bound});
   const sought = await shown();
-  await page.click('#copy-link');
-  const link = await page.evaluate(() => document.body.dataset.link);
+  const link = await copiedLink(page);
   const [address, fragment] = link.split('#');
   await page.goto(`${address}&pause-at=${moment}s#${fragment}`);
   await page.waitForSelector(stateIs('paused'), {timeout: Bound});
@@ -588,6 +594,12 @@ async function mouseInReplays(browser, site) {
       await page.mouse.move(...to(40 + 3 * i, 100 + 80 * Math.sin(i / 12)));
       await page.waitForTimeout(15);
     }
+    // On down past the picture's bottom edge, and let go there: the PC's mouse stays at the edge
+    // while the button is held, as the window's does.
+    for (let i = 1; i <= 8; i++) {
+      await page.mouse.move(...to(280, 130 + 15 * i));
+      await page.waitForTimeout(15);
+    }
     await page.mouse.up();
     await page.mouse.move(...to(300, 190));
     await page.waitForTimeout(300);
@@ -599,6 +611,9 @@ async function mouseInReplays(browser, site) {
         red += rgb[i] === 170 && rgb[i + 1] === 0 && rgb[i + 2] === 0 ? 1 : 0;
       return require('crypto').createHash('sha256').update(Buffer.from(rgb)).digest('hex');
     };
+    const {rgb} = await emulatedPicture(page, 320, 200);
+    const bottom = rgb.slice(320 * 3 * 199).filter((v, i) => i % 3 === 0 && v === 170).length;
+    check(bottom > 0, `a drag that leaves the picture goes on at its edge: the line reaches the bottom row (${bottom} pixels)`);
     const {live, sought, linked, link} = await replayedTwice(page, picture);
     check(red >= 200, `the mouse on the page draws: a red line of ${red} pixels below the colour strip`);
     check(sought === live, `a seek replays the mouse: the same drawing, pixel for pixel (${live.slice(0, 16)})`);
