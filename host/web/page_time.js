@@ -177,10 +177,11 @@ export function linkToMoment(location, seconds, input = '', typed = []) {
   url.hash = '';
   for (const name of ['t', 'typed', 'input', 'pause-at'])
     url.searchParams.delete(name);
-  // The hundredth at or after the moment: the frame shown there is still the one shown now (frames
-  // come more than 10 ms apart), where one before it may show the frame before.
-  const moment = Math.ceil(seconds * 100 - 1e-6) / 100;
-  url.searchParams.set('t', `${moment.toFixed(2).replace(/\.?0+$/, '')}s`);
+  // The millisecond at or after the moment: a link opens with what the machine holds at its moment,
+  // and a moment rounded to a coarser step (or down) may fall where the program draws the next
+  // frame, or had not yet drawn this one.
+  const moment = Math.ceil(seconds * 1000 - 1e-6) / 1000;
+  url.searchParams.set('t', `${moment.toFixed(3).replace(/\.?0+$/, '')}s`);
   // Written by hand: the list's dots may stand in a link as they are.
   let link = url.toString().replace(/=(&|$)/g, '$1');
   if (typed.length > 0)

@@ -50,8 +50,9 @@ for (const bad of ['D', 'X4', '5D', 'D4..U4', 'D4,U4', 'Dzz', 'M1', 'M1_', 'M-1_
 const at = (href, seconds, events = '', typed = []) => linkToMoment(new URL(href), seconds, events, typed);
 check(at('http://h/?program=orbilo&pause-at=7s&t=3s&typed=41@5#t=9s', 40) === 'http://h/?program=orbilo&t=40s',
       `a link keeps the program, drops pause-at, the old moment and keys (${at('http://h/?program=orbilo&pause-at=7s&t=3s#t=9s', 40)})`);
-// The moment a link names is the hundredth at or after the frame shown, never one before it.
-for (const [seconds, t] of [[40.004, '40.01s'], [5.0743, '5.08s'], [5.08, '5.08s'], [0, '0s'], [12.5, '12.5s'], [99.999, '100s']])
+// The moment a link names is the millisecond at or after the moment shown, never one before it.
+for (const [seconds, t] of [[40.004, '40.004s'], [5.0743, '5.075s'], [5.08, '5.08s'], [0, '0s'], [12.5, '12.5s'],
+                            [20.139186, '20.14s'], [99.9995, '100s']])
   check(at('http://h/', seconds) === `http://h/?t=${t}`, `a link to ${seconds} s names t=${t} (${at('http://h/', seconds)})`);
 check(at('http://h/?virtual', 12.5, 'D69.5D4.U4') === 'http://h/?virtual&t=12.5s#input=D69.5D4.U4',
       `a link carries the input in its fragment (${at('http://h/?virtual', 12.5, 'D69.5D4.U4')})`);
