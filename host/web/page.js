@@ -233,7 +233,24 @@ function seekTo(seconds) {
     return;
   const span = Number(timeline.max);
   const target = Math.min(Math.max(0, seconds), span);
+  const held = letGoHeldKeys();
   startRun(target, state === 'paused');
+  pending = held.map((code) => [code, true]);
+}
+
+// Keys held through a seek (Alt, of Alt+, itself): the run left behind lets them go at its moment,
+// so that no later replay of it holds one down for ever, and the run sought presses them again
+// once it plays, to be let go there when the keyboard lets go of them.
+function letGoHeldKeys() {
+  const held = [...keyboard.held];
+  const end = Math.ceil(emulated * 1000) * 1e6;
+  for (const code of held) {
+    const usage = keyboard.usage(code);
+    const last = input.reduce((found, e) => (e.usage === usage && e.down !== undefined && (!found || e.ns >= found.ns) ? e : found), null);
+    if (last && last.down)
+      input.push({ns: Math.max(end, last.ns) + 1e6, usage, down: false});
+  }
+  return held;
 }
 
 // A key down or up on the PC's keyboard; the module tells what went in (record).

@@ -564,6 +564,26 @@ async function keysOnThePage(browser, site) {
     const {live, sought, linked, link} = await replayedTwice(page, () => consoleText(page));
     check(sought === live, 'a seek replays the keys\' downs and ups: the program printed the same');
     check(linked === live, `the copied link replays them the same (${link.length} characters: ${link.slice(link.indexOf('#'))})`);
+
+    // A key held through a seek back is let go in the run left behind: once the run sought has
+    // passed the moment it went down, it is not held there (A is a small a, with no Shift).
+    await page.click('#pause');
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.focus('#stage');
+    await page.evaluate(() => { document.getElementById('console').textContent = ''; });
+    await page.keyboard.down('Shift');
+    await consoleHas(page, '60h 2A');
+    const heldFrom = await page.evaluate(() => Number(document.getElementById('timeline').value));
+    await seekOnTimeline(page, 0.1);
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.keyboard.up('Shift');
+    await page.waitForFunction((heldFrom) => Number(document.getElementById('timeline').value) > heldFrom + 0.3, heldFrom,
+                               {timeout: Bound});
+    await page.evaluate(() => { document.getElementById('console').textContent = ''; });
+    await page.keyboard.press('KeyA');
+    await consoleHas(page, 'key 1E');
+    const after = (await consoleText(page)).split('\n').find((line) => line.startsWith('key 1E'));
+    check(after === 'key 1E61 a flags 00', `a key held through a seek is not held for ever in its replay (${after})`);
     await page.close();
   } finally {
     server.close();
