@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "bios/bios_keys.h"
+#include "chips/typematic.h"
 
 namespace host {
 
@@ -19,11 +20,12 @@ EM_JS(void, js_recorded_mouse, (double ns, int x, int y, int buttons, int coales
 });
 
 constexpr pc::Nanoseconds EventStepNs = 1'000'000;
-// The AT keyboard's power-on typematic: 500 ms, then 10.9 a second. Each repeat falls on an odd
-// nanosecond, never on the whole milliseconds events go in at, so a repeat and a release can
-// never share a moment (whose order would then depend on which was scheduled first).
-constexpr pc::Nanoseconds RepeatDelayNs = 500'000'001;
-constexpr pc::Nanoseconds RepeatPeriodNs = 91'743'118;
+// The keyboard's power-on typematic, a nanosecond late: each repeat falls on an odd nanosecond,
+// never on the whole milliseconds events go in at, so a repeat and a release can never share a
+// moment (whose order would then depend on which was scheduled first).
+constexpr pc::Nanoseconds RepeatDelayNs = pc::TypematicDelayNs + 1;
+constexpr pc::Nanoseconds RepeatPeriodNs = pc::TypematicPeriodNs;
+static_assert(RepeatPeriodNs % 2 == 0, "repeats stay on odd nanoseconds");
 
 }  // namespace
 
