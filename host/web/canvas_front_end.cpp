@@ -363,9 +363,10 @@ EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
 {
     if (host::input == nullptr)
         return;
-    constexpr int Steps = 10'000;
-    host::input->mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps), Steps,
-                                                      Steps, static_cast<std::uint8_t>(buttons & 7)));
+    // Recorded and replayed (links) as points of a 640 x 200 picture, the links' own units.
+    host::input->mouse(pc::mouse_position_for_picture(static_cast<int>(x * pc::MouseVirtualWidth),
+                                                      static_cast<int>(y * pc::MouseVirtualHeight), pc::MouseVirtualWidth,
+                                                      pc::MouseVirtualHeight, static_cast<std::uint8_t>(buttons & 7)));
 }
 
 // Ends this run: the program stops at its next wait, and the module exits.

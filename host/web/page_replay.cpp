@@ -57,7 +57,7 @@ void schedule_page_replay(pc::Machine& machine, PageInput& input)
         const auto at = static_cast<pc::Nanoseconds>(entry[1]);
         const int a = static_cast<int>(entry[2]), b = static_cast<int>(entry[3]);
         if (entry[0] == 2)
-            input.enter_mouse(at, {a, b, static_cast<std::uint8_t>(static_cast<int>(entry[4]) & 7)});
+            input.enter_mouse(at, {a, b, pc::MouseVirtualWidth, pc::MouseVirtualHeight, static_cast<std::uint8_t>(static_cast<int>(entry[4]) & 7)});
         else if (entry[0] == 1)
             input.enter_key(at, a, b != 0);
         else if (const std::optional<pc::KeyStroke> key = page_keystroke(a, b))
