@@ -386,6 +386,17 @@ void divide_error()
     exit(255);
 }
 
+}  // namespace dos_library
+
+// A program that stored more near addresses in far memory than a 16-bit word tells apart.
+void pc::near_words_full()
+{
+    dos_library::machine().write_console("Too many near pointers stored in far memory\r\n");
+    dos_library::exit(255);
+}
+
+namespace dos_library {
+
 char* itoa(int16_t value, char* buffer, int radix)
 {
     if (radix == 10)

@@ -252,6 +252,7 @@ public:
         if (result_.respelled.empty() && respell_shared_far())
             return;
         check_kept_uses();
+        plan_record_shapes();
         plan_implicit_ints();
         plan_preprocessor();
         plan_words();
@@ -429,6 +430,8 @@ public:
         const auto macro = pointee.getAs<clang::MacroQualifiedTypeLoc>();
         if (!macro || pointer.getTypePtr()->getPointeeType()->isFunctionType())
             return true;
+        if (const auto* record = pointer.getTypePtr()->getPointeeType()->getAsRecordDecl())
+            far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
         const SourceLocation at = sources_.getSpellingLoc(macro.getExpansionLoc());
         if (sources_.getFileID(at) == main_)
             tagged_words_.insert(sources_.getFileOffset(at));
@@ -557,7 +560,20 @@ public:
                     check_near_to_far(argument, proto->getParamType(i));
                 continue;
             }
-            if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+            if (format_index >= 0 && far_lvalue(argument->IgnoreImpCasts()) &&
+                pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+                // A far pointer kept in far memory (a member of a far struct): its value first.
+                const clang::Expr* bare = argument->IgnoreImpCasts();
+                const std::string type = spell(bare->getType().getUnqualifiedType(), "").text;
+                const std::size_t slot = i - proto->getNumParams();
+                if (literal_format && slot < conversions.size() && conversions[slot] == 's')
+                    wrap(bare, "dos_library::far_text_argument((" + type + ")(", "))");
+                else
+                    wrap(bare, "((" + type + ")(", ")).bits()");
+                continue;
+            }
+            if (format_index >= 0 && (pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near ||
+                                      far_array(argument))) {
                 const std::size_t slot = i - proto->getNumParams();
                 if (!literal_format) {
                     error(argument->getBeginLoc(), "a far pointer passed to " + callee->getName().str() +
@@ -574,7 +590,9 @@ public:
             const clang::VarDecl* object = object_of(bare);
             const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
                                     !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
-            if ((is_far_element(bare->getType()) || kept_value) && !bare->getType()->isPointerType()) {
+            const bool far_value = far_lvalue(bare) && !bare->getType()->isArrayType() && !bare->getType()->isRecordType();
+            if ((is_far_element(bare->getType()) || kept_value || far_value) &&
+                (!bare->getType()->isPointerType() || (far_value && pointer_kind(bare->getType()) == PointerKind::near))) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
                 // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
@@ -673,6 +691,8 @@ public:
         if (far_to && from->isIntegerType()) {
             replace_range(written, spell(to, "").text + "::from_bits(");
             insert_after(source, ")");
+        } else if (far_to && far_array(source)) {
+            replace_range(written, "(" + spell(to, "").text + ")");
         } else if (far_to && near_data_pointer(from)) {
             replace_range(written, "(" + spell(to, "").text + ")");
             near_made_far(source, cast->getBeginLoc());
@@ -699,6 +719,182 @@ public:
             replace_range(written, "(" + spell(to, "").text + ")");
         }
         return true;
+    }
+
+    // A member of a struct in far memory: `s->x` is pc::far_arrow<int16_t>(s, 4), `s[i].x` and
+    // `(*s).x` pc::far_dot<int16_t>(s[i], 4), at the member's offset in the DOS layout.
+    bool VisitMemberExpr(clang::MemberExpr* member)
+    {
+        const auto* field = llvm::dyn_cast<clang::FieldDecl>(member->getMemberDecl());
+        if (field == nullptr)
+            return true;
+        const bool in_macro = in_definition(member->getOperatorLoc());
+        if (!far_member(member)) {
+            if (in_macro)
+                near_members_in_macros_.insert(sources_.getFileOffset(sources_.getSpellingLoc(member->getOperatorLoc())));
+            return true;
+        }
+        const clang::RecordDecl* record = field->getParent();
+        far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
+        const DosShape& shape = shape_of(record);
+        if (!shape.error.empty())
+            return true;  // said where the struct is defined
+        unsigned offset = 0;
+        for (const DosMember& laid : shape.members)
+            if (laid.field == field)
+                offset = laid.offset;
+        const TypeSpelling type = spell_far_element(field->getType(), context_);
+        if (!type.error.empty()) {
+            error(member->getMemberLoc(), type.error + " cannot be translated");
+            return true;
+        }
+        const std::string opening = std::string(member->isArrow() ? "pc::far_arrow<" : "pc::far_dot<") + type.text + ">(";
+        const std::string closing = ", " + std::to_string(offset) + ")";
+        const SourceLocation op = member->getOperatorLoc();
+        std::optional<unsigned> begin;
+        std::optional<unsigned> op_offset;
+        std::optional<unsigned> end;
+        if (in_macro) {
+            // In a macro's definition: once for all its uses, which must all reach this member far.
+            const unsigned at = sources_.getFileOffset(sources_.getSpellingLoc(op));
+            const auto definition = definition_range(at);
+            begin = offset_in_definition(member->getBase()->getBeginLoc(), definition, false);
+            op_offset = at;
+            end = offset_in_definition(member->getMemberLoc(), definition, true);
+            far_members_in_macros_[at].insert(opening + closing);
+        } else {
+            Edit base;
+            Edit name;
+            if (span(member->getBase()->getSourceRange(), base, true) && span(SourceRange(op, member->getMemberLoc()), name, true) &&
+                base.end <= name.begin) {
+                begin = base.begin;
+                op_offset = name.begin;
+                end = name.end;
+            }
+        }
+        if (!begin || !op_offset || !end || *begin > *op_offset || *op_offset >= *end) {
+            error(op, "a member of a struct in far memory reached in a construct of macros the translation cannot "
+                      "place (write the member's access in one macro's definition or outside macros)");
+            return true;
+        }
+        if (!macro_edits_.insert({*begin, *end, opening}).second)
+            return true;
+        expression_edits_.push_back({*begin, *begin, opening, *end, closing});
+        regions_.push_back({*op_offset, *end, closing});
+        return true;
+    }
+
+    // Whether an lvalue lives in far memory: *p, p[i], p->m of a far pointer p, and s.m of such an
+    // lvalue s (a member array among them, whose elements are then far too).
+    bool far_lvalue(const clang::Expr* expression) const
+    {
+        const clang::Expr* bare = expression->IgnoreParens();
+        const auto far_address = [&](const clang::Expr* pointer) {
+            const clang::Expr* inner = pointer->IgnoreParenImpCasts();
+            return pointer_kind(inner->getType()) != PointerKind::near || (inner->getType()->isArrayType() && far_lvalue(inner));
+        };
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare))
+            return unary->getOpcode() == clang::UO_Deref && far_address(unary->getSubExpr());
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
+            return far_address(subscript->getBase());
+        if (const auto* member = llvm::dyn_cast<clang::MemberExpr>(bare))
+            return far_member(member);
+        return false;
+    }
+    bool far_member(const clang::MemberExpr* member) const
+    {
+        const clang::Expr* base = member->getBase()->IgnoreParenImpCasts();
+        if (member->isArrow())
+            return pointer_kind(base->getType()) != PointerKind::near;
+        return far_lvalue(base);
+    }
+    // An array that lives in far memory (a member array of a far struct), which decays to a far
+    // pointer, or the address of something in far memory (`&s->next`), which is a far pointer.
+    bool far_array(const clang::Expr* expression) const
+    {
+        const clang::Expr* bare = expression->IgnoreParenImpCasts();
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf)
+            return far_lvalue(unary->getSubExpr());
+        return bare->getType()->isArrayType() && far_lvalue(bare);
+    }
+
+    const DosShape& shape_of(const clang::RecordDecl* record)
+    {
+        const auto* key = llvm::cast<clang::RecordDecl>(record->getCanonicalDecl());
+        auto found = shapes_.find(key);
+        if (found == shapes_.end())
+            found = shapes_.emplace(key, dos_shape(key, context_)).first;
+        return found->second;
+    }
+
+    // Whether a sizeof sizes far memory: an argument (or a product in one) of farmalloc and its
+    // kind, of the _f functions, or of memcpy, fread and their kind when they are given a far
+    // pointer; or it is printed.
+    bool sizes_far_memory(const clang::Expr* expression)
+    {
+        static const std::set<std::string> far_calls = {"farmalloc", "farcalloc", "farrealloc", "_fmalloc", "_fcalloc",
+                                                        "_frealloc", "_fmemcpy", "_fmemmove", "_fmemset", "_fmemcmp",
+                                                        "movedata", "_fmemccpy"};
+        static const std::set<std::string> either_calls = {"fread", "fwrite", "memcpy", "memmove", "memset", "memcmp"};
+        const clang::Expr* at = expression;
+        for (int depth = 0; depth < 12; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* call = parents[0].get<clang::CallExpr>()) {
+                const clang::FunctionDecl* callee = call->getDirectCallee();
+                if (callee == nullptr || !from_library(callee))
+                    return false;
+                const std::string name = callee->getName().str();
+                // Printed, a size is the DOS one too: it sizes nothing on the host.
+                if (far_calls.count(name) || printf_format_index(name) >= 0)
+                    return true;
+                if (!either_calls.count(name))
+                    return false;
+                for (const clang::Expr* argument : call->arguments())
+                    if (pointer_kind(argument->IgnoreParenImpCasts()->getType()) != PointerKind::near || far_array(argument))
+                        return true;
+                return false;
+            }
+            const auto* next = parents[0].get<clang::Expr>();
+            if (next == nullptr || !(llvm::isa<clang::ParenExpr>(next) || llvm::isa<clang::ImplicitCastExpr>(next) ||
+                                     llvm::isa<clang::CStyleCastExpr>(next) || llvm::isa<clang::BinaryOperator>(next)))
+                return false;
+            at = next;
+        }
+        return false;
+    }
+
+    // sizeof of something in far memory, or of a struct where the size is of far memory, is its
+    // size in the DOS layout (elsewhere a struct's size is the host's, where it lives).
+    bool far_sizeof(clang::UnaryExprOrTypeTraitExpr* expression)
+    {
+        if (expression->getKind() != clang::UETT_SizeOf)
+            return false;
+        const clang::QualType type =
+            expression->isArgumentType() ? expression->getArgumentType() : expression->getArgumentExpr()->getType();
+        const bool of_far = !expression->isArgumentType() && far_lvalue(expression->getArgumentExpr());
+        const bool has_record = !context_.getBaseElementType(type)->getAsRecordDecl() ? false : true;
+        if (!of_far && !(has_record && sizes_far_memory(expression)))
+            return false;
+        if (!of_far && !has_record)
+            return false;
+        std::string why;
+        const unsigned size = dos_size(type, context_, why);
+        if (!why.empty() || size == 0)
+            return false;
+        if (const auto* record = context_.getBaseElementType(type)->getAsRecordDecl())
+            far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
+        replace_range(expression->getSourceRange(), "((uint16_t)" + std::to_string(size) + ")");
+        return true;
+    }
+
+    // A sizeof written as its DOS size is not looked into: its operand is not evaluated.
+    bool TraverseUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr* expression)
+    {
+        if (far_sizeof(expression))
+            return true;
+        return clang::RecursiveASTVisitor<Translator>::TraverseUnaryExprOrTypeTraitExpr(expression);
     }
 
     bool VisitUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr* expression)
@@ -1417,6 +1613,88 @@ private:
         return true;
     }
 
+    // ---- structs in far memory
+
+    // After the definition of each struct reached through a far pointer (and of the structs it
+    // holds), on the same line: its DOS size and the functions that read and write it there
+    // member by member (far_ptr.h).
+    void plan_record_shapes()
+    {
+        for (const auto& [at, texts] : far_members_in_macros_)
+            if (texts.size() > 1 || near_members_in_macros_.count(at))
+                error(sources_.getLocForStartOfFile(main_).getLocWithOffset(at),
+                      "a macro that reaches a member of a struct in far memory at one use and another struct's or a "
+                      "near one at another (the member's offset is written in the definition)");
+        std::vector<const clang::RecordDecl*> pending(far_records_.begin(), far_records_.end());
+        std::set<const clang::RecordDecl*> done;
+        while (!pending.empty()) {
+            const clang::RecordDecl* record = pending.back();
+            pending.pop_back();
+            if (!done.insert(record).second)
+                continue;
+            const DosShape& shape = shape_of(record);
+            const clang::RecordDecl* definition = record->getDefinition();
+            const std::string what = spell(context_.getRecordType(record), "").text;
+            if (definition == nullptr)
+                continue;  // only pointed at: no element is ever reached
+            if (!shape.error.empty()) {
+                error(definition->getLocation(), what + " is reached through a far pointer, and " + shape.error);
+                continue;
+            }
+            if (!in_main(definition->getLocation()))
+                continue;  // the library's: no layout of its own in far memory
+            if (!definition->getLexicalDeclContext()->isTranslationUnit()) {
+                error(definition->getLocation(), what + " is reached through a far pointer and is defined inside a "
+                                                        "function or a struct (define it at file scope)");
+                continue;
+            }
+            for (const DosMember& member : shape.members)
+                if (const auto* inner = context_.getBaseElementType(member.field->getType())->getAsRecordDecl())
+                    pending.push_back(llvm::cast<clang::RecordDecl>(inner->getCanonicalDecl()));
+            // After the `;` that ends the struct's declaration.
+            Edit brace;
+            if (!span(definition->getBraceRange().getEnd(), brace, true))
+                continue;
+            std::optional<unsigned> after;
+            int depth = 0;
+            for_each_token(brace.end, static_cast<unsigned>(text_.size()), [&](const clang::Token& token, unsigned at) {
+                if (token.isOneOf(clang::tok::l_brace, clang::tok::l_paren))
+                    ++depth;
+                else if (token.isOneOf(clang::tok::r_brace, clang::tok::r_paren))
+                    --depth;
+                else if (depth == 0 && token.is(clang::tok::semi)) {
+                    after = at + 1;
+                    return false;
+                }
+                return true;
+            });
+            if (!after)
+                continue;
+            std::vector<DosMember> loads = shape.members;
+            std::vector<DosMember> stores = shape.members;
+            if (definition->isUnion()) {
+                // A union's members share its bytes, integers all: the widest is read last and
+                // written alone.
+                std::stable_sort(loads.begin(), loads.end(), [](const DosMember& a, const DosMember& b) { return a.size < b.size; });
+                stores = {loads.back()};
+            }
+            std::string text = " constexpr std::uint32_t orbilo_dos_size(const " + what + "*) { return " +
+                               std::to_string(shape.size) + "; } inline void orbilo_dos_load(pc::far_ptr<void> at, " + what +
+                               "& v) {";
+            const auto copy = [&](const char* function, const DosMember& member) {
+                return std::string(" pc::") + function + "<" + spell_far_element(member.field->getType(), context_).text +
+                       ">(at, " + std::to_string(member.offset) + ", v." + cxx_name(member.field->getName().str()) + ");";
+            };
+            for (const DosMember& member : loads)
+                text += copy("far_record_load", member);
+            text += " } inline void orbilo_dos_store(pc::far_ptr<void> at, const " + what + "& v) {";
+            for (const DosMember& member : stores)
+                text += copy("far_record_store", member);
+            text += " }";
+            record_shapes_.push_back({*after, *after, text});
+        }
+    }
+
     // ---- arithmetic in the program's macros
 
     // Whether a location is spelled inside a #define of the main file (the operator of a macro's
@@ -1549,7 +1827,7 @@ private:
             return;
         const clang::Expr* bare = source->IgnoreParenImpCasts();
         const clang::QualType from = bare->getType();
-        if (bare->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+        if (bare->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull) || far_array(bare))
             return;
         if ((from->isPointerType() && pointer_kind(from) == PointerKind::near && !from->isFunctionPointerType()) ||
             from->isArrayType())
@@ -1841,6 +2119,7 @@ private:
                 rewriter.ReplaceText(range_of(edit).getBegin(), edit.end - edit.begin, edit.text);
         plan_far_groups(rewriter);
         apply(prototypes_, false, false);
+        apply(record_shapes_, false, true);
         for (const Edit& blank : blanks_)
             rewriter.ReplaceText(range_of(blank), blank.text);
         if (!result_.errors.empty())
@@ -1876,6 +2155,11 @@ private:
     std::set<std::tuple<unsigned, unsigned, std::string>> macro_edits_;
     std::set<unsigned> for_inits_;
     std::set<const clang::Expr*> library_arguments_;
+    std::set<const clang::RecordDecl*> far_records_;
+    std::map<const clang::RecordDecl*, DosShape> shapes_;
+    std::map<unsigned, std::set<std::string>> far_members_in_macros_;
+    std::set<unsigned> near_members_in_macros_;
+    std::vector<Edit> record_shapes_;
     std::set<const clang::VarDecl*> kept_;
     std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
