@@ -88,4 +88,23 @@ TEST_F(DosCLibrary, LocalsOnTheProgramsStackEndInTheirOrder)
     EXPECT_EQ(next.far().offset(), outer_offset);
 }
 
+// A buffer the program fills near and copies far (`memset(buf, ...)`, `_fmemcpy(vga, (char far
+// *)buf, n)`): its near pointer and its far address reach the same bytes.
+TEST_F(DosCLibrary, AKeptBufferIsOneObjectNearAndFar)
+{
+    using dos_library::far_object;
+    using dos_library::storage;
+    const far_object<unsigned char[320]> buffer(storage::stack);
+    unsigned char* row = buffer.near();
+    dos_library::memset(row, 7, 320);
+    row[319] = 9;
+    EXPECT_EQ(static_cast<int>(buffer.far()[0]), 7);
+    EXPECT_EQ(static_cast<int>(buffer[319]), 9);
+    buffer.far()[5] = 42;
+    EXPECT_EQ(row[5], 42);
+    const far_object<char[2][8]> grid(storage::stack);
+    grid.far()[8 + 3] = 'x';
+    EXPECT_EQ(grid.near()[1][3], 'x');
+}
+
 }  // namespace

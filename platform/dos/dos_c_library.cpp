@@ -213,6 +213,18 @@ void load()
     data.loaded = true;
 }
 
+unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes)
+{
+    if (pc::bound.memory == nullptr)
+        pc::no_machine_running();
+    unsigned char* host = pc::bound.memory->plain_bytes(pc::linear_address(DataSegment, offset), bytes);
+    if (host == nullptr) {
+        std::fprintf(stderr, "dos_c: the program's data segment is not plain memory\n");
+        std::exit(1);
+    }
+    return host;
+}
+
 }  // namespace data_segment
 
 far_ptr<char> far_string(const char* literal)

@@ -488,6 +488,74 @@ public:
         return true;
     }
 
+    // A string literal is an array of char in C, const char in C++: where the program makes one a
+    // pointer to char it may write through (`char *name = argc > 1 ? argv[1] : "PIC.RAW";`, a
+    // return, an argument, `void *`), the C++ takes it so by a cast. Where a const pointer or a far
+    // one is made of it, or an array is filled from it, it stays as it is.
+    bool VisitStringLiteral(clang::StringLiteral* literal)
+    {
+        const clang::Expr* at = literal;
+        clang::QualType target;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                break;
+            if (const auto* paren = parents[0].get<clang::ParenExpr>()) {
+                at = paren;
+                continue;
+            }
+            if (const auto* choice = parents[0].get<clang::ConditionalOperator>(); choice != nullptr && choice->getCond() != at) {
+                target = choice->getType();
+                at = choice;
+                continue;
+            }
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            if (cast == nullptr)
+                break;
+            target = cast->getType();
+            at = cast;
+        }
+        // A far pointer made of it (which the parser's C shows as no conversion) is its far copy,
+        // made where a near address made far is looked for.
+        if (const std::optional<clang::QualType> destination = destination_of(at);
+            destination && pointer_kind(*destination) != PointerKind::near)
+            return true;
+        if (target.isNull() || !target->isPointerType() || target->isFunctionPointerType() ||
+            pointer_kind(target) != PointerKind::near || target->getPointeeType().isConstQualified())
+            return true;
+        Edit edit;
+        if (span(literal->getSourceRange(), edit, true))
+            wrap(literal, "(" + spell(target, "").text + ")(", ")");
+        return true;
+    }
+
+    // The type an expression initialises, is assigned to, returned as or passed as.
+    std::optional<clang::QualType> destination_of(const clang::Expr* expression)
+    {
+        const auto parents = context_.getParents(*expression);
+        if (parents.empty())
+            return std::nullopt;
+        if (const auto* variable = parents[0].get<clang::VarDecl>())
+            return variable->getType();
+        if (const auto* list = parents[0].get<clang::InitListExpr>()) {
+            if (const auto* array = context_.getAsArrayType(list->getType()))
+                return array->getElementType();
+            return std::nullopt;
+        }
+        if (const auto* assignment = parents[0].get<clang::BinaryOperator>();
+            assignment != nullptr && assignment->getOpcode() == clang::BO_Assign && assignment->getRHS() == expression)
+            return assignment->getLHS()->getType();
+        if (parents[0].get<clang::ReturnStmt>() != nullptr && current_function_ != nullptr)
+            return current_function_->getReturnType();
+        if (const auto* call = parents[0].get<clang::CallExpr>()) {
+            const clang::FunctionDecl* callee = call->getDirectCallee();
+            for (unsigned i = 0; callee != nullptr && i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+                if (call->getArg(i) == expression)
+                    return callee->getParamDecl(i)->getType();
+        }
+        return std::nullopt;
+    }
+
     bool VisitIntegerLiteral(clang::IntegerLiteral* literal)
     {
         // 1000L is a 32-bit long of the DOS compilers; the host's long is 64 bits, which printf's %ld
@@ -1909,8 +1977,12 @@ private:
             if (handled_.count(reference))
                 continue;
             const auto* variable = llvm::cast<clang::VarDecl>(reference->getDecl());
-            if (subscripted(reference))
+            if (subscripted(reference)) {
+                // `&buf[i]` as a near pointer: the element's host byte.
+                if (char_elements(variable->getType()) && near_address_of_element(reference))
+                    replace(reference, cxx_name(variable->getName().str()) + ".near()");
                 continue;
+            }
             const auto parents = context_.getParents(*reference);
             if (parents.empty())
                 continue;
@@ -1919,12 +1991,69 @@ private:
                 continue;
             }
             const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
-            if (!variable->getType()->isArrayType() && (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+            const auto* address = parents[0].get<clang::UnaryOperator>();
+            const bool addressed = address != nullptr && address->getOpcode() == clang::UO_AddrOf;
+            if (!variable->getType()->isArrayType() && !addressed &&
+                (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
                 continue;
+            // A near pointer to it (the buffer filled near and copied far, `memset(buf, 0, n)`,
+            // `p = buf + y * 320`): its bytes in emulated memory, which char elements share with
+            // the host as they are.
+            if (char_elements(variable->getType())) {
+                const std::string near = cxx_name(variable->getName().str()) + ".near()";
+                if (addressed)
+                    replace(address, near);
+                else
+                    replace(reference, near);
+                continue;
+            }
             error(reference->getLocation(), "a near use of " + variable->getName().str() +
                                                 ", which the program also makes far and which is therefore kept in far "
-                                                "memory (use it through a far pointer)");
+                                                "memory: only an object of char elements is reached by near pointers "
+                                                "there (use this one through a far pointer or by its elements)");
         }
+    }
+
+    bool indexed(const clang::Expr* pointer)
+    {
+        const auto parents = context_.getParents(*pointer);
+        const auto* subscript = parents.empty() ? nullptr : parents[0].get<clang::ArraySubscriptExpr>();
+        return subscript != nullptr && subscript->getBase() == pointer;
+    }
+
+    // Whether an indexed name is the operand of a near `&` (`&buf[i]`, `&grid[y][x]`), or a row of
+    // it is used as a near pointer (`grid[y]`).
+    bool near_address_of_element(const clang::Expr* reference)
+    {
+        const clang::Expr* at = reference;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* unary = parents[0].get<clang::UnaryOperator>())
+                return unary->getOpcode() == clang::UO_AddrOf && pointer_kind(unary->getType()) == PointerKind::near;
+            const auto* next = parents[0].get<clang::Expr>();
+            if (next == nullptr || !(llvm::isa<clang::ArraySubscriptExpr>(next) || llvm::isa<clang::ImplicitCastExpr>(next) ||
+                                     llvm::isa<clang::ParenExpr>(next)))
+                return false;
+            // A row of an array of arrays that decays to a near pointer (`grid[y]`).
+            if (const auto* decay = llvm::dyn_cast<clang::ImplicitCastExpr>(next);
+                decay != nullptr && decay->getCastKind() == clang::CK_ArrayToPointerDecay &&
+                llvm::isa<clang::ArraySubscriptExpr>(at->IgnoreParens()) && !indexed(decay))
+                return pointer_kind(decay->getType()) == PointerKind::near;
+            if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(next);
+                subscript != nullptr && subscript->getBase()->IgnoreParenImpCasts() != at->IgnoreParenImpCasts() &&
+                subscript->getBase()->IgnoreParenImpCasts() != at)
+                return false;  // the name is an index, not the array
+            at = next;
+        }
+        return false;
+    }
+
+    bool char_elements(clang::QualType type) const
+    {
+        const clang::QualType element = context_.getBaseElementType(strip_object_tag(type));
+        return element->isCharType() && !element->isEnumeralType();
     }
 
     // ---- the preprocessor's and the lexer's parts

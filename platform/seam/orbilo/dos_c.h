@@ -284,6 +284,9 @@ std::uint16_t push_local(std::uint32_t bytes);
 void pop_local(std::uint16_t offset, std::uint32_t bytes);
 // Writes every static object's contents; the start-up calls it before main.
 void load();
+// The host bytes of a kept object, for the program's near pointers to it; the program ends with
+// a message when no machine runs.
+unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes);
 }  // namespace data_segment
 
 template <typename T>
@@ -314,6 +317,13 @@ public:
     }
 
     far_ptr<element> far() const { return far_ptr<element>(DataSegment, offset_); }
+    // The same bytes as a near pointer (char elements, whose host layout is the DOS one and
+    // whose stores alias the emulated memory's): a buffer the program fills near and copies far.
+    // (Of an array, a pointer to its first element, a row for an array of arrays.)
+    std::remove_extent_t<T>* near() const requires(sizeof(element) == 1)
+    {
+        return reinterpret_cast<std::remove_extent_t<T>*>(data_segment::near_bytes(offset_, bytes));
+    }
 
     // Indexing as the array was indexed: an element, or for an array of arrays, a row.
     template <typename N>
