@@ -1,11 +1,19 @@
 // The C library of translated DOS programs (orbilo/dos_c.h): printf's conversions on the DOS
-// compilers' argument sizes, and the program's data segment.
+// compilers' argument sizes, scanf's stores at those sizes, DOS file names on the host, and the
+// program's data segment.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
 #include "machine_fixture.h"
+#include "scratch_dir.h"
 #include "orbilo/dos_c.h"
 
 namespace {
@@ -105,6 +113,90 @@ TEST_F(DosCLibrary, AKeptBufferIsOneObjectNearAndFar)
     const far_object<char[2][8]> grid(storage::stack);
     grid.far()[8 + 3] = 'x';
     EXPECT_EQ(grid.near()[1][3], 'x');
+}
+
+// sscanf stores each conversion at the size the DOS compilers gave it, and nothing beside it:
+// the guard words after each value stay as they were.
+TEST(DosScanf, StoresAtTheDosSizes)
+{
+    struct Guarded {
+        std::int16_t value;
+        std::int16_t guard;
+    };
+    Guarded small{0, 0x5A5A};
+    std::uint16_t word = 0;
+    std::int32_t whole = 0;
+    float single = 0;
+    double real = 0;
+    char text[8] = {};
+    std::int16_t at = 0;
+    EXPECT_EQ(dos_library::sscanf("70000", "%d", &small.value), 1);
+    EXPECT_EQ(small.value, 4464);  // 70000 in 16 bits, as DOS stored it
+    EXPECT_EQ(small.guard, 0x5A5A);
+    EXPECT_EQ(dos_library::sscanf("ffff 70000", "%x %ld", &word, &whole), 2);
+    EXPECT_EQ(word, 0xFFFF);
+    EXPECT_EQ(whole, 70000);
+    EXPECT_EQ(dos_library::sscanf("2.5 0.125", "%f %lf", &single, &real), 2);
+    EXPECT_EQ(single, 2.5f);
+    EXPECT_EQ(real, 0.125);
+    EXPECT_EQ(dos_library::sscanf("name=ABCDEFGHIJ;", "name=%4s%n", text, &at), 1);
+    EXPECT_STREQ(text, "ABCD");
+    EXPECT_EQ(at, 9);
+    EXPECT_EQ(dos_library::sscanf("[x-y] 7", "[%7[^]]] %*d%n", text, &at), 1);
+    EXPECT_STREQ(text, "x-y");
+    EXPECT_EQ(at, 7);
+}
+
+TEST(DosScanf, CountsWhatItStoredAndTellsEndFromMismatch)
+{
+    std::int16_t a = -1, b = -1;
+    EXPECT_EQ(dos_library::sscanf("", "%d", &a), EOF) << "no input at all";
+    EXPECT_EQ(dos_library::sscanf("   ", "%d %d", &a, &b), EOF) << "only blanks";
+    EXPECT_EQ(dos_library::sscanf("x 5", "%d", &a), 0) << "a mismatch is not the end";
+    EXPECT_EQ(dos_library::sscanf("v 5", "w%d", &a), 0) << "a literal that does not match";
+    EXPECT_EQ(dos_library::sscanf("12 z", "%d %d", &a, &b), 1);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(dos_library::sscanf("12", "%d %d", &a, &b), 1) << "input ends after one";
+}
+
+// A DOS name reaches the host file whatever its case, its drive and its backslashes; a name that
+// matches two files differing only in case, or none, is kept as written.
+TEST(DosFileNames, FindTheHostFileWhateverTheCase)
+{
+    ScratchDir scratch("orbilo-dosnames");
+    std::filesystem::create_directory(scratch.path() / "data");
+    for (const char* name : {"data/pic.raw", "Mixed.Txt", "dup.txt", "DUP.TXT"})
+        std::ofstream(scratch.file(name)) << name;
+    const std::filesystem::path before = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(scratch.path().c_str()), 0);
+    struct Case {
+        const char* dos;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"C:\\DATA\\PIC.RAW", "data/pic.raw"},
+        {"\\data\\Pic.Raw", "data/pic.raw"},
+        {"c:data/PIC.RAW", "data/pic.raw"},
+        {"MIXED.TXT", "Mixed.Txt"},
+        {"DUP.TXT", "DUP.TXT"},
+        {"Dup.Txt", "Dup.Txt"},
+        {"NEW.DAT", "NEW.DAT"},
+        {"DATA\\NEW.DAT", "data/NEW.DAT"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos_library::host_path_of_dos_name(c.dos), c.host) << c.dos;
+    FILE* file = dos_library::fopen("DATA\\PIC.RAW", "rt");
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr)
+        std::fclose(file);
+    EXPECT_EQ(dos_library::fopen("", "rb"), nullptr);
+    EXPECT_EQ(dos_library::rename("mixed.txt", "C:\\DATA\\M.BAK"), 0);
+    EXPECT_EQ(dos_library::access("data\\m.bak", 0), 0);
+    EXPECT_EQ(dos_library::remove("DATA\\M.BAK"), 0);
+    EXPECT_NE(dos_library::access("data\\m.bak", 0), 0);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 }  // namespace

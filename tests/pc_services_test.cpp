@@ -345,7 +345,7 @@ TEST_F(PcServices, TimerCounterZeroReadsBackItsCount)
     delay(1);
     const int low = inp(0x40);
     const int held = low | inp(0x40) << 8;
-    EXPECT_EQ(held, machine.pit().count_at(at_latch));
+    EXPECT_EQ(held, machine.pit().counter(0).count_at(at_latch));
     EXPECT_NE(latched_count(), held);
     // Mode 2 with a reload of 1,000: once down a period.
     outp(0x43, 0x34);

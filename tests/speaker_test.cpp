@@ -20,6 +20,14 @@ namespace {
 
 constexpr pc::Nanoseconds Start = pc::ns_from_ms(1);  // a moment on the clock, off its edges
 
+// Counter 2 as the BIOS leaves it: mode 3, ready for its beep, gate low.
+pc::PitCounter counter_two()
+{
+    pc::PitCounter counter;
+    counter.power_on(0xB6, 0x0533, false, 0);
+    return counter;
+}
+
 // OUT at k clocks after the clock edge that loads the count.
 bool out_after(const pc::PitCounter& counter, pc::PitClock loaded, pc::PitClock k)
 {
@@ -47,8 +55,7 @@ TEST(PitCounter, EachModeShapesItsOutputAsTheDatasheetDraws)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        pc::PitCounter counter;
-        counter.reset();
+        pc::PitCounter counter = counter_two();
         const pc::Nanoseconds write_ns = pc::pit_clock_time(1000) + 100;  // between edges 1000 and 1001
         counter.write_control(c.control, write_ns);
         if (c.gate_first)
@@ -78,8 +85,7 @@ TEST(PitCounter, EachModeShapesItsOutputAsTheDatasheetDraws)
 
 TEST(PitCounter, GatesHoldAndRestartTheCount)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     // Mode 3: a low gate holds OUT high; raising it starts the wave from its top.
     counter.write_control(0xB6, t0);
@@ -103,8 +109,7 @@ TEST(PitCounter, GatesHoldAndRestartTheCount)
 
 TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     counter.set_gate(true, 0);
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     counter.write_control(0xB6, t0);
@@ -122,8 +127,7 @@ TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
 
 TEST(PitCounter, ReadsGiveTheCountAndTheLatchHoldsIt)
 {
-    pc::PitCounter counter;
-    counter.reset();
+    pc::PitCounter counter = counter_two();
     counter.set_gate(true, 0);
     const pc::Nanoseconds t0 = pc::pit_clock_time(100) + 1;
     counter.write_control(0xB0, t0);  // mode 0, low then high
@@ -143,7 +147,9 @@ TEST(PitCounter, ReadsGiveTheCountAndTheLatchHoldsIt)
     EXPECT_EQ(counter.read(t0), 0x99);
     EXPECT_EQ(counter.read(t0), 0x09);  // 0999
     counter.latch_status(t0);
-    EXPECT_EQ(counter.read(t0), 0x31);  // status: OUT low, count loaded, low then high, mode 0, BCD
+    EXPECT_EQ(counter.read(t0), 0x71);  // status: OUT low, NULL COUNT (the next edge loads it), low then high, mode 0, BCD
+    counter.latch_status(pc::pit_clock_time(101));
+    EXPECT_EQ(counter.read(t0), 0x31);  // the count loaded
 }
 
 using Speaker = MachineTest;

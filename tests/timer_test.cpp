@@ -35,8 +35,8 @@ TEST(Pit, KeptCountEqualsTheFormulaAtEveryBoundary)
     }
     const std::uint64_t before = pit.interrupts_at(300'000'000);
     pit.write_control(0x34, 300'000'000);
-    pit.write_counter0(0x9C, 300'000'000);
-    pit.write_counter0(0x2E, 300'000'000);  // 11,932: about 100 a second
+    pit.write_counter(0, 0x9C, 300'000'000);
+    pit.write_counter(0, 0x2E, 300'000'000);  // 11,932: about 100 a second
     for (const pc::Nanoseconds t : {300'000'001LL, 310'000'000LL, 305'000'000LL, 300'000'000LL + 10'000'284LL,
                                     300'000'000LL + 10'000'283LL, 900'000'000LL}) {
         SCOPED_TRACE(t);

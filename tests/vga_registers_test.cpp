@@ -133,18 +133,81 @@ TEST_F(VgaRegisters, WriteModeOneCopiesFourPixelsAByteInModeX)
                       static_cast<std::uint8_t>(offset * 4 + plane));
 }
 
+TEST_F(VgaRegisters, ModeXStoresFollowEveryMapMaskAndGraphicsControllerWrite)
+{
+    // Stores with one plane enabled are the fast ones: each Map Mask and each graphics register
+    // written between them must still tell where a store goes and what it writes.
+    set_mode(0x13);
+    sequencer(0x04, 0x06);  // chain-4 off
+    struct Step {
+        const char* what;
+        std::uint8_t write_mode, bit_mask, map_mask;
+        std::uint16_t offset;
+        std::uint8_t cpu;
+        std::array<std::uint8_t, 4> planes;  // at offset, after the store
+    };
+    const Step steps[] = {
+        {"plane 0", 0, 0xFF, 0x01, 9, 0x11, {0x11, 0, 0, 0}},
+        {"plane 2", 0, 0xFF, 0x04, 9, 0x33, {0x11, 0, 0x33, 0}},
+        {"planes 1 and 3", 0, 0xFF, 0x0A, 9, 0x22, {0x11, 0x22, 0x33, 0x22}},
+        {"no plane", 0, 0xFF, 0x00, 9, 0x99, {0x11, 0x22, 0x33, 0x22}},
+        {"write mode 1, plane 3: its latch", 1, 0xFF, 0x08, 10, 0x99, {0, 0, 0, 0x22}},
+        {"bit mask, plane 1", 0, 0x0F, 0x02, 10, 0xFF, {0, 0x2F, 0, 0x22}},
+        {"plane 0 again", 0, 0xFF, 0x01, 10, 0x44, {0x44, 0x2F, 0, 0x22}},
+    };
+    std::uint8_t write_mode = 0, bit_mask = 0xFF;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.write_mode == 1)
+            (void)cpu_read(9);  // the latches: 11h, 22h, 33h, 22h
+        if (step.write_mode != write_mode)
+            graphics(0x05, static_cast<std::uint8_t>(0x40 | step.write_mode)), write_mode = step.write_mode;
+        if (step.bit_mask != bit_mask)
+            graphics(0x08, step.bit_mask), bit_mask = step.bit_mask;
+        outpw(0x3C4, static_cast<std::uint16_t>(step.map_mask << 8 | 0x02));
+        cpu_write(step.offset, step.cpu);
+        for (unsigned plane = 0; plane < 4; ++plane)
+            EXPECT_EQ(machine.vga().plane_byte(plane, step.offset), step.planes[plane]) << "plane " << plane;
+    }
+}
+
 TEST_F(VgaRegisters, ChainedMemoryGoesThroughTheControllerWhenItDoesMoreThanReplace)
 {
     set_mode(0x13);
     cpu_write(5, 0x0F);
     graphics(0x03, 0x18);  // XOR with the latches
-    (void)cpu_read(5);     // (chained memory in plain use is plain memory: no latches to load)
+    (void)cpu_read(5);
     cpu_write(5, 0xFF);
     EXPECT_EQ(window(5), 0xF0);
     graphics(0x03, 0x00);
     cpu_write(6, 0x42);  // plain again: a plain store
     EXPECT_EQ(window(6), 0x42);
     EXPECT_EQ(machine.vga().plane_byte(2, 4), 0x42);
+}
+
+TEST_F(VgaRegisters, ReadsInModeThirteenLoadTheLatchesThatWriteModeOneWritesBack)
+{
+    // The controller as mode 13h leaves it: stores are plain bytes, yet every read loads the four
+    // planes' bytes at its plane offset, and a store made after it leaves the latches alone.
+    set_mode(0x13);
+    const std::array<std::uint8_t, 4> pixels = {0x11, 0x22, 0x33, 0x44};
+    for (std::uint16_t i = 0; i < 4; ++i)
+        cpu_write(static_cast<std::uint16_t>(0x120 + i), pixels[i]);
+    EXPECT_EQ(cpu_read(0x122), 0x33);
+    EXPECT_EQ(machine.vga().latches(), pixels);
+    cpu_write(0x121, 0x99);
+    EXPECT_EQ(machine.vga().latches(), pixels);
+    graphics(0x05, 0x41);  // write mode 1: each store writes its plane's latch
+    for (std::uint16_t i = 0; i < 4; ++i)
+        cpu_write(static_cast<std::uint16_t>(0x200 + i), 0);
+    graphics(0x05, 0x40);
+    for (std::uint16_t i = 0; i < 4; ++i)
+        EXPECT_EQ(window(static_cast<std::uint16_t>(0x200 + i)), pixels[i]) << "pixel " << i;
+    EXPECT_EQ(window(0x121), 0x99);
+    // A run copied out of the window reads each byte: the latches hold the last one's planes.
+    _fmemcpy(MK_FP<unsigned char>(0x5000, 0), MK_FP<unsigned char>(0xA000, 0x11C), 8);
+    EXPECT_EQ(machine.ram_byte(0x50005), 0x99);
+    EXPECT_EQ(machine.vga().latches(), (std::array<std::uint8_t, 4>{0x11, 0x99, 0x33, 0x44}));
 }
 
 TEST_F(VgaRegisters, AttributeControllerTakesIndexThenDataUntilInputStatusIsRead)

@@ -109,6 +109,57 @@ TEST_F(Vga, InputStatusFollowsThe70HzFrame)
     EXPECT_EQ(pc::vga_sync_start_of_frame(70) - sync, pc::vga_time_of_dot(70 * 359200 + 412 * 800) - sync);
 }
 
+TEST(VgaTimeline, TicksAndStatusChangesAgreeWithExactArithmeticAndAStepByStepWalk)
+{
+    const auto tick_exact = [](pc::Nanoseconds t) {
+        return static_cast<std::int64_t>(static_cast<__int128>(t) * pc::VgaTickHz / 1'000'000'000);
+    };
+    const auto time_exact = [](std::int64_t tick) {
+        return static_cast<pc::Nanoseconds>((static_cast<__int128>(tick) * 1'000'000'000 + pc::VgaTickHz - 1) /
+                                            pc::VgaTickHz);
+    };
+    for (const pc::Nanoseconds t : {0LL, 1LL, 4LL, 5LL, 39'999LL, 40'000LL, 40'001LL, 123'456'789LL,
+                                    31'536'000'000'000'000LL, (1LL << 62) + 12'345, -1LL, -40'001LL}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(pc::vga_tick_at(t), tick_exact(t));
+        EXPECT_EQ(pc::vga_time_of_tick(tick_exact(t)), time_exact(tick_exact(t)));
+        EXPECT_EQ(pc::vga_time_of_tick(tick_exact(t) + 1), time_exact(tick_exact(t) + 1));
+    }
+
+    // Each change of 3DAh found against a walk one tick at a time: the BIOS timing, a line
+    // shown to its end (the change falls on the next line's start), a frame with no blank lines.
+    pc::VgaTiming shown_to_the_end;
+    shown_to_the_end.line_ticks = shown_to_the_end.shown_ticks = 90;
+    shown_to_the_end.lines = 12, shown_to_the_end.shown_lines = 8;
+    shown_to_the_end.sync_first_line = 9, shown_to_the_end.sync_end_line = 11;
+    pc::VgaTiming no_blank_lines;
+    no_blank_lines.line_ticks = 100, no_blank_lines.shown_ticks = 60;
+    no_blank_lines.lines = no_blank_lines.shown_lines = 7;
+    no_blank_lines.sync_first_line = 3, no_blank_lines.sync_end_line = 4;
+    for (const pc::VgaTiming& timing : {pc::VgaTiming{}, shown_to_the_end, no_blank_lines}) {
+        SCOPED_TRACE(timing.line_ticks);
+        pc::VgaTimeline timeline;
+        pc::VgaTiming other;
+        other.line_ticks = 1234;
+        timeline.retime(other, 0, 0);  // (the same timing again would keep the old origin)
+        timeline.retime(timing, 777, 0);
+        const std::int64_t origin = pc::vga_tick_at(777);
+        const auto status = [&](std::int64_t tick) { return timing.status_in_frame((tick - origin) % timing.frame_ticks()); };
+        pc::Nanoseconds t = 1000;
+        for (int change = 0; change < 2 * timing.lines + 4; ++change) {
+            const std::uint8_t before = status(pc::vga_tick_at(t));
+            std::int64_t tick = pc::vga_tick_at(t) + 1;
+            while (status(tick) == before)
+                ++tick;
+            const pc::VgaTimeline::StatusChange found = timeline.status_change_after(t);
+            ASSERT_EQ(found.time_ns, pc::vga_time_of_tick(tick)) << "change " << change;
+            ASSERT_EQ(found.status, status(tick)) << "change " << change;
+            ASSERT_EQ(timeline.input_status_at(found.time_ns), found.status);
+            t = found.time_ns + (change % 3);  // now and then from inside the tick
+        }
+    }
+}
+
 TEST_F(Vga, Mode13hScansOutRowsOfTheWindow)
 {
     set_mode(0x13);
@@ -258,6 +309,7 @@ TEST_F(Vga, FrameSerialMovesOnWhenWhatIsShownMayHaveChanged)
         {"a cell of the text screen", 0x03, {}, [&] { text[2] = 'A'; }, true},
         {"console output", 0x03, {}, [this] { machine.write_console("hello"); }, true},
         {"conventional memory", 0x13, {}, [] { MK_FP<unsigned char>(0x3000, 5)[0] = 1; }, false},
+        {"the Map Mask, which shapes no picture", 0x13, {}, [] { outp(0x3C4, 2), outp(0x3C5, 3), outpw(0x3C4, 0x0F02); }, false},
         {"reads of the window, input status and the DAC", 0x13, {}, [&] {
              (void)static_cast<unsigned char>(screen[5]);
              (void)inp(0x3DA);

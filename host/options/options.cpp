@@ -140,7 +140,10 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
-         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or a character",
+         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f12, a character "
+         "or any key's name (shift, ctrl, alt, pgup, home, Numpad5...), with shift+, ctrl+ or alt+ before it to "
+         "hold them round it; press:KEY@TIME holds a key down (repeating it as a keyboard does) until "
+         "release:KEY@TIME",
          [](RunOptions& o, std::string_view v) {
              for (const ScriptedKey& key : parse_key_script(v))
                  o.keys.push_back(key);

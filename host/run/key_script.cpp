@@ -4,9 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "files/host_error.h"
+#include "bios/bios_keys.h"
+#include "machine/machine.h"
+#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -99,35 +105,211 @@ pc::Nanoseconds parse_duration(std::string_view text, std::string_view option)
     return static_cast<pc::Nanoseconds>(std::llround(value * scale));
 }
 
+namespace {
+
+// Short names for keys whose names in the key table are long.
+struct ShortName {
+    std::string_view name, key;
+};
+constexpr ShortName ShortNames[] = {
+    {"esc", "Escape"},        {"shift", "ShiftLeft"},     {"lshift", "ShiftLeft"}, {"rshift", "ShiftRight"},
+    {"ctrl", "ControlLeft"},  {"lctrl", "ControlLeft"},   {"rctrl", "ControlRight"}, {"alt", "AltLeft"},
+    {"lalt", "AltLeft"},      {"ralt", "AltRight"},       {"up", "ArrowUp"},       {"down", "ArrowDown"},
+    {"left", "ArrowLeft"},    {"right", "ArrowRight"},    {"pgup", "PageUp"},      {"pgdn", "PageDown"},
+    {"ins", "Insert"},        {"del", "Delete"},          {"caps", "CapsLock"},    {"return", "Enter"},
+};
+
+// "--keys: 'QUOTED'" and the rest: one place builds the messages (each built where it is thrown
+// costs the WebAssembly build its unwinding code).
+[[noreturn]] void refuse(std::string_view quoted, std::string_view rest)
+{
+    std::string message = "--keys: '";
+    message.append(quoted).append("'").append(rest);
+    throw HostError(message);
+}
+
+// The typematic rate and delay the keyboard has at power-on: 10.9 make codes a second after half
+// a second held.
+constexpr pc::Nanoseconds TypematicDelayNs = pc::ns_from_ms(500);
+constexpr pc::Nanoseconds TypematicPeriodNs = 1'000'000'000LL * 22 / 240;
+
+const char* const KeyNamesHelp = " is not a key (esc, enter, space, tab, backspace, up, down, left, right, f1-f12, one character, "
+                                 "or a key's name such as shift, ctrl, alt, pgup, home, Numpad5)";
+
+bool is_modifier(int usage)
+{
+    const pc::KeyDefinition* key = pc::key_by_usage(usage);
+    return key != nullptr && (key->kind == pc::KeyKind::shift_left || key->kind == pc::KeyKind::shift_right ||
+                              key->kind == pc::KeyKind::ctrl || key->kind == pc::KeyKind::alt);
+}
+
+// The key that types one character, with Shift if it needs it.
+int usage_of_character(char c, bool& needs_shift)
+{
+    const std::optional<pc::KeyTyping> typing =
+        pc::typing_of({static_cast<std::uint8_t>(c), 0}, 0);
+    if (!typing || typing->ctrl || typing->alt)
+        return 0;
+    needs_shift = typing->shift;
+    return typing->key->usage;
+}
+
+void parse_moment(std::string_view when, ScriptedKey& scripted)
+{
+    if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
+        const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
+        if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
+            refuse(when, " is not a frame number");
+        scripted.is_frame = true;
+    } else {
+        scripted.time_ns = parse_duration(when, "--keys");
+    }
+}
+
+// "ctrl+alt+del": the modifiers and the key, as usages; a lone character or a name of the
+// typed keystrokes stays a keystroke when nothing is held round it.
+void parse_key(std::string_view spelled, ScriptedKey& scripted)
+{
+    std::string_view rest = spelled;
+    std::size_t held = 0;
+    for (std::size_t plus = rest.find('+'); plus != std::string_view::npos && plus + 1 < rest.size() && plus > 0;
+         plus = rest.find('+')) {
+        const int usage = key_usage_from_name(rest.substr(0, plus));
+        if (!is_modifier(usage) || held == scripted.modifiers.size() - 1)
+            refuse(spelled, " holds a key round another that is not shift, ctrl or alt");
+        scripted.modifiers[held++] = usage;
+        rest = rest.substr(plus + 1);
+    }
+    if (held == 0 && scripted.action == ScriptedKey::Action::type && key_from_name(rest, scripted.key))
+        return;
+    bool needs_shift = false;
+    scripted.usage = rest.size() == 1 ? usage_of_character(rest[0], needs_shift) : key_usage_from_name(rest);
+    if (scripted.usage == 0)
+        refuse(rest, KeyNamesHelp);
+    if (needs_shift)
+        scripted.modifiers[held++] = pc::key_by_name("ShiftLeft")->usage;
+    if (held != 0 && scripted.action != ScriptedKey::Action::type)
+        refuse(spelled, ": press and release one key at a time");
+}
+
+// Whether a key is held, and since which press: a release ends the repeats of its own press only.
+struct HeldKeys {
+    std::vector<std::pair<int, std::uint64_t>> presses;
+    std::uint64_t serial = 0;
+    std::uint64_t* find(int usage)
+    {
+        for (auto& [held, since] : presses)
+            if (held == usage)
+                return &since;
+        return nullptr;
+    }
+};
+
+void repeat_while_held(pc::Machine& machine, const std::shared_ptr<HeldKeys>& held, int usage, std::uint64_t press,
+                       pc::Nanoseconds at)
+{
+    machine.schedule_key_action(at, [&machine, held, usage, press] {
+        const std::uint64_t* since = held->find(usage);
+        if (since == nullptr || *since != press)
+            return;
+        machine.key_event(usage, true);
+        repeat_while_held(machine, held, usage, press, machine.now() + TypematicPeriodNs);
+    });
+}
+
+}  // namespace
+
+int key_usage_from_name(std::string_view name)
+{
+    // In a buffer of its own, lower case, with kp5, kpenter and the like as the table's Numpad5.
+    char buffer[24];
+    std::size_t length = 0;
+    if (name.size() > 2 && (name[0] == 'k' || name[0] == 'K') && (name[1] == 'p' || name[1] == 'P')) {
+        for (const char c : std::string_view("numpad"))
+            buffer[length++] = c;
+        name.remove_prefix(2);
+    }
+    if (length + name.size() > sizeof buffer)
+        return 0;
+    for (const char c : name)
+        buffer[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view wanted(buffer, length);
+    for (const ShortName& named : ShortNames)
+        if (named.name == wanted)
+            wanted = named.key;
+    const pc::KeyDefinition* key = pc::key_by_name_any_case(wanted);
+    return key != nullptr ? key->usage : 0;
+}
+
 std::vector<ScriptedKey> parse_key_script(std::string_view script)
 {
     std::vector<ScriptedKey> keys;
     if (script.empty() || script.back() == ',')
-        throw HostError("--keys: '" + std::string(script) + "' ends without a key (write KEY@TIME joined by commas)");
+        refuse(script, " ends without a key (write KEY@TIME joined by commas)");
     while (!script.empty()) {
-        const std::size_t comma = script.find(',');
+        const std::size_t comma = script.find(',', 1);  // a comma first is the key ',' itself
         const std::string_view entry = script.substr(0, comma);
         script = comma == std::string_view::npos ? std::string_view() : script.substr(comma + 1);
 
         const std::size_t at = entry.rfind('@');
         if (at == std::string_view::npos || at == 0 || at + 1 == entry.size())
-            throw HostError("--keys: '" + std::string(entry) + "' is not KEY@TIME (for example esc@12.5s or esc@f900)");
+            refuse(entry, " is not KEY@TIME (for example esc@12.5s or esc@f900)");
         ScriptedKey scripted;
-        if (!key_from_name(entry.substr(0, at), scripted.key))
-            throw HostError("--keys: unknown key '" + std::string(entry.substr(0, at)) +
-                            "' (esc, enter, space, tab, backspace, up, down, left, right, f1-f10 or one character)");
-        const std::string_view when = entry.substr(at + 1);
-        if (when.size() > 1 && (when[0] == 'f' || when[0] == 'F') && std::isdigit(static_cast<unsigned char>(when[1]))) {
-            const auto [end, error] = std::from_chars(when.data() + 1, when.data() + when.size(), scripted.frame);
-            if (error != std::errc() || end != when.data() + when.size() || scripted.frame < 0)
-                throw HostError("--keys: '" + std::string(when) + "' is not a frame number");
-            scripted.is_frame = true;
-        } else {
-            scripted.time_ns = parse_duration(when, "--keys");
+        std::string_view spelled = entry.substr(0, at);
+        if (spelled.starts_with("press:") && spelled.size() > 6) {
+            scripted.action = ScriptedKey::Action::press;
+            spelled.remove_prefix(6);
+        } else if (spelled.starts_with("release:") && spelled.size() > 8) {
+            scripted.action = ScriptedKey::Action::release;
+            spelled.remove_prefix(8);
         }
+        parse_key(spelled, scripted);
+        parse_moment(entry.substr(at + 1), scripted);
         keys.push_back(scripted);
     }
     return keys;
+}
+
+void schedule_key_script(pc::Machine& machine, const std::vector<ScriptedKey>& script)
+{
+    auto held = std::make_shared<HeldKeys>();
+    for (const ScriptedKey& scripted : script) {
+        const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
+        const int usage = scripted.usage;
+        switch (scripted.action) {
+        case ScriptedKey::Action::type:
+            if (usage == 0) {
+                machine.schedule_key(when, scripted.key);
+                break;
+            }
+            for (const int modifier : scripted.modifiers)
+                if (modifier != 0)
+                    machine.schedule_key_event(when, modifier, true);
+            machine.schedule_key_event(when, usage, true);
+            machine.schedule_key_event(when + pc::KeyHoldNs, usage, false);
+            for (auto modifier = scripted.modifiers.rbegin(); modifier != scripted.modifiers.rend(); ++modifier)
+                if (*modifier != 0)
+                    machine.schedule_key_event(when + pc::KeyHoldNs, *modifier, false);
+            break;
+        case ScriptedKey::Action::press:
+            machine.schedule_key_action(when, [&machine, held, usage] {
+                if (held->find(usage) != nullptr)
+                    return;  // already down
+                const std::uint64_t press = ++held->serial;
+                held->presses.emplace_back(usage, press);
+                machine.key_event(usage, true);
+                if (!is_modifier(usage))  // the keyboard repeats the other keys only
+                    repeat_while_held(machine, held, usage, press, machine.now() + TypematicDelayNs);
+            });
+            break;
+        case ScriptedKey::Action::release:
+            machine.schedule_key_action(when, [&machine, held, usage] {
+                std::erase_if(held->presses, [usage](const auto& press) { return press.first == usage; });
+                machine.key_event(usage, false);
+            });
+            break;
+        }
+    }
 }
 
 }  // namespace host

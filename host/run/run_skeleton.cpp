@@ -67,10 +67,7 @@ void RunSkeleton::start(pc::Machine& machine)
 {
     if (program_.front_end)
         machine.attach_console(&console_);  // a batch program's verdicts are its own; the library's would repeat them
-    for (const ScriptedKey& scripted : options_.keys) {
-        const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
-        machine.schedule_key(when, scripted.key);
-    }
+    schedule_key_script(machine, options_.keys);
     schedule_mouse_script(machine, options_.mouse);
     pictures_.schedule(machine);
 }

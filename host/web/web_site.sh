@@ -34,6 +34,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
 join() { local IFS=';'; echo "$*"; }
+# The program is the web build's only for this run: a later configure of build-web must not look
+# for sources that were passed here (often in a temporary folder) and are gone.
+forget_program() { cmake -S "$root" -B "$root/build-web" -U 'ORBILO_WEB_PROGRAM*' >/dev/null 2>&1 || true; }
+trap forget_program EXIT
 # giflib's C sources give the page its GIF button (the program's GIF module); without them the
 # page has none.
 giflib=()

@@ -1,6 +1,8 @@
 #include "bios/bios_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace pc {
 
@@ -133,6 +135,19 @@ const KeyDefinition* key_by_name(std::string_view name)
 {
     for (const KeyDefinition& key : Keys)
         if (key.name == name)
+            return &key;
+    return nullptr;
+}
+
+const KeyDefinition* key_by_name_any_case(std::string_view name)
+{
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (const KeyDefinition& key : Keys)
+        if (same(key.name, name))
             return &key;
     return nullptr;
 }

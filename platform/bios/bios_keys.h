@@ -44,6 +44,7 @@ struct KeyDefinition {
 
 const KeyDefinition* key_by_usage(int usage);
 const KeyDefinition* key_by_name(std::string_view name);
+const KeyDefinition* key_by_name_any_case(std::string_view name);  // "shiftleft", "NUMPAD5"
 const KeyDefinition* key_by_make(std::uint8_t make, bool extended);
 
 // What the BIOS queues for a key pressed with the shift flags of 0040:0017, if anything.

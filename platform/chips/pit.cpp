@@ -4,125 +4,70 @@ namespace pc {
 
 namespace {
 
-using Wide = __int128;
-constexpr Wide NsPerSecond = 1'000'000'000;
+constexpr unsigned CounterSelectShift = 6;
+constexpr unsigned ReadBackSelect = 3;
+constexpr std::uint8_t AccessBits = 0x30;          // RW: 00 is the counter latch command
+constexpr std::uint8_t ReadBackNoCountBit = 0x20;  // active low: latch the count
+constexpr std::uint8_t ReadBackNoStatusBit = 0x10; // active low: latch the status
+constexpr unsigned ReadBackCounterShift = 1;       // bits 1-3: counters 0-2
+
+// The BIOS's programming at power-on (control byte, count).
+constexpr std::uint8_t BiosTimerControl = 0x36;    // counter 0, low then high, mode 3
+constexpr std::uint8_t BiosRefreshControl = 0x54;  // counter 1, low byte, mode 2
+constexpr std::uint16_t BiosRefreshCount = 18;
+constexpr std::uint8_t BiosBeepControl = 0xB6;     // counter 2, low then high, mode 3
+constexpr std::uint16_t BiosBeepCount = 0x0533;
 
 }  // namespace
 
 void Pit::reset(Nanoseconds now_ns)
 {
-    access_ = Access::low_then_high;
-    expect_high_byte_ = false;
-    mode_ = 3;
-    read_high_byte_ = false;
-    latched_.reset();
-    anchor_interrupts_ = 0;
-    anchor_ns_ = now_ns;
-    reload_ = PitMaxReload;  // the BIOS's own setting: 18.2065 interrupts a second
-    counted_until_ns_ = counted_from_ns_;
+    counters_[TimerCounter].power_on(BiosTimerControl, 0, true, now_ns);
+    counters_[RefreshCounter].power_on(BiosRefreshControl, BiosRefreshCount, true, now_ns);
+    counters_[SpeakerCounter].power_on(BiosBeepControl, BiosBeepCount, false, now_ns);
 }
 
-void Pit::load(std::uint32_t reload, Nanoseconds now_ns)
+unsigned Pit::write_control(std::uint8_t value, Nanoseconds now_ns)
 {
-    anchor_interrupts_ = interrupts_at(now_ns);
-    anchor_ns_ = now_ns;
-    reload_ = reload == 0 ? PitMaxReload : reload;
-    counted_until_ns_ = counted_from_ns_;
-}
-
-void Pit::write_control(std::uint8_t value, Nanoseconds now_ns)
-{
-    const unsigned counter = value >> 6;
-    if (counter != 0)
-        return;  // counter 1 refreshes memory; counter 2 is the speaker's (speaker.h)
-    const unsigned access = (value >> 4) & 3;
-    if (access == 0) {
-        // The counter latch: the count now is what the next reads give (a second latch before
-        // they are done changes nothing); the access mode and byte order stay as they were.
-        if (!latched_)
-            latched_ = count_at(now_ns);
-        return;
-    }
-    access_ = static_cast<Access>(access);
-    mode_ = static_cast<std::uint8_t>((value >> 1) & 7);
-    if (mode_ >= 6)
-        mode_ -= 4;  // 6 and 7 are 2 and 3 again
-    expect_high_byte_ = false;
-    read_high_byte_ = false;
-    latched_.reset();
-}
-
-void Pit::write_counter0(std::uint8_t value, Nanoseconds now_ns)
-{
-    switch (access_) {
-    case Access::low:
-        load(value, now_ns);
-        return;
-    case Access::high:
-        load(std::uint32_t{value} << 8, now_ns);
-        return;
-    case Access::low_then_high:
-        if (!expect_high_byte_) {
-            low_byte_ = value;
-            expect_high_byte_ = true;
-        } else {
-            expect_high_byte_ = false;
-            load(low_byte_ | (std::uint32_t{value} << 8), now_ns);
+    const unsigned select = value >> CounterSelectShift;
+    if (select == ReadBackSelect) {
+        for (unsigned n = 0; n < CounterCount; ++n) {
+            if ((value >> (ReadBackCounterShift + n) & 1) == 0)
+                continue;
+            // The status is latched first, so that a read gives it before the count.
+            if ((value & ReadBackNoStatusBit) == 0)
+                counters_[n].latch_status(now_ns);
+            if ((value & ReadBackNoCountBit) == 0)
+                counters_[n].latch_count(now_ns);
         }
-        return;
+        return 0;
     }
-}
-
-std::uint16_t Pit::count_at(Nanoseconds t_ns) const
-{
-    const Wide clocks = t_ns > anchor_ns_ ? Wide{t_ns - anchor_ns_} * PitInputHz / NsPerSecond : 0;
-    const auto phase = static_cast<std::uint32_t>(clocks % reload_);
-    std::uint32_t count = reload_ - phase;
-    if (mode_ == 3) {
-        const std::uint32_t half = (reload_ + 1) / 2;
-        count = reload_ - 2 * (phase % half);
+    if ((value & AccessBits) == 0) {
+        counters_[select].latch_count(now_ns);
+        return 0;
     }
-    return static_cast<std::uint16_t>(count);
+    counters_[select].write_control(value, now_ns);
+    return 1u << select;
 }
 
-std::uint8_t Pit::read_counter0(Nanoseconds now_ns)
+void Pit::write_counter(unsigned counter, std::uint8_t value, Nanoseconds now_ns)
 {
-    const std::uint16_t count = latched_ ? *latched_ : count_at(now_ns);
-    switch (access_) {
-    case Access::low:
-        latched_.reset();
-        return static_cast<std::uint8_t>(count);
-    case Access::high:
-        latched_.reset();
-        return static_cast<std::uint8_t>(count >> 8);
-    case Access::low_then_high:
-        break;
-    }
-    read_high_byte_ = !read_high_byte_;
-    if (read_high_byte_)
-        return static_cast<std::uint8_t>(count);
-    latched_.reset();
-    return static_cast<std::uint8_t>(count >> 8);
+    counters_[counter].write(value, now_ns);
 }
 
-std::uint64_t Pit::count_interrupts(Nanoseconds t_ns) const
-{
-    const Wide elapsed = t_ns - anchor_ns_;
-    const Wide period = Wide{reload_} * NsPerSecond;
-    const Wide since_anchor = elapsed * PitInputHz / period;
-    // Interrupt k after the anchor is raised at the first nanosecond n with n x Hz >= k x period.
-    const auto raised = [&](Wide k) { return anchor_ns_ + static_cast<Nanoseconds>((k * period + PitInputHz - 1) / PitInputHz); };
-    counted_ = anchor_interrupts_ + static_cast<std::uint64_t>(since_anchor);
-    counted_from_ns_ = raised(since_anchor);
-    counted_until_ns_ = raised(since_anchor + 1);
-    return counted_;
-}
+std::uint8_t Pit::read_counter(unsigned counter, Nanoseconds now_ns) { return counters_[counter].read(now_ns); }
 
-Nanoseconds Pit::next_interrupt_from_anchor(Nanoseconds t_ns) const
+std::uint8_t Pit::port_b_bits(Nanoseconds now_ns) const
 {
-    const Wide next = interrupts_at(t_ns) - anchor_interrupts_ + 1;
-    const Wide scaled = next * reload_ * NsPerSecond;
-    return anchor_ns_ + static_cast<Nanoseconds>((scaled + PitInputHz - 1) / PitInputHz);
+    const PitCounter& speaker = counters_[SpeakerCounter];
+    std::uint8_t bits = 0;
+    if (speaker.gate())
+        bits |= PortBGate2Bit;
+    if (counters_[RefreshCounter].rises_until(now_ns) % 2 != 0)
+        bits |= PortBRefreshBit;
+    if (speaker.output_at(now_ns))
+        bits |= PortBOut2Bit;
+    return bits;
 }
 
 }  // namespace pc

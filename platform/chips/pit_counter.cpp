@@ -1,9 +1,6 @@
 #include "chips/pit_counter.h"
 
 #include <algorithm>
-#include <limits>
-
-#include "chips/pit.h"
 
 namespace pc {
 
@@ -11,7 +8,14 @@ namespace {
 
 using Wide = __int128;
 constexpr Wide NsPerSecond = 1'000'000'000;
-constexpr std::uint16_t BiosBeepCount = 0x0533;
+constexpr std::uint8_t StatusOutputBit = 0x80;
+constexpr std::uint8_t StatusNullCountBit = 0x40;
+
+Wide floor_div(Wide a, Wide b)
+{
+    const Wide q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 std::uint16_t to_bcd(std::uint32_t value)
 {
@@ -25,21 +29,41 @@ std::uint32_t from_bcd(std::uint16_t count)
     return (count >> 12 & 0xF) * 1000u + (count >> 8 & 0xF) * 100u + (count >> 4 & 0xF) * 10u + (count & 0xF);
 }
 
+// The rises of a wave of `period` clocks begun at `start` (OUT rises as each period ends), up to
+// clock c. A period of 1 holds OUT high.
+std::int64_t periodic_rises(PitClock start, std::uint32_t period, PitClock c)
+{
+    return period > 1 && c >= start ? (c - start) / period : 0;
+}
+
 }  // namespace
 
-PitClock pit_clock_at(Nanoseconds t_ns) { return static_cast<PitClock>(Wide{t_ns} * PitInputHz / NsPerSecond); }
+PitClock pit_clock_at(Nanoseconds t_ns) { return static_cast<PitClock>(floor_div(Wide{t_ns} * PitInputHz, NsPerSecond)); }
 
 Nanoseconds pit_clock_time(PitClock clock)
 {
-    return static_cast<Nanoseconds>((Wide{clock} * NsPerSecond + PitInputHz - 1) / PitInputHz);
+    return static_cast<Nanoseconds>(-floor_div(-Wide{clock} * NsPerSecond, PitInputHz));
 }
 
-void PitCounter::reset()
+void PitCounter::set_control_bits(std::uint8_t control)
 {
-    *this = PitCounter{};
-    count_register_ = BiosBeepCount;
-    period_ = BiosBeepCount;
-    counting_ = true;  // waiting for its gate
+    control_bits_ = control & 0x3F;
+    mode_ = control >> 1 & 7;
+    if (mode_ >= 6)
+        mode_ -= 4;  // 110b and 111b are modes 2 and 3
+    bcd_ = (control & 1) != 0;
+    access_ = static_cast<Access>(control >> 4 & 3);
+}
+
+void PitCounter::power_on(std::uint8_t control, std::uint16_t count, bool gate, Nanoseconds now_ns)
+{
+    *this = PitCounter{loading_};
+    set_control_bits(control);
+    count_register_ = count;
+    period_ = period_of(count);
+    gate_ = gate;
+    counting_ = true;
+    origin_ns_ = loading_ == Loading::at_write ? now_ns : 0;
 }
 
 std::uint32_t PitCounter::period_of(std::uint16_t count) const
@@ -51,13 +75,19 @@ std::uint32_t PitCounter::period_of(std::uint16_t count) const
     return count == 0 ? 0x10000 : count;
 }
 
-void PitCounter::write_control(std::uint8_t control, Nanoseconds)
+std::int64_t PitCounter::rises_now(Nanoseconds now_ns) const { return rises_in_run(clock_at(now_ns)); }
+
+void PitCounter::changed(Nanoseconds now_ns, std::int64_t rises_before_change)
 {
-    mode_ = control >> 1 & 7;
-    if (mode_ >= 6)
-        mode_ -= 4;  // 110b and 111b are modes 2 and 3
-    bcd_ = (control & 1) != 0;
-    access_ = static_cast<Access>(control >> 4 & 3);
+    rises_before_ += rises_before_change - rises_now(now_ns);
+    rises_from_ns_ = std::numeric_limits<Nanoseconds>::max();
+    rises_until_ns_ = std::numeric_limits<Nanoseconds>::min();
+}
+
+void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
+{
+    const std::int64_t rises = rises_now(now_ns);
+    set_control_bits(control);
     write_high_next_ = false;
     read_high_next_ = false;
     latched_count_.reset();
@@ -66,14 +96,25 @@ void PitCounter::write_control(std::uint8_t control, Nanoseconds)
     idle_output_ = mode_ != 0;
     next_period_.reset();
     held_elapsed_.reset();
+    changed(now_ns, rises);
 }
 
 void PitCounter::start_counting(PitClock from)
 {
     counting_ = true;
     start_ = from;
+    pulse_from_ = from;
     next_period_.reset();
     held_elapsed_.reset();
+}
+
+PitClock PitCounter::load_edge(Nanoseconds now_ns)
+{
+    if (loading_ == Loading::at_write) {
+        origin_ns_ = now_ns;
+        return 0;
+    }
+    return clock_at(now_ns) + 1;
 }
 
 void PitCounter::settle(PitClock c)
@@ -87,7 +128,7 @@ void PitCounter::settle(PitClock c)
 
 void PitCounter::load(std::uint16_t count, Nanoseconds now_ns)
 {
-    const PitClock c = pit_clock_at(now_ns);
+    const PitClock c = clock_at(now_ns);
     settle(c);
     count_register_ = count;
     const std::uint32_t period = period_of(count);
@@ -95,7 +136,7 @@ void PitCounter::load(std::uint16_t count, Nanoseconds now_ns)
     case 0:
     case 4:
         period_ = period;
-        start_counting(c + 1);  // the next clock edge loads the count
+        start_counting(load_edge(now_ns));
         if (!gate_)
             held_elapsed_ = 0;
         return;
@@ -114,22 +155,21 @@ void PitCounter::load(std::uint16_t count, Nanoseconds now_ns)
             return;
         }
         period_ = period;
-        counting_ = true;
-        start_ = c + 1;
-        next_period_.reset();
+        start_counting(load_edge(now_ns));
         return;
     }
 }
 
 void PitCounter::write(std::uint8_t value, Nanoseconds now_ns)
 {
+    const std::int64_t rises = rises_now(now_ns);
     switch (access_) {
     case Access::low:
         load(value, now_ns);
-        return;
+        break;
     case Access::high:
         load(static_cast<std::uint16_t>(value << 8), now_ns);
-        return;
+        break;
     case Access::latch:
     case Access::low_then_high:
         if (!write_high_next_) {
@@ -140,20 +180,28 @@ void PitCounter::write(std::uint8_t value, Nanoseconds now_ns)
                 counting_ = false;
                 idle_output_ = false;
             }
-            return;
+            break;
         }
         write_high_next_ = false;
         load(static_cast<std::uint16_t>(low_written_ | value << 8), now_ns);
-        return;
+        break;
     }
+    changed(now_ns, rises);
 }
 
 void PitCounter::set_gate(bool high, Nanoseconds now_ns)
 {
-    const PitClock c = pit_clock_at(now_ns);
-    settle(c);
     if (high == gate_)
         return;
+    const std::int64_t rises = rises_now(now_ns);
+    trigger(high, clock_at(now_ns));
+    changed(now_ns, rises);
+}
+
+void PitCounter::trigger(bool high, PitClock c)
+{
+    settle(c);
+    const bool was_low = counting_ && !output_at_clock(c);
     gate_ = high;
     switch (mode_) {
     case 0:
@@ -170,9 +218,12 @@ void PitCounter::set_gate(bool high, Nanoseconds now_ns)
     case 1:
     case 5:
         if (high) {
+            const PitClock pulse_from = pulse_from_;
             if (next_period_)
                 period_ = *next_period_;
             start_counting(c + 1);
+            if (mode_ == 1 && was_low)
+                pulse_from_ = pulse_from;  // retriggered: OUT stays low
         }
         return;
     default:
@@ -186,15 +237,11 @@ void PitCounter::set_gate(bool high, Nanoseconds now_ns)
     }
 }
 
-void PitCounter::cycle_at(PitClock c, std::uint32_t& period, PitClock& start) const
+PitCounter::Cycle PitCounter::cycle_at(PitClock c) const
 {
-    if (next_period_ && periodic() && c >= switch_) {
-        period = *next_period_;
-        start = switch_;
-    } else {
-        period = period_;
-        start = start_;
-    }
+    if (next_period_ && periodic() && c >= switch_)
+        return {*next_period_, switch_};
+    return {period_, start_};
 }
 
 bool PitCounter::output_at_clock(PitClock c) const
@@ -206,16 +253,14 @@ bool PitCounter::output_at_clock(PitClock c) const
     case 0:
         return elapsed >= period_;
     case 1:
-        return elapsed < 0 || elapsed >= period_;
+        return c < pulse_from_ || elapsed >= period_;
     case 4:
     case 5:
         return elapsed != period_;
     default: {
         if (!gate_)
             return true;
-        std::uint32_t period = 0;
-        PitClock start = 0;
-        cycle_at(c, period, start);
+        const auto [period, start] = cycle_at(c);
         const PitClock e = c - start;
         if (e < 0 || period == 1)
             return true;
@@ -224,8 +269,6 @@ bool PitCounter::output_at_clock(PitClock c) const
     }
     }
 }
-
-bool PitCounter::output_at(Nanoseconds t_ns) const { return output_at_clock(pit_clock_at(t_ns)); }
 
 std::optional<PitClock> PitCounter::next_change_in_cycle(PitClock c, std::uint32_t period, PitClock start) const
 {
@@ -243,7 +286,7 @@ std::optional<Nanoseconds> PitCounter::next_change_after(Nanoseconds t_ns) const
 {
     if (!counting_)
         return std::nullopt;
-    const PitClock c = pit_clock_at(t_ns);
+    const PitClock c = clock_at(t_ns);
     std::optional<PitClock> next;
     switch (mode_) {
     case 0:
@@ -253,8 +296,8 @@ std::optional<Nanoseconds> PitCounter::next_change_after(Nanoseconds t_ns) const
         if (held_elapsed_)
             return std::nullopt;
         const PitClock e = c - start_;
-        if (mode_ == 1 && e < 0)
-            next = start_;
+        if (mode_ == 1 && c < pulse_from_)
+            next = pulse_from_;
         else if (e < period_)
             next = start_ + period_;
         else if (e == period_ && (mode_ == 4 || mode_ == 5))
@@ -264,9 +307,7 @@ std::optional<Nanoseconds> PitCounter::next_change_after(Nanoseconds t_ns) const
     default: {
         if (!gate_)
             return std::nullopt;
-        std::uint32_t period = 0;
-        PitClock start = 0;
-        cycle_at(c, period, start);
+        const auto [period, start] = cycle_at(c);
         next = next_change_in_cycle(c, period, start);
         if (next_period_ && c < switch_ && (!next || *next >= switch_)) {
             // The pending count takes over at switch_: OUT changes there, or later in its wave.
@@ -279,27 +320,25 @@ std::optional<Nanoseconds> PitCounter::next_change_after(Nanoseconds t_ns) const
     }
     if (!next)
         return std::nullopt;
-    return pit_clock_time(*next);
+    return clock_time(*next);
 }
 
 std::optional<PitCounter::Wave> PitCounter::wave_at(Nanoseconds t_ns) const
 {
     if (!counting_ || !periodic() || !gate_)
         return std::nullopt;
-    const PitClock c = pit_clock_at(t_ns);
-    std::uint32_t period = 0;
-    PitClock start = 0;
-    cycle_at(c, period, start);
+    const PitClock c = clock_at(t_ns);
+    const auto [period, start] = cycle_at(c);
     if (period == 1)
         return std::nullopt;
     Wave wave;
     wave.period_clocks = period;
     wave.high_clocks = mode_ == 3 ? (period + 1) / 2 : period - 1;
-    wave.valid_until_ns = next_period_ && c < switch_ ? pit_clock_time(switch_) : std::numeric_limits<Nanoseconds>::max();
+    wave.valid_until_ns = next_period_ && c < switch_ ? clock_time(switch_) : std::numeric_limits<Nanoseconds>::max();
     return wave;
 }
 
-std::uint16_t PitCounter::count_at(PitClock c) const
+std::uint16_t PitCounter::count_at_clock(PitClock c) const
 {
     if (!counting_)
         return count_register_;
@@ -309,17 +348,20 @@ std::uint16_t PitCounter::count_at(PitClock c) const
     const std::uint32_t modulus = bcd_ ? 10'000 : 0x10000;
     std::uint32_t value = 0;
     if (periodic()) {
-        std::uint32_t period = 0;
-        PitClock start = 0;
-        cycle_at(c, period, start);
+        const auto [period, start] = cycle_at(c);
         const auto phase = static_cast<std::uint32_t>((c - start) % period);
         if (mode_ == 2) {
             value = period - phase;
         } else {
-            // Mode 3 counts down by two through each half of the wave.
+            // Mode 3 counts down by two through each half of the wave; an odd count takes one
+            // off at the start of the high half and three at the start of the low one.
             const std::uint32_t high = (period + 1) / 2;
-            const std::uint32_t into = phase < high ? phase : phase - high;
-            value = period > 2 * into ? period - 2 * into : 0;
+            const bool high_half = phase < high;
+            const std::uint32_t into = high_half ? phase : phase - high;
+            if (into == 0 || period % 2 == 0)
+                value = period - 2 * into;
+            else
+                value = high_half ? period + 1 - 2 * into : period - 1 - 2 * into;
         }
     } else {
         const auto gone = static_cast<std::uint32_t>(elapsed % modulus);
@@ -328,19 +370,92 @@ std::uint16_t PitCounter::count_at(PitClock c) const
     return bcd_ ? to_bcd(value) : static_cast<std::uint16_t>(value);
 }
 
+bool PitCounter::null_count_at(PitClock c) const
+{
+    // A count written and not yet taken into the counting element: after a control byte, until
+    // the edge that loads it, while a pending one waits, and in modes 1 and 5 until a trigger.
+    if (!counting_)
+        return true;
+    if (next_period_)
+        return !periodic() || c < switch_;
+    return c < start_;
+}
+
+std::int64_t PitCounter::rises_in_run(PitClock c) const
+{
+    if (!counting_)
+        return 0;
+    const PitClock elapsed = held_elapsed_ ? *held_elapsed_ : c - start_;
+    switch (mode_) {
+    case 0:
+    case 1:
+        return elapsed >= period_ ? 1 : 0;
+    case 4:
+    case 5:
+        return elapsed > period_ ? 1 : 0;  // the end of the one low clock
+    default:
+        if (!gate_)
+            return 0;
+        if (next_period_ && c >= switch_)
+            return periodic_rises(start_, period_, switch_) + periodic_rises(switch_, *next_period_, c);
+        return periodic_rises(start_, period_, c);
+    }
+}
+
+std::optional<PitClock> PitCounter::next_rise_clock(PitClock c) const
+{
+    if (!counting_ || held_elapsed_)
+        return std::nullopt;
+    switch (mode_) {
+    case 0:
+    case 1:
+        if (c < start_ + period_)
+            return start_ + period_;
+        return std::nullopt;
+    case 4:
+    case 5:
+        if (c < start_ + period_ + 1)
+            return start_ + period_ + 1;
+        return std::nullopt;
+    default: {
+        if (!gate_)
+            return std::nullopt;
+        const auto [period, start] = cycle_at(c);
+        if (period == 1) {
+            if (next_period_ && c < switch_ && *next_period_ > 1)
+                return switch_ + *next_period_;
+            return std::nullopt;
+        }
+        if (c < start)
+            return start + period;
+        return start + ((c - start) / period + 1) * period;
+    }
+    }
+}
+
+std::uint64_t PitCounter::count_rises(Nanoseconds t_ns) const
+{
+    const PitClock c = clock_at(t_ns);
+    rises_ = static_cast<std::uint64_t>(rises_before_ + rises_in_run(c));
+    rises_from_ns_ = clock_time(c);
+    const std::optional<PitClock> next = next_rise_clock(c);
+    rises_until_ns_ = next ? clock_time(*next) : std::numeric_limits<Nanoseconds>::max();
+    return rises_;
+}
+
 void PitCounter::latch_count(Nanoseconds now_ns)
 {
     if (!latched_count_)
-        latched_count_ = count_at(pit_clock_at(now_ns));
+        latched_count_ = count_at(now_ns);
 }
 
 void PitCounter::latch_status(Nanoseconds now_ns)
 {
     if (latched_status_)
         return;
-    const bool out = output_at(now_ns);
-    latched_status_ = static_cast<std::uint8_t>((out ? 0x80 : 0) | (counting_ ? 0 : 0x40) |
-                                                static_cast<unsigned>(access_) << 4 | mode_ << 1 | (bcd_ ? 1 : 0));
+    const PitClock c = clock_at(now_ns);
+    latched_status_ = static_cast<std::uint8_t>((output_at_clock(c) ? StatusOutputBit : 0) |
+                                                (null_count_at(c) ? StatusNullCountBit : 0) | control_bits_);
 }
 
 std::uint8_t PitCounter::read(Nanoseconds now_ns)
@@ -350,8 +465,7 @@ std::uint8_t PitCounter::read(Nanoseconds now_ns)
         latched_status_.reset();
         return status;
     }
-    const PitClock c = pit_clock_at(now_ns);
-    const std::uint16_t count = latched_count_ ? *latched_count_ : count_at(c);
+    const std::uint16_t count = latched_count_ ? *latched_count_ : count_at(now_ns);
     const auto low = static_cast<std::uint8_t>(count);
     const auto high = static_cast<std::uint8_t>(count >> 8);
     switch (access_) {

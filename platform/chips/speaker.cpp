@@ -8,75 +8,28 @@ namespace pc {
 namespace {
 
 constexpr std::uint64_t FreeReader = std::numeric_limits<std::uint64_t>::max();
-constexpr unsigned PitCounterSelectShift = 6;
-constexpr unsigned Counter2Select = 2;
-constexpr unsigned ReadBackSelect = 3;
-constexpr std::uint8_t ReadBackCounter2Bit = 0x08;
-constexpr std::uint8_t ReadBackNoCountBit = 0x20;   // active low: latch the count
-constexpr std::uint8_t ReadBackNoStatusBit = 0x10;  // active low: latch the status
 
 }  // namespace
 
 void Speaker::reset(Nanoseconds now_ns)
 {
     state_ = SpeakerState{};
-    state_.counter.reset();
-    note_change(now_ns);
+    follow_counter(now_ns);
 }
 
-void Speaker::write_timer_control(std::uint8_t control, Nanoseconds now_ns)
+void Speaker::follow_counter(Nanoseconds now_ns)
 {
-    const unsigned select = control >> PitCounterSelectShift;
-    if (select == ReadBackSelect) {
-        if ((control & ReadBackCounter2Bit) == 0)
-            return;
-        if ((control & ReadBackNoStatusBit) == 0)
-            state_.counter.latch_status(now_ns);
-        if ((control & ReadBackNoCountBit) == 0)
-            state_.counter.latch_count(now_ns);
-        return;
-    }
-    if (select != Counter2Select)
-        return;
-    if ((control >> 4 & 3) == 0) {
-        state_.counter.latch_count(now_ns);
-        return;
-    }
-    state_.counter.write_control(control, now_ns);
+    state_.counter = pit_.counter(Pit::SpeakerCounter);
     note_change(now_ns);
 }
-
-void Speaker::write_counter(std::uint8_t value, Nanoseconds now_ns)
-{
-    state_.counter.write(value, now_ns);
-    note_change(now_ns);
-}
-
-std::uint8_t Speaker::read_counter(Nanoseconds now_ns) { return state_.counter.read(now_ns); }
 
 void Speaker::write_port_b(std::uint8_t value, Nanoseconds now_ns)
 {
-    const bool gate = (value & PortBGate2Bit) != 0;
     const bool data = (value & PortBSpeakerDataBit) != 0;
-    if (gate == state_.counter.gate() && data == state_.data)
+    if (pit_.counter(Pit::SpeakerCounter).gate() == state_.counter.gate() && data == state_.data)
         return;  // a key acknowledge, say: nothing of the speaker's changes
-    state_.counter.set_gate(gate, now_ns);
     state_.data = data;
-    note_change(now_ns);
-}
-
-std::uint8_t Speaker::port_b_bits(Nanoseconds now_ns) const
-{
-    std::uint8_t bits = 0;
-    if (state_.counter.gate())
-        bits |= PortBGate2Bit;
-    if (state_.data)
-        bits |= PortBSpeakerDataBit;
-    if (pit_clock_at(now_ns) / RefreshCountClocks % 2 != 0)
-        bits |= PortBRefreshBit;
-    if (state_.counter.output_at(now_ns))
-        bits |= PortBOut2Bit;
-    return bits;
+    follow_counter(now_ns);
 }
 
 void Speaker::note_change(Nanoseconds now_ns)

@@ -50,11 +50,7 @@ std::uint16_t inpw(std::uint16_t port)
     const std::uint8_t low = inp(port);
     return static_cast<std::uint16_t>(low | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
 }
-void outpw(std::uint16_t port, std::uint16_t value)
-{
-    machine().port_out(port, static_cast<std::uint8_t>(value));
-    machine().port_out(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
-}
+void outpw(std::uint16_t port, std::uint16_t value) { machine().port_out_word(port, value); }
 
 far_ptr<void> farmalloc(std::uint32_t bytes) { return machine().heap().allocate(bytes); }
 void farfree(far_ptr<void> block) { machine().heap().release(block); }

@@ -359,6 +359,31 @@ char* gets(char* buffer)
     return buffer;
 }
 
+int fgetc(FILE* stream)
+{
+    if (stream == stdin)
+        return getchar();
+    return std::fgetc(stream);
+}
+
+char* fgets(char* buffer, int16_t size, FILE* stream)
+{
+    if (stream != stdin)
+        return std::fgets(buffer, size, stream);
+    if (size <= 0)
+        return nullptr;
+    // As DOS's console: the line up to and with its Enter, or size - 1 characters of it.
+    int length = 0;
+    while (length < size - 1) {
+        const int c = getchar();
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buffer[length] = '\0';
+    return buffer;
+}
+
 size_t fread(far_ptr<void> buffer, size_t size, size_t count, FILE* stream)
 {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size) * count);

@@ -49,6 +49,8 @@ public:
     // On the program's thread. Asked at every call into the machine, so the usual answer is
     // inline and takes no lock.
     bool anything_waiting() const { return attention_.load(std::memory_order_relaxed); }
+    // The same, ordered after the caller's own atomic stores before it (Machine::set_next_due).
+    bool anything_posted() const { return attention_.load(); }
     bool stop_requested() const { return stop_requested_; }
     // Hands each keystroke, key event and pointer change posted since the last take to press,
     // event and move, each kind in order.

@@ -258,8 +258,16 @@ std::uint8_t Machine::poll_input_status()
 {
     sync();
     if (spins_.status_poll_waits()) {
-        Nanoseconds next = vga_.timeline().next_status_change(now());
+        const VgaTimeline::StatusChange change = vga_.timeline().status_change_after(now());
+        Nanoseconds next = change.time_ns;
         if (clock_->is_virtual()) {
+            // Nothing falls due before next_due_ (it is never later than the next sync, timer
+            // interrupt or scheduled work, and 0 during a wait or while a request waits): a wait
+            // that ends before it is the clock's move alone, and the status then is the change's.
+            if (next < next_due_.load(std::memory_order_relaxed)) {
+                virtual_clock_.wait_until(next);
+                return status_polled_now(change.status);
+            }
             wait_until(next);
         } else {
             // In real time only the retrace bit is worth waking for: sleeping to each change of
@@ -273,7 +281,11 @@ std::uint8_t Machine::poll_input_status()
             }
         }
     }
-    std::uint8_t value = vga_.timeline().input_status_at(now());
+    return status_polled_now(vga_.timeline().input_status_at(now()));
+}
+
+std::uint8_t Machine::status_polled_now(std::uint8_t value)
+{
     // On real time a poll loop that does a little work between its reads (so is not put to
     // sleep above) runs at the host's pace, and the host may hold the thread up across a whole
     // retrace. The read after such a gap sees the retrace it would have seen on the machine.
@@ -355,10 +367,20 @@ void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 
 void Machine::schedule_key(Nanoseconds time_ns, KeyStroke key)
 {
+    schedule_key_action(time_ns, [this, key] { press_key(key); });
+}
+
+void Machine::schedule_key_event(Nanoseconds time_ns, int usage, bool pressed)
+{
+    schedule_key_action(time_ns, [this, usage, pressed] { key_event(usage, pressed); });
+}
+
+void Machine::schedule_key_action(Nanoseconds time_ns, std::function<void()> action)
+{
     ++scheduled_keys_;
-    schedule(time_ns, [this, key] {
+    schedule(time_ns, [this, action = std::move(action)] {
         --scheduled_keys_;
-        press_key(key);
+        action();
     });
 }
 
@@ -411,6 +433,7 @@ void Machine::remove_frame_listener(FrameListener* listener)
 void Machine::request_stop()
 {
     inbox_.request_stop();
+    note_posted();
     clock_->interrupt();
 }
 
@@ -479,7 +502,7 @@ void Machine::wait_until(Nanoseconds time_ns)
         if (next_event > time_ns) {
             clock_->wait_until(time_ns);
             if (depth.machine.wait_depth_ == 1 && !interrupts_may_wait())
-                next_due_ = next_event;
+                set_next_due(next_event);
             return;
         }
         clock_->wait_until(next_event);

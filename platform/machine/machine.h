@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -152,6 +153,30 @@ public:
         else
             write_beyond_io_map(port, value);
     }
+    // A 16-bit OUT: the low byte to port, then the high byte to port + 1. An index and data
+    // pair of the sequencer or the graphics controller (how programs set the Map Mask or the Bit
+    // Mask) is one step when no turn is due: the same two writes with nothing between them.
+    void port_out_word(std::uint16_t port, std::uint16_t value)
+    {
+        const auto low = static_cast<std::uint8_t>(value);
+        const auto high = static_cast<std::uint8_t>(value >> 8);
+        const bool one_step = !logging_ports_ && !turn_due();
+        if (port == SequencerIndexPort && one_step) [[likely]] {
+            spins_.note_calls(2);
+            vga_.select_sequencer(low);
+            if (!vga_.write_map_mask_if_selected(high))
+                write_other_sequencer_register(*this, high);
+            return;
+        }
+        if (port == GraphicsIndexPort && one_step) {
+            spins_.note_calls(2);
+            vga_.note_register_write();
+            vga_.select_graphics(low);
+            vga_.write_graphics(high);
+            return;
+        }
+        port_out_bytes(port, value);
+    }
     // INT number with the registers given; out (and segments, if given) as the service leaves them.
     void interrupt(int number, const REGS& in, REGS& out, SREGS* segments = nullptr);
     static SREGS program_segments();
@@ -191,6 +216,11 @@ public:
     }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    // A key of the keyboard down or up at that moment (key_event), by its USB usage. Like a
+    // scheduled keystroke, it is a key still to come for a program that waits for one.
+    void schedule_key_event(Nanoseconds time_ns, int usage, bool pressed);
+    // Any action that brings keys (a held key's repeats), counted the same way.
+    void schedule_key_action(Nanoseconds time_ns, std::function<void()> action);
     void add_frame_listener(FrameListener* listener) { listeners_.push_back(listener); }
     void remove_frame_listener(FrameListener* listener);
     std::int64_t frames_synced() const { return frames_; }
@@ -232,13 +262,25 @@ public:
 
     // From any thread: the window's keys and its close.
     // A keystroke typed: the key that gives it, pressed with the modifiers it needs and let go.
-    void post_key(KeyStroke key) { inbox_.post_key(key); }
+    void post_key(KeyStroke key)
+    {
+        inbox_.post_key(key);
+        note_posted();
+    }
     // A key of the keyboard down or up, by its USB usage (bios_keys.h): its make or break code.
-    void post_key_event(int usage, bool pressed) { inbox_.post_key_event({usage, pressed}); }
+    void post_key_event(int usage, bool pressed)
+    {
+        inbox_.post_key_event({usage, pressed});
+        note_posted();
+    }
     // The same on the program's thread (scripted input), at once.
     void key_event(int usage, bool pressed);
     // From any thread: the pointer, in the mouse driver's coordinates (mouse_driver.h).
-    void post_mouse(MouseInput input) { inbox_.post_mouse(input); }
+    void post_mouse(MouseInput input)
+    {
+        inbox_.post_mouse(input);
+        note_posted();
+    }
     // On the program's thread (a scripted pointer): the same at once.
     void move_mouse(const MouseInput& input);
     void request_stop();
@@ -313,6 +355,8 @@ private:
     // While start_port_log is in force every port's write goes here first.
     static void write_logged(Machine& machine, std::uint16_t port, std::uint8_t value);
     void write_beyond_io_map(std::uint16_t port, std::uint8_t value);
+    // A 16-bit OUT as two byte OUTs, out of line so that the one-step pair needs no frame.
+    [[gnu::noinline]] void port_out_bytes(std::uint16_t port, std::uint16_t value);
     // A VGA register's turn: a vertical sync already due passes before a write, so that the frame
     // it ends shows the state before (a start address written now is latched at the next sync);
     // what is shown may change. The PIT's reload takes the same turn, so timer interrupts due at
@@ -325,20 +369,23 @@ private:
     // The handler of a VGA register's port: the register turn, then the device's own write (a
     // small inline function of the device, given as +[](Machine& m, std::uint8_t v) {...}).
     // The usual write takes no turn and so needs no frame of its own: the full turn is a call
-    // apart.
-    template <auto Write>
+    // apart. Shown: what is shown may change with the write (false for an index register, and
+    // for a Write that marks it itself when it does).
+    template <auto Write, bool Shown = true>
     static void vga_register_port(Machine& machine, std::uint16_t, std::uint8_t value)
     {
         if (machine.turn_due()) [[unlikely]]
-            return vga_register_port_after_turn<Write>(machine, value);
-        machine.vga_.note_register_write();
+            return vga_register_port_after_turn<Write, Shown>(machine, value);
+        if constexpr (Shown)
+            machine.vga_.note_register_write();
         Write(machine, value);
     }
-    template <auto Write>
+    template <auto Write, bool Shown>
     [[gnu::noinline]] static void vga_register_port_after_turn(Machine& machine, std::uint8_t value)
     {
         machine.take_turn();
-        machine.vga_.note_register_write();
+        if constexpr (Shown)
+            machine.vga_.note_register_write();
         Write(machine, value);
     }
     // The same for a register that may change the frame timing (the VGA says whether it did).
@@ -348,10 +395,19 @@ private:
         vga_register_port<Write>(machine, port, value);
         machine.follow_vga_timing();
     }
-    bool turn_due() const { return virtual_clock_.now() >= next_due_ || inbox_.anything_waiting(); }
+    bool turn_due() const { return virtual_clock_.now() >= next_due_.load(std::memory_order_relaxed); }
     [[gnu::noinline]] void take_turn() { wait_until(clock_->now()); }
     // Something new is due at time_ns (a scheduled action, a timer interrupt at a new rate).
-    void note_due(Nanoseconds time_ns) { next_due_ = std::min(next_due_, time_ns); }
+    void note_due(Nanoseconds time_ns) { set_next_due(std::min(next_due_.load(std::memory_order_relaxed), time_ns)); }
+    // The turn's short cut moves later only here, on the program's thread: a post from another
+    // thread (which sets it to 0 after posting, note_posted) that came meanwhile still stands.
+    void set_next_due(Nanoseconds time_ns)
+    {
+        next_due_.store(time_ns);
+        if (inbox_.anything_posted())
+            next_due_.store(0);
+    }
+    void note_posted() { next_due_.store(0); }
     // After a change outside a wait that may let an interrupt request in (a scan code read, an
     // EOI, a mask): the next turn takes it.
     void note_interrupts_may_wait()
@@ -375,6 +431,7 @@ private:
     std::uint32_t poll_tick_count(unsigned byte) override;
     std::uint32_t poll_ticks_now();
     std::uint8_t poll_input_status();
+    std::uint8_t status_polled_now(std::uint8_t value);  // value: 3DAh as of now
     void note_call() { spins_.note_call(); }
     // Ends the run on a stop or a host fault and presses the keys that came from the front end;
     // asked at every call into the machine, so the usual answer is inline.
@@ -416,7 +473,7 @@ private:
     Bios bios_{memory_, vga_, console_, log_};
     BiosDataPage data_page_{ram_.data(), *this};
     Pit pit_;
-    Speaker speaker_;
+    Speaker speaker_{pit_};
     Keyboard keyboard_;
     MouseDriver mouse_{memory_, vga_};
     KeyboardController keyboard_controller_;
@@ -453,8 +510,9 @@ private:
     // The turn's short cut: the moment before which no turn has anything to do (virtual time;
     // on real time the virtual clock stands past every moment): the earliest of the next frame sync, timer interrupt
     // and scheduled action, as the last wait worked it out, lowered by whatever became due since (note_due), and 0
-    // while an interrupt request waits or a wait is under way.
-    Nanoseconds next_due_ = 0;
+    // while an interrupt request or something posted from another thread waits, or a wait is under way. Atomic,
+    // as other threads' posts set it to 0.
+    std::atomic<Nanoseconds> next_due_ = 0;
     int wait_depth_ = 0;
 
     HostInbox inbox_;

@@ -32,18 +32,20 @@ const Machine::PortTables& Machine::port_tables()
         {PicDataPort, "interrupt controller: mask register",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.pic_.read_data(); }); },
          [](M& m, P, V v) { m.write_interrupt_controller(v, true); }},
-        {PitCounter0Port, "PIT counter 0: reload value (write), count or latched count (read), low byte then high",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pit_.read_counter0(n.now()); }); },
+        {PitCounter0Port, "PIT counter 0, the timer interrupt's: count (write), count, latched count or status (read)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pit_.read_counter(Pit::TimerCounter, n.now()); }); },
          [](M& m, P, V v) { m.write_timer(v, false); }},
-        {PitCounter2Port, "PIT counter 2: the speaker's tone (count or latched count, in the control byte's order)",
-         [](M& m) { return m.read_interrupt_port([](M& n) { return n.speaker_.read_counter(n.now()); }); },
-         [](M& m, P, V v) { m.speaker_.write_counter(v, m.now()); }},
-        {PitControlPort, "PIT mode/command: counter 0's to the timer, counter 2's and read-back to the speaker",
-         nullptr,
+        {PitCounter1Port, "PIT counter 1, the refresh request's: count (write), count, latched count or status (read)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pit_.read_counter(Pit::RefreshCounter, n.now()); }); },
+         [](M& m, P, V v) { m.pit_.write_counter(Pit::RefreshCounter, v, m.now()); }},
+        {PitCounter2Port, "PIT counter 2, the speaker's: count (write), count, latched count or status (read)",
+         [](M& m) { return m.read_interrupt_port([](M& n) { return n.pit_.read_counter(Pit::SpeakerCounter, n.now()); }); },
          [](M& m, P, V v) {
-             m.write_timer(v, true);
-             m.speaker_.write_timer_control(v, m.now());
+             m.pit_.write_counter(Pit::SpeakerCounter, v, m.now());
+             m.speaker_.follow_counter(m.now());
          }},
+        {PitControlPort, "PIT control: a counter's mode, its counter latch, or the read-back command", nullptr,
+         [](M& m, P, V v) { m.write_timer(v, true); }},
         {KeyboardDataPort, "keyboard controller: scan code",
          [](M& m) { return m.read_interrupt_port([](M& n) { return n.keyboard_controller_.read_data(); }); },
          drop_write},
@@ -51,13 +53,14 @@ const Machine::PortTables& Machine::port_tables()
          "system control port B: key acknowledge; the speaker's gate and data, refresh, counter 2's output",
          [](M& m) {
              return m.read_interrupt_port([](M& n) {
-                 constexpr std::uint8_t SpeakerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
-                 return static_cast<std::uint8_t>((n.keyboard_controller_.read_system_control() & ~SpeakerBits) |
-                                                  n.speaker_.port_b_bits(n.now()));
+                 constexpr std::uint8_t TimerBits = PortBGate2Bit | PortBSpeakerDataBit | PortBRefreshBit | PortBOut2Bit;
+                 return static_cast<std::uint8_t>((n.keyboard_controller_.read_system_control() & ~TimerBits) |
+                                                  n.pit_.port_b_bits(n.now()) | n.speaker_.port_b_bits());
              });
          },
          [](M& m, P, V v) {
              m.keyboard_controller_.write_system_control(v);
+             m.pit_.set_speaker_gate((v & PortBGate2Bit) != 0, m.now());
              m.speaker_.write_port_b(v, m.now());
          }},
         {KeyboardStatusPort, "keyboard controller: status, bit 0 a scan code waits",
@@ -71,12 +74,14 @@ const Machine::PortTables& Machine::port_tables()
         {MiscOutputWritePort, "VGA miscellaneous output (write)", nullptr,
          M::vga_timing_port<[](M& m, V v) { m.vga_.write_misc_output(v); }>},
         {SequencerIndexPort, "VGA sequencer index", [](M& m) { return m.vga_.sequencer().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_sequencer(v); }, false>},
         {SequencerDataPort, "VGA sequencer data", [](M& m) { return m.vga_.read_sequencer(); },
-         M::vga_register_port<[](M& m, V v) {
-             if (!m.vga_.write_map_mask_if_selected(v))
-                 write_other_sequencer_register(m, v);
-         }>},
+         M::vga_register_port<
+             [](M& m, V v) {
+                 if (!m.vga_.write_map_mask_if_selected(v))
+                     write_other_sequencer_register(m, v);
+             },
+             false>},
         {DacPixelMaskPort, "DAC pixel mask", [](M& m) { return m.vga_.dac().pixel_mask(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_pixel_mask(v); }>},
         {DacReadIndexPort, "DAC state (read), read index (write)", [](M& m) { return m.vga_.dac().read_state(); },
@@ -87,11 +92,11 @@ const Machine::PortTables& Machine::port_tables()
          M::vga_register_port<[](M& m, V v) { m.vga_.dac().write_data(v); }>},
         {MiscOutputReadPort, "VGA miscellaneous output (read)", [](M& m) { return m.vga_.misc_output(); }, drop_write},
         {GraphicsIndexPort, "VGA graphics controller index", [](M& m) { return m.vga_.graphics().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_graphics(v); }, false>},
         {GraphicsDataPort, "VGA graphics controller data", [](M& m) { return m.vga_.read_graphics(); },
          M::vga_register_port<[](M& m, V v) { m.vga_.write_graphics(v); }>},
         {CrtcIndexPort, "VGA CRT controller index", [](M& m) { return m.vga_.crtc().index(); },
-         M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }>},
+         M::vga_register_port<[](M& m, V v) { m.vga_.select_crtc(v); }, false>},
         {CrtcDataPort, "VGA CRT controller data", [](M& m) { return m.vga_.read_crtc(); },
          M::vga_timing_port<[](M& m, V v) { m.vga_.write_crtc(v); }>},
         {InputStatus1Port,
@@ -144,6 +149,7 @@ void Machine::write_interrupt_controller(std::uint8_t value, bool data)
 
 void Machine::write_other_sequencer_register(Machine& machine, std::uint8_t value)
 {
+    machine.vga_.note_register_write();
     machine.vga_.write_sequencer(value);
     machine.follow_vga_timing();  // the clocking mode
 }
@@ -151,10 +157,11 @@ void Machine::write_other_sequencer_register(Machine& machine, std::uint8_t valu
 void Machine::write_timer(std::uint8_t value, bool control)
 {
     if (control) {
-        pit_.write_control(value, now());
+        if ((pit_.write_control(value, now()) & 1u << Pit::SpeakerCounter) != 0)
+            speaker_.follow_counter(now());
     } else {
         vga_register_turn();
-        pit_.write_counter0(value, now());
+        pit_.write_counter(Pit::TimerCounter, value, now());
     }
     note_due(bios_timer_.next_interrupt());  // at the new rate
 }
@@ -173,6 +180,12 @@ void Machine::write_logged(Machine& machine, std::uint16_t port, std::uint8_t va
 {
     machine.port_log_.push_back({port, value, true});
     port_tables().writes[port](machine, port, value);
+}
+
+void Machine::port_out_bytes(std::uint16_t port, std::uint16_t value)
+{
+    port_out(port, static_cast<std::uint8_t>(value));
+    port_out(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
 void Machine::write_beyond_io_map(std::uint16_t port, std::uint8_t value)

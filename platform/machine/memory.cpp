@@ -39,6 +39,13 @@ Memory::Memory()
     unmap(0, AddressSpaceBytes - 1);
 }
 
+void Memory::put_page(std::uint32_t page, const Page& mapped, std::uint8_t* latches, Cell* const* plane)
+{
+    pages_[page] = mapped;
+    page_latches_[page] = latches;
+    page_planes_[page] = plane;
+}
+
 void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
 {
     check_range(first, last);
@@ -46,7 +53,7 @@ void Memory::map_plain(std::uint32_t first, std::uint32_t last, Cell* backing)
         throw std::logic_error("memory: a plain page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page) {
         Cell* cells = backing + ((page << PageShift) - first);
-        pages_[page] = Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr};
+        put_page(page, Page{reinterpret_cast<const std::uint8_t*>(cells), cells, nullptr});
     }
 }
 
@@ -56,21 +63,40 @@ void Memory::map_rom(std::uint32_t first, std::uint32_t last, const std::uint8_t
     if (backing == nullptr)
         throw std::logic_error("memory: a ROM page needs its bytes (a page without them is a device's)");
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr};
+        put_page(page, Page{backing + ((page << PageShift) - first), dropped_writes_.data(), nullptr});
 }
 
 void Memory::map_device(std::uint32_t first, std::uint32_t last, MemoryDevice* device, bool has_polled_bytes)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{nullptr, nullptr, device, has_polled_bytes};
+        put_page(page, Page{nullptr, nullptr, device, has_polled_bytes});
+}
+
+void Memory::map_planar(std::uint32_t first, std::uint32_t last, MemoryDevice* device, Cell* const* plane)
+{
+    check_range(first, last);
+    if (device == nullptr || plane == nullptr || (first & 0xFFFF) != 0)
+        throw std::logic_error("memory: planar memory needs its device and its plane, from a 64 KB boundary");
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
+        put_page(page, Page{nullptr, nullptr, device}, nullptr, plane);
+}
+
+void Memory::map_latched(std::uint32_t first, std::uint32_t last, Cell* backing, std::uint8_t* latches,
+                         MemoryDevice* device)
+{
+    check_range(first, last);
+    if (backing == nullptr || latches == nullptr || device == nullptr)
+        throw std::logic_error("memory: latched memory needs its bytes, its latches and its device");
+    for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
+        put_page(page, Page{nullptr, backing + ((page << PageShift) - first), device}, latches);
 }
 
 void Memory::unmap(std::uint32_t first, std::uint32_t last)
 {
     check_range(first, last);
     for (std::uint32_t page = first >> PageShift; page <= last >> PageShift; ++page)
-        pages_[page] = Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr};
+        put_page(page, Page{unmapped_reads_.data(), dropped_writes_.data(), nullptr});
 }
 
 std::uint32_t MemoryBus::read32(std::uint32_t linear)
@@ -78,7 +104,7 @@ std::uint32_t MemoryBus::read32(std::uint32_t linear)
     linear &= AddressMask;
     const Page& page = pages_[linear >> PageShift];
     if ((linear & PageOffsetMask) <= PageBytes - 4) {
-        if (page.device != nullptr) {
+        if (page.read == nullptr) {
             note_read(page, linear);
             return page.device->read32(linear);
         }
@@ -122,7 +148,7 @@ void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t cou
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
         const Page& page = pages_[linear >> PageShift];
-        if (page.device != nullptr)
+        if (page.write == nullptr)
             page.device->fill(linear, value, in_page);
         else
             std::memset(page.write + (linear & PageOffsetMask), value, in_page);
@@ -142,7 +168,7 @@ void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::
                                       PageBytes - (source & PageOffsetMask)});
         const Page& to = pages_[destination >> PageShift];
         const Page& from = pages_[source >> PageShift];
-        if (to.device == nullptr && from.device == nullptr) {
+        if (to.write != nullptr && from.read != nullptr) {
             auto* out = reinterpret_cast<std::uint8_t*>(to.write + (destination & PageOffsetMask));
             const std::uint8_t* in = from.read + (source & PageOffsetMask);
             // A copy runs from the lowest address upward, like REP MOVS: an overlap that starts
@@ -190,7 +216,7 @@ void MemoryBus::write_from(std::uint32_t destination, const std::uint8_t* source
         destination &= AddressMask;
         const std::uint32_t run = std::min(count, PageBytes - (destination & PageOffsetMask));
         const Page& to = pages_[destination >> PageShift];
-        if (to.device == nullptr) {
+        if (to.write != nullptr) {
             std::memcpy(to.write + (destination & PageOffsetMask), source, run);
         } else {
             for (std::uint32_t i = 0; i < run; ++i)

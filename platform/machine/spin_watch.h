@@ -52,6 +52,7 @@ public:
 
     // Every call of the program into the machine, polls included.
     void note_call() { ++calls_; }
+    void note_calls(unsigned count) { calls_ += count; }
     std::uint64_t calls() const { return calls_; }
 
     bool tick_poll_waits()

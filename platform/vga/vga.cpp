@@ -167,13 +167,16 @@ void Vga::reset()
 
 void Vga::map_window()
 {
-    // Chained memory with the graphics controller only replacing bytes is one run of bytes in
-    // the interleaved store; anything else needs the controller on every store, through a device.
-    window_plain_ = chained() && plain_stores_;
+    // Chained memory with the graphics controller only replacing bytes and reading in read mode 0
+    // is one run of bytes in the interleaved store, whose reads load the latches from the same
+    // run (the four planes' bytes at a chained plane offset are one aligned word of it); anything
+    // else needs the controller on every access, through the device.
+    follow_graphics_state();
+    window_plain_ = plain_window();
     if (window_plain_)
-        memory_.map_plain(VgaWindowFirst, VgaWindowLast, vram_.cells());
+        memory_.map_latched(VgaWindowFirst, VgaWindowLast, vram_.cells(), latches_.data(), &planar_);
     else
-        memory_.map_device(VgaWindowFirst, VgaWindowLast, &planar_);
+        memory_.map_planar(VgaWindowFirst, VgaWindowLast, &planar_, &plane_store_);
 }
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }

@@ -21,9 +21,10 @@
 // Stores and loads of the A000 window go through the graphics controller (vga_graphics.cpp): the
 // four latches that every load fills, write modes 0-3 with set/reset, data rotate, the logical
 // function and the bit mask, and read modes 0 and 1 with colour compare. While it is in its
-// power-on state (write mode 0, nothing rotated, replaced or masked) chained memory stays plain
-// memory to the address map, so mode 13h programs pay nothing for it; loads made then leave the
-// latches as they were (a card would fill them: a chain-4 latch trick sets the controller first).
+// power-on state (write mode 0, nothing rotated, replaced or masked, read mode 0) chained memory
+// takes plain stores from the address map, and each load there copies its four planes' bytes,
+// one aligned word of the interleaved store, into the latches (memory.h's latched pages), so
+// mode 13h programs pay next to nothing for it and a latch trick after it still sees them.
 // The attribute controller (vga_attribute.h) stands between the planes and the DAC.
 //
 // The picture is taken whole at each vertical sync, from the start address latched there: what
@@ -118,18 +119,16 @@ public:
     void select(std::uint8_t index) { index_ = index; }
     std::uint8_t index() const { return index_; }
     std::uint8_t read() const { return index_ < Count ? values_[index_] : 0xFF; }
-    void write(std::uint8_t value)
-    {
-        if (index_ < Count)
-            values_[index_] = value;
-    }
+    // An index past the registers writes a byte that nothing reads (and a read gives FFh): the
+    // usual write needs no test.
+    void write(std::uint8_t value) { values_[index_] = value; }
     std::uint8_t operator[](std::size_t index) const { return values_[index]; }
     const std::uint8_t* data() const { return values_.data(); }
     std::uint8_t& operator[](std::size_t index) { return values_[index]; }
 
 private:
     std::uint8_t index_ = 0;
-    std::array<std::uint8_t, Count> values_{};
+    std::array<std::uint8_t, 256> values_{};  // the registers, then what an index past them writes
 };
 
 // The registers that a BIOS mode set loads.
@@ -175,32 +174,33 @@ public:
     // The Map Mask, which mode X programs write for every few pixels, inline; the rest out of line.
     void write_sequencer(std::uint8_t value)
     {
-        if (sequencer_.index() != SeqMapMask) {
+        if (!write_map_mask_if_selected(value))
             write_other_sequencer(value);
-            return;
-        }
-        sequencer_.write(value);
-        plane_write_mask_ = value & 0x0F;
     }
     // The Map Mask, which mode X programs write for nearly every store, without a call: false,
     // writing nothing, when another sequencer register is selected (write_sequencer takes it).
+    // It shapes no picture, so it does not mark one changed.
     bool write_map_mask_if_selected(std::uint8_t value)
     {
         if (sequencer_.index() != SeqMapMask)
             return false;
         sequencer_[SeqMapMask] = value;
         plane_write_mask_ = value & 0x0F;
+        plane_store_ = plane_stores_[plane_write_mask_];
         return true;
     }
     std::uint8_t read_sequencer() const { return sequencer_.read(); }
     void select_graphics(std::uint8_t index) { graphics_.select(index); }
+    // Through the planar window, the store path works out what the registers make of a store when
+    // the next store comes; a window whose stores are plain memory, which takes them without
+    // asking, follows at once.
     void write_graphics(std::uint8_t value)
     {
         graphics_.write(value);
-        const bool was_plain = plain_stores_;
-        follow_graphics_state();
-        if (plain_stores_ != was_plain && chained())
-            map_window();
+        if (window_plain_) [[unlikely]]
+            follow_graphics_write();
+        else if (store_path_ != StorePath::unsettled)
+            unsettle_store_path();
     }
     std::uint8_t read_graphics() const { return graphics_.read(); }
     void select_crtc(std::uint8_t index) { crtc_.select(index); }
@@ -263,9 +263,10 @@ public:
     // serial moves on there if anything the picture is made of may have changed since (the
     // blinking of a text screen's cursor and characters too).
     void latch_start_address();
-    // Two frames with the same serial show the same picture: no register, DAC entry, display
-    // memory or text memory was written between their syncs, and the start address stayed.
-    // (A write of the value already there still counts as a change.)
+    // Two frames with the same serial show the same picture: no register that shapes it (an
+    // index register or the Map Mask does not), DAC entry, display memory or text memory was
+    // written between their syncs, and the start address stayed. (A write of the value already
+    // there still counts as a change.)
     std::uint64_t frame_serial() const { return frame_serial_; }
 
     // The frame timing. A register write that may change it marks it; the machine then calls
@@ -327,6 +328,13 @@ private:
         Vga& vga_;
     };
 
+    // What a store through the planar window does, as the registers stand.
+    enum class StorePath : std::uint8_t {
+        unchained_replace,  // chain-4 off, the controller replacing bytes: to the Map Mask's planes
+        controller,         // anything else: the whole graphics controller
+        unsettled,          // a graphics register was written since: work it out first
+    };
+
     void set_registers(const ModeRegisters& mode);
     void note_timing_write() { timing_changed_ = true; }
     void note_unmodelled_state();
@@ -335,7 +343,25 @@ private:
     {
         plain_stores_ = (graphics_[GcGraphicsMode] & 0x03) == 0 && graphics_[GcEnableSetReset] == 0 &&
                         graphics_[GcDataRotate] == 0 && graphics_[GcBitMask] == 0xFF;
+        set_store_path(plain_stores_ && !chained() ? StorePath::unchained_replace : StorePath::controller);
     }
+    void set_store_path(StorePath path);
+    // A graphics register written: the store path is worked out again at the next store.
+    [[gnu::noinline]] void unsettle_store_path() { set_store_path(StorePath::unsettled); }
+    // A graphics register written while the window takes plain stores: it becomes the planar
+    // window if the controller now does more than replace bytes.
+    [[gnu::noinline]] void follow_graphics_write();
+    // Whether the window can be plain memory (latched, memory.h) as the registers stand.
+    bool plain_window() const
+    {
+        return chained() && plain_stores_ && (graphics_[GcGraphicsMode] & GcGraphicsModeReadCompare) == 0;
+    }
+    // The store path as the registers stand, after a graphics register was written; chained
+    // memory with the controller replacing bytes again takes plain stores from here on.
+    void settle_store_path();
+    // The store of the planar window whatever the path, and the fast one's.
+    [[gnu::noinline]] void store_through_controller(std::uint32_t offset, std::uint8_t value);
+    void store_unchained(std::uint32_t offset, std::uint8_t value);
     void write_other_sequencer(std::uint8_t value);
     void write_protected_crtc(std::uint8_t value);
     std::uint8_t load(std::uint32_t offset, unsigned plane);
@@ -374,6 +400,13 @@ private:
     std::uint8_t plane_write_mask_ = 0x0F;  // Map Mask, kept decoded for the store path
     bool plain_stores_ = true;              // the graphics controller replaces bytes: a store is a store
     bool window_plain_ = false;             // how map_window last mapped the window
+    StorePath store_path_ = StorePath::unsettled;
+    // While the store path is unchained_replace, the plane that a store through the window with
+    // each Map Mask reaches alone (its first byte in the interleaved store; null for a mask of
+    // none or several planes); all null on the other paths. plane_store_ is the entry of the
+    // Map Mask as it stands: the memory bus stores through it (Memory::map_planar).
+    std::array<Cell*, 16> plane_stores_{};
+    Cell* plane_store_ = nullptr;
     std::bitset<static_cast<std::size_t>(Unmodelled::count)> unmodelled_;
     PlanarWindow planar_{*this};
 };

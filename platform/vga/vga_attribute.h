@@ -16,6 +16,7 @@
 //   13h      horizontal pel panning
 //   14h      colour select: bits 7-6 (and 5-4, with 10h bit 7) of the DAC register
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -39,16 +40,19 @@ constexpr std::uint8_t AttrIndexPaletteSource = 0x20;
 
 class AttributeController {
 public:
+    // The index is kept as written (its two top bits read back as 0) and a register past 14h
+    // takes the value where nothing reads it: the usual write is a store and the flip-flop.
     void write(std::uint8_t value)
     {
-        if (!data_next_) {
-            index_ = value & 0x3F;
-        } else if ((index_ & 0x1F) < AttributeRegisterCount) {
+        if (data_next_) {
             registers_[index_ & 0x1F] = value;
+            data_next_ = false;
+        } else {
+            index_ = value;
+            data_next_ = true;
         }
-        data_next_ = !data_next_;
     }
-    std::uint8_t read_index() const { return index_; }
+    std::uint8_t read_index() const { return index_ & 0x3F; }
     std::uint8_t read_data() const { return (index_ & 0x1F) < AttributeRegisterCount ? registers_[index_ & 0x1F] : 0; }
     void reset_flip_flop() { data_next_ = false; }
     bool expects_data() const { return data_next_; }
@@ -56,7 +60,7 @@ public:
     // A BIOS mode set: the registers, and the flip-flop at index with the screen shown.
     void load(const std::array<std::uint8_t, AttributeRegisterCount>& registers)
     {
-        registers_ = registers;
+        std::copy(registers.begin(), registers.end(), registers_.begin());
         index_ = AttrIndexPaletteSource;
         data_next_ = false;
     }
@@ -80,7 +84,7 @@ public:
     }
 
 private:
-    std::array<std::uint8_t, AttributeRegisterCount> registers_{};
+    std::array<std::uint8_t, 32> registers_{};  // 00h-14h, then what an index past them writes
     std::uint8_t index_ = AttrIndexPaletteSource;
     bool data_next_ = false;
 };

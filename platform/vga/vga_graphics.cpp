@@ -11,6 +11,7 @@
 // then (modes 0, 2 and 3) the logical function with the latch and the bit mask, which keeps the
 // latch's bit where it is 0. Map Mask (or, in chain-4, the address) picks the planes written.
 
+#include <bit>
 #include <cstring>
 
 #include "vga/vga.h"
@@ -121,10 +122,71 @@ std::uint8_t Vga::PlanarWindow::read8(std::uint32_t linear)
     return vga_.load(at.offset, at.plane >= 0 ? static_cast<unsigned>(at.plane) : vga_.graphics_[GcReadMapSelect]);
 }
 
+void Vga::follow_graphics_write()
+{
+    follow_graphics_state();
+    if (!plain_window())
+        map_window();
+}
+
+void Vga::set_store_path(StorePath path)
+{
+    store_path_ = path;
+    plane_stores_.fill(nullptr);
+    if (path == StorePath::unchained_replace)
+        for (unsigned plane = 0; plane < 4; ++plane)
+            plane_stores_[1u << plane] = vram_.cells() + plane;
+    plane_store_ = plane_stores_[plane_write_mask_];
+}
+
+void Vga::settle_store_path()
+{
+    follow_graphics_state();
+    if (plain_window())
+        map_window();
+}
+
+void Vga::store_unchained(std::uint32_t offset, std::uint8_t value)
+{
+    // The four planes' bytes at one offset are adjacent (vram_index): one 32-bit word, plane p
+    // its byte p, of which the Map Mask's planes take the value.
+    std::uint8_t* bytes = vram_.data() + vram_index(0, offset);
+    const unsigned mask = plane_write_mask_;
+    if ((mask & (mask - 1)) == 0) {
+        // One plane (mode X's pixel) or none: a byte store, which no later store waits on.
+        if (mask != 0)
+            bytes[std::countr_zero(mask)] = value;
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t planes = ((mask * 0x0020'4081u) & 0x0101'0101u) * 0xFFu;
+        std::uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        word = (word & ~planes) | (value * 0x0101'0101u & planes);
+        std::memcpy(bytes, &word, 4);
+    } else {
+        for (unsigned p = 0; p < 4; ++p)
+            if (mask & (1u << p))
+                bytes[p] = value;
+    }
+}
+
+void Vga::store_through_controller(std::uint32_t offset, std::uint8_t value)
+{
+    if (store_path_ == StorePath::unsettled)
+        settle_store_path();
+    if (store_path_ == StorePath::unchained_replace)
+        return store_unchained(offset, value);
+    const WindowAddress at = window_address(chained(), offset + VgaWindowFirst);
+    store(at.offset, value, at.plane >= 0 ? 1u << at.plane : plane_write_mask_);
+}
+
 void Vga::PlanarWindow::write8(std::uint32_t linear, std::uint8_t value)
 {
-    const WindowAddress at = window_address(vga_.chained(), linear);
-    vga_.store(at.offset, value, at.plane >= 0 ? 1u << at.plane : vga_.plane_write_mask_);
+    // Mode X's store: chain-4 off, the controller replacing bytes.
+    if (vga_.store_path_ == StorePath::unchained_replace) [[likely]]
+        return vga_.store_unchained(linear - VgaWindowFirst, value);
+    vga_.store_through_controller(linear - VgaWindowFirst, value);
 }
 
 std::uint8_t Vga::PlanarWindow::peek8(std::uint32_t linear) const
@@ -136,7 +198,9 @@ std::uint8_t Vga::PlanarWindow::peek8(std::uint32_t linear) const
 
 void Vga::PlanarWindow::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t count)
 {
-    if (vga_.chained() || !vga_.plain_stores_) {
+    if (vga_.store_path_ == StorePath::unsettled)
+        vga_.settle_store_path();
+    if (vga_.store_path_ != StorePath::unchained_replace) {
         for (std::uint32_t i = 0; i < count; ++i)
             write8(linear + i, value);
         return;

@@ -19,18 +19,6 @@ int vertical(const std::uint8_t* crtc, int index, int bit8, int bit9)
 
 }  // namespace
 
-std::uint8_t VgaTiming::status_in_frame(std::int64_t tick) const
-{
-    const std::int64_t line = tick / line_ticks;
-    const std::int64_t column = tick % line_ticks;
-    std::uint8_t status = 0;
-    if (line >= shown_lines || column >= shown_ticks)
-        status |= StatusDisplayDisabled;
-    if (line >= sync_first_line && line < sync_end_line)
-        status |= StatusVerticalRetrace;
-    return status;
-}
-
 VgaTiming vga_timing_from_registers(std::uint8_t misc_output, std::uint8_t clocking_mode, const std::uint8_t* crtc)
 {
     VgaTiming timing;
@@ -71,19 +59,30 @@ std::uint8_t VgaTimeline::input_status_at(Nanoseconds t_ns) const
     return timing_.status_in_frame(since % timing_.frame_ticks());
 }
 
-Nanoseconds VgaTimeline::next_status_change(Nanoseconds t_ns) const
+VgaTimeline::StatusChange VgaTimeline::status_change_after(Nanoseconds t_ns) const
 {
     std::int64_t since = std::max<std::int64_t>(vga_tick_at(t_ns) - origin_tick_, 0);
-    const std::uint8_t now = timing_.status_in_frame(since % timing_.frame_ticks());
+    const std::int64_t in_frame = since % timing_.frame_ticks();
+    std::int64_t line = in_frame / timing_.line_ticks;
+    std::int64_t column = in_frame - line * timing_.line_ticks;
+    const std::uint8_t now = timing_.status_on_line(line, column);
+    std::uint8_t status = now;
     // The status only changes at the end of the shown part of a line or at a line start, and
     // every frame has its retrace: a frame's worth of steps finds the change.
     for (std::int64_t step = 0; step <= 2 * timing_.lines + 2; ++step) {
-        const std::int64_t column = since % timing_.line_ticks;
-        since += column < timing_.shown_ticks ? timing_.shown_ticks - column : timing_.line_ticks - column;
-        if (timing_.status_in_frame(since % timing_.frame_ticks()) != now)
+        const std::int64_t to = column < timing_.shown_ticks ? timing_.shown_ticks : timing_.line_ticks;
+        since += to - column;
+        column = to;
+        if (column == timing_.line_ticks) {
+            column = 0;
+            if (++line == timing_.lines)
+                line = 0;
+        }
+        status = timing_.status_on_line(line, column);
+        if (status != now)
             break;
     }
-    return vga_time_of_tick(origin_tick_ + since);
+    return {vga_time_of_tick(origin_tick_ + since), status};
 }
 
 std::int64_t VgaTimeline::frames_synced_by(Nanoseconds t_ns) const

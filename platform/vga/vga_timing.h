@@ -35,14 +35,25 @@ constexpr std::int64_t VgaTicksPerDot = VgaTickHz / VgaDotClockHz;              
 constexpr std::uint8_t StatusDisplayDisabled = 0x01;  // outside the shown area, horizontally or vertically
 constexpr std::uint8_t StatusVerticalRetrace = 0x08;
 
-// Ticks since time zero, rounded down; and the first moment of a tick.
+// Ticks since time zero, rounded down; and the first moment of a tick. A tick is 40,000 / 9,063
+// ns; from time zero on the product is split at whole multiples of that ratio, so 64 bits hold it
+// at any time (a program polling the retrace asks this for every change of the status).
+constexpr std::int64_t TicksPerNsNumerator = 9'063;       // VgaTickHz / 25,000
+constexpr std::int64_t TicksPerNsDenominator = 40'000;    // 10^9 / 25,000
+static_assert(VgaTickHz * TicksPerNsDenominator == 1'000'000'000 * TicksPerNsNumerator);
 constexpr std::int64_t vga_tick_at(Nanoseconds t_ns)
 {
-    return static_cast<std::int64_t>(static_cast<__int128>(t_ns) * VgaTickHz / 1'000'000'000);
+    if (t_ns < 0)
+        return static_cast<std::int64_t>(static_cast<__int128>(t_ns) * VgaTickHz / 1'000'000'000);
+    return t_ns / TicksPerNsDenominator * TicksPerNsNumerator +
+           t_ns % TicksPerNsDenominator * TicksPerNsNumerator / TicksPerNsDenominator;
 }
 constexpr Nanoseconds vga_time_of_tick(std::int64_t tick)
 {
-    return static_cast<Nanoseconds>((static_cast<__int128>(tick) * 1'000'000'000 + VgaTickHz - 1) / VgaTickHz);
+    if (tick < 0)
+        return static_cast<Nanoseconds>((static_cast<__int128>(tick) * 1'000'000'000 + VgaTickHz - 1) / VgaTickHz);
+    return tick / TicksPerNsNumerator * TicksPerNsDenominator +
+           (tick % TicksPerNsNumerator * TicksPerNsDenominator + TicksPerNsNumerator - 1) / TicksPerNsNumerator;
 }
 constexpr Nanoseconds vga_time_of_dot(std::int64_t dot) { return vga_time_of_tick(dot * VgaTicksPerDot); }
 
@@ -58,8 +69,17 @@ struct VgaTiming {
     std::int64_t frame_ticks() const { return line_ticks * lines; }
     double frame_hz() const { return static_cast<double>(VgaTickHz) / static_cast<double>(frame_ticks()); }
     double line_hz() const { return static_cast<double>(VgaTickHz) / static_cast<double>(line_ticks); }
-    // 3DAh at a tick of a frame (0 <= tick < frame_ticks()).
-    std::uint8_t status_in_frame(std::int64_t tick) const;
+    // 3DAh at a tick of a frame (0 <= tick < frame_ticks()), and at a tick of one of its lines.
+    std::uint8_t status_in_frame(std::int64_t tick) const { return status_on_line(tick / line_ticks, tick % line_ticks); }
+    std::uint8_t status_on_line(std::int64_t line, std::int64_t column) const
+    {
+        std::uint8_t status = 0;
+        if (line >= shown_lines || column >= shown_ticks)
+            status |= StatusDisplayDisabled;
+        if (line >= sync_first_line && line < sync_end_line)
+            status |= StatusVerticalRetrace;
+        return status;
+    }
     bool operator==(const VgaTiming&) const = default;
 };
 
@@ -77,8 +97,13 @@ public:
     void retime(const VgaTiming& timing, Nanoseconds now, std::int64_t frames_synced);
 
     std::uint8_t input_status_at(Nanoseconds t_ns) const;
-    // The first moment after t at which the value of 3DAh changes.
-    Nanoseconds next_status_change(Nanoseconds t_ns) const;
+    // The first moment after t at which the value of 3DAh changes, and the value it changes to.
+    struct StatusChange {
+        Nanoseconds time_ns;
+        std::uint8_t status;
+    };
+    StatusChange status_change_after(Nanoseconds t_ns) const;
+    Nanoseconds next_status_change(Nanoseconds t_ns) const { return status_change_after(t_ns).time_ns; }
     // Frames whose vertical sync has begun by time t.
     std::int64_t frames_synced_by(Nanoseconds t_ns) const;
     Nanoseconds sync_start_of_frame(std::int64_t frame) const { return vga_time_of_tick(sync_tick_of_frame(frame)); }

@@ -26,12 +26,13 @@ scripts/web.sh || { echo "web: FAILED: the page does not build"; echo "web: 0 pa
 site=build-web/site
 
 # The budget of one program in the browser: its module and its script, uncompressed (the
-# speaker's samples, the page's sound and the audio hashes took some 25 KB of it).
+# speaker's samples, the page's sound and the audio hashes took some 25 KB of it, every key of the
+# keyboard in --keys some 17 KB).
 # The GIF module is fetched only when a GIF is asked for, and carries giflib and the recorder
 # beside the machine: it has a budget of its own.
 for wasm in "$site"/*.wasm; do
   name=$(basename "$wasm" .wasm)
-  budget_kb=700
+  budget_kb=730
   [[ $name == *_gif ]] && budget_kb=760
   size=$(( $(stat -c %s "$wasm") + $(stat -c %s "$site/$name.js") ))
   [[ $size -lt $((budget_kb * 1024)) ]]

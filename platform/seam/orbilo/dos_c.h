@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include <strings.h>
@@ -65,14 +66,34 @@ inline int getche()
 }
 char* gets(char* buffer);
 
-// Host files, read and written through far pointers as the compact and large models did.
+// Host files, read and written through far pointers as the compact and large models did, and
+// found by their DOS names: "DATA\\LEVEL1.MAP" and "C:PIC.RAW" reach data/level1.map and pic.raw,
+// whatever their case (dos_file_names.cpp).
+std::string host_path_of_dos_name(const char* name);
+FILE* fopen(const char* name, const char* mode);
+int16_t remove(const char* name);
+inline int16_t unlink(const char* name) { return remove(name); }
+int16_t rename(const char* from, const char* to);
+int16_t access(const char* name, int16_t mode);
+using ::clearerr;
 using ::fclose;
 using ::feof;
+using ::ferror;
 using ::fflush;
-using ::fgetc;
-using ::fgets;
-using ::fopen;
-using ::getc;
+// The keyboard is the program's standard input, as DOS's console was: read from stdin, these
+// take the PC's keys, echoed; from a file, the host's file.
+int fgetc(FILE* stream);
+inline int getc(FILE* stream) { return dos_library::fgetc(stream); }
+char* fgets(char* buffer, int16_t size, FILE* stream);
+using ::rewind;
+using ::ungetc;
+// scanf's family, storing at the DOS sizes (dos_scanf.cpp).
+int16_t vsscanf(const char* text, const char* format, std::va_list args);
+int16_t sscanf(const char* text, const char* format, ...);
+int16_t vfscanf(FILE* stream, const char* format, std::va_list args);
+int16_t fscanf(FILE* stream, const char* format, ...);
+int16_t vscanf(const char* format, std::va_list args);  // one line of the keyboard
+int16_t scanf(const char* format, ...);
 inline int fseek(FILE* stream, int32_t offset, int origin) { return std::fseek(stream, offset, origin); }
 inline int32_t ftell(FILE* stream) { return static_cast<int32_t>(std::ftell(stream)); }
 inline size_t fread(void* buffer, size_t size, size_t count, FILE* stream)

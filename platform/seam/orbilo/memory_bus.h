@@ -63,9 +63,12 @@ public:
     // not const. peek8 is the read without effects.
     std::uint8_t read8(std::uint32_t linear)
     {
-        const Page& page = pages_[(linear & AddressMask) >> PageShift];
+        const std::uint32_t index = (linear & AddressMask) >> PageShift;
+        const Page& page = pages_[index];
         const std::uint8_t* bytes = page.read;
         if (bytes == nullptr) [[unlikely]] {
+            if (std::uint8_t* latches = page_latches_[index])
+                return read_latching(page, latches, linear);
             note_read(page, linear & AddressMask);
             return page.device->read8(linear & AddressMask);
         }
@@ -75,11 +78,16 @@ public:
 
     void write8(std::uint32_t linear, std::uint8_t value)
     {
-        Page& page = pages_[(linear & AddressMask) >> PageShift];
+        const std::uint32_t index = (linear & AddressMask) >> PageShift;
+        Page& page = pages_[index];
         page.written = true;
         touched_ = AllWatchers;
         Cell* cells = page.write;
         if (cells == nullptr) [[unlikely]] {
+            if (Cell* plane = *page_planes_[index]) {
+                plane[planar_index(linear)] = Cell{value};
+                return;
+            }
             page.device->write8(linear & AddressMask, value);
             return;
         }
@@ -161,7 +169,8 @@ private:
     friend class Memory;  // the address map: the only code that maps pages
 
     // A device page has no stores (read and write are null): the hot paths test the store they
-    // need, not a second field.
+    // need, not a second field. A page may have a write store and no read store (display memory
+    // that takes plain stores while every read loads the latches).
     struct Page {
         const std::uint8_t* read = nullptr;
         Cell* write = nullptr;
@@ -181,6 +190,24 @@ private:
     }
 
     std::array<Page, PageCount> pages_{};
+    // A page with plain stores and no read store whose reads also copy the four bytes of their
+    // aligned word here (chained display memory and the VGA's latches: Memory::map_latched); the
+    // device answers the rest (peeks, 32-bit reads). Kept beside the pages, which stay small.
+    std::array<std::uint8_t*, PageCount> page_latches_{};
+    // A device page of planar display memory whose stores, while its device says so, are byte
+    // stores into one plane (the VGA's with chain-4 off, the Map Mask naming one plane and the
+    // graphics controller replacing bytes): the device keeps the pointer this names at that
+    // plane's first byte, and null while a store needs the device. Every other page names
+    // no_plane_.
+    std::array<Cell* const*, PageCount> page_planes_;
+    static constexpr Cell* no_plane_ = nullptr;
+    // Where byte A of a 64 KB window lies in such a plane: the four planes' bytes at one offset
+    // are adjacent, in four runs of 64 KB by the offset's low two bits (the VGA's interleaved
+    // store, vga.h).
+    static constexpr std::uint32_t planar_index(std::uint32_t linear)
+    {
+        return ((linear & 3) << 16) + (linear & 0xFFFC);
+    }
     std::array<std::uint8_t, PageBytes> unmapped_reads_{};  // all FFh, like an empty bus
     std::array<Cell, PageBytes> dropped_writes_{};          // ROM and unmapped writes land here
 
@@ -196,14 +223,14 @@ private:
         const std::uint32_t index = linear >> PageShift;
         const std::uint32_t in_page = linear & PageOffsetMask;
         const Page& page = pages_[index];
-        if (page.device != nullptr)
-            return nullptr;
         Byte* bytes = page.*store;
+        if (bytes == nullptr)
+            return nullptr;
         if (in_page + count > PageBytes) [[unlikely]] {
             if (in_page + count > 2 * PageBytes || index + 1 >= PageCount)
                 return nullptr;
             const Page& next = pages_[index + 1];
-            if (next.device != nullptr || next.*store != bytes + PageBytes)
+            if (next.*store != bytes + PageBytes)
                 return nullptr;
         }
         return bytes + in_page;
@@ -218,6 +245,15 @@ private:
         in = host_span(source, count, &Page::read);
         const auto* out_bytes = reinterpret_cast<const std::uint8_t*>(out);
         return out != nullptr && in != nullptr && (out_bytes + count <= in || in + count <= out_bytes);
+    }
+
+    std::uint8_t read_latching(const Page& page, std::uint8_t* latches, std::uint32_t linear)
+    {
+        touched_ = AllWatchers;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.write);
+        const std::uint32_t at = linear & PageOffsetMask;
+        std::memcpy(latches, bytes + (at & ~3u), 4);
+        return bytes[at];
     }
 
     void note_read(const Page& page, std::uint32_t linear)
