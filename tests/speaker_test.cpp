@@ -107,7 +107,7 @@ TEST(PitCounter, GatesHoldAndRestartTheCount)
     EXPECT_TRUE(counter.output_at(pc::pit_clock_time(154)));
 }
 
-TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
+TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheHalfWave)
 {
     pc::PitCounter counter = counter_two();
     counter.set_gate(true, 0);
@@ -118,11 +118,14 @@ TEST(PitCounter, ANewCountInModeThreeWaitsForTheEndOfTheWave)
     const pc::Nanoseconds mid = pc::pit_clock_time(103) + 1;
     counter.write(4, mid);
     counter.write(0, mid);
-    EXPECT_FALSE(out_after(counter, 101, 7));  // the old wave runs out
-    EXPECT_TRUE(out_after(counter, 101, 8));   // the new one from edge 109
-    EXPECT_FALSE(out_after(counter, 101, 10));
-    EXPECT_TRUE(out_after(counter, 101, 12));
-    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(106)), pc::pit_clock_time(109));
+    EXPECT_TRUE(out_after(counter, 101, 3));    // the high half runs out
+    EXPECT_FALSE(out_after(counter, 101, 4));   // the new wave from edge 105, low first
+    EXPECT_FALSE(out_after(counter, 101, 5));
+    EXPECT_TRUE(out_after(counter, 101, 6));
+    EXPECT_FALSE(out_after(counter, 101, 8));
+    EXPECT_TRUE(out_after(counter, 101, 10));
+    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(105)), pc::pit_clock_time(107));
+    EXPECT_EQ(counter.next_change_after(pc::pit_clock_time(103)), pc::pit_clock_time(105));
 }
 
 TEST(PitCounter, ReadsGiveTheCountAndTheLatchHoldsIt)

@@ -36,6 +36,16 @@ std::int64_t periodic_rises(PitClock start, std::uint32_t period, PitClock c)
     return period > 1 && c >= start ? (c - start) / period : 0;
 }
 
+// The first rise after clock c of a wave of `period` clocks begun at `start`.
+std::optional<PitClock> periodic_rise_after(PitClock c, std::uint32_t period, PitClock start)
+{
+    if (period == 1)
+        return std::nullopt;
+    if (c < start)
+        return start + period;
+    return start + ((c - start) / period + 1) * period;
+}
+
 }  // namespace
 
 PitClock pit_clock_at(Nanoseconds t_ns) { return static_cast<PitClock>(floor_div(Wide{t_ns} * PitInputHz, NsPerSecond)); }
@@ -93,6 +103,7 @@ void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
     latched_count_.reset();
     latched_status_.reset();
     counting_ = false;
+    stopped_count_.reset();
     idle_output_ = mode_ != 0;
     next_period_.reset();
     held_elapsed_.reset();
@@ -102,6 +113,7 @@ void PitCounter::write_control(std::uint8_t control, Nanoseconds now_ns)
 void PitCounter::start_counting(PitClock from)
 {
     counting_ = true;
+    stopped_count_.reset();
     start_ = from;
     pulse_from_ = from;
     next_period_.reset();
@@ -121,7 +133,7 @@ void PitCounter::settle(PitClock c)
 {
     if (next_period_ && periodic() && c >= switch_) {
         period_ = *next_period_;
-        start_ = switch_;
+        start_ = next_start_;
         next_period_.reset();
     }
 }
@@ -151,7 +163,15 @@ void PitCounter::load(std::uint16_t count, Nanoseconds now_ns)
     default:
         if (counting_ && gate_ && c >= start_) {
             next_period_ = period;
-            switch_ = start_ + ((c - start_) / period_ + 1) * period_;
+            const PitClock period_began = c - (c - start_) % period_;
+            if (mode_ == 3 && c - period_began < high_clocks_of(period_)) {
+                // Mode 3 takes the count at the end of the high half: the new wave begins low.
+                switch_ = period_began + high_clocks_of(period_);
+                next_start_ = switch_ - high_clocks_of(period);
+            } else {
+                switch_ = period_began + period_;
+                next_start_ = switch_;
+            }
             return;
         }
         period_ = period;
@@ -176,7 +196,9 @@ void PitCounter::write(std::uint8_t value, Nanoseconds now_ns)
             low_written_ = value;
             write_high_next_ = true;
             if (mode_ == 0) {
-                // The first byte of a new count stops mode 0 and sets OUT low at once.
+                // The first byte of a new count stops mode 0, its count where it stands, and sets
+                // OUT low at once.
+                stopped_count_ = count_at_clock(clock_at(now_ns));
                 counting_ = false;
                 idle_output_ = false;
             }
@@ -240,7 +262,7 @@ void PitCounter::trigger(bool high, PitClock c)
 PitCounter::Cycle PitCounter::cycle_at(PitClock c) const
 {
     if (next_period_ && periodic() && c >= switch_)
-        return {*next_period_, switch_};
+        return {*next_period_, next_start_};
     return {period_, start_};
 }
 
@@ -265,7 +287,7 @@ bool PitCounter::output_at_clock(PitClock c) const
         if (e < 0 || period == 1)
             return true;
         const PitClock phase = e % period;
-        return mode_ == 3 ? phase < (period + 1) / 2 : phase != period - 1;
+        return phase < high_clocks_of(period);
     }
     }
 }
@@ -275,7 +297,7 @@ std::optional<PitClock> PitCounter::next_change_in_cycle(PitClock c, std::uint32
     if (period == 1)
         return std::nullopt;
     const PitClock e = c - start;
-    const PitClock high = mode_ == 3 ? (period + 1) / 2 : period - 1;
+    const PitClock high = high_clocks_of(period);
     if (e < 0)
         return start + high;
     const PitClock phase = e % period;
@@ -313,7 +335,7 @@ std::optional<Nanoseconds> PitCounter::next_change_after(Nanoseconds t_ns) const
             // The pending count takes over at switch_: OUT changes there, or later in its wave.
             next = output_at_clock(switch_) != output_at_clock(c)
                        ? std::optional<PitClock>(switch_)
-                       : next_change_in_cycle(switch_, *next_period_, switch_);
+                       : next_change_in_cycle(switch_, *next_period_, next_start_);
         }
         break;
     }
@@ -333,7 +355,7 @@ std::optional<PitCounter::Wave> PitCounter::wave_at(Nanoseconds t_ns) const
         return std::nullopt;
     Wave wave;
     wave.period_clocks = period;
-    wave.high_clocks = mode_ == 3 ? (period + 1) / 2 : period - 1;
+    wave.high_clocks = high_clocks_of(period);
     wave.valid_until_ns = next_period_ && c < switch_ ? clock_time(switch_) : std::numeric_limits<Nanoseconds>::max();
     return wave;
 }
@@ -341,7 +363,7 @@ std::optional<PitCounter::Wave> PitCounter::wave_at(Nanoseconds t_ns) const
 std::uint16_t PitCounter::count_at_clock(PitClock c) const
 {
     if (!counting_)
-        return count_register_;
+        return stopped_count_.value_or(count_register_);
     const PitClock elapsed = held_elapsed_ ? *held_elapsed_ : c - start_;
     if (elapsed < 0)
         return count_register_;
@@ -355,7 +377,7 @@ std::uint16_t PitCounter::count_at_clock(PitClock c) const
         } else {
             // Mode 3 counts down by two through each half of the wave; an odd count takes one
             // off at the start of the high half and three at the start of the low one.
-            const std::uint32_t high = (period + 1) / 2;
+            const std::uint32_t high = high_clocks_of(period);
             const bool high_half = phase < high;
             const std::uint32_t into = high_half ? phase : phase - high;
             if (into == 0 || period % 2 == 0)
@@ -396,8 +418,9 @@ std::int64_t PitCounter::rises_in_run(PitClock c) const
     default:
         if (!gate_)
             return 0;
+        // A count taken at the end of a high half begins its wave low, with no rise at the switch.
         if (next_period_ && c >= switch_)
-            return periodic_rises(start_, period_, switch_) + periodic_rises(switch_, *next_period_, c);
+            return periodic_rises(start_, period_, switch_) + periodic_rises(next_start_, *next_period_, c);
         return periodic_rises(start_, period_, c);
     }
 }
@@ -420,15 +443,14 @@ std::optional<PitClock> PitCounter::next_rise_clock(PitClock c) const
     default: {
         if (!gate_)
             return std::nullopt;
-        const auto [period, start] = cycle_at(c);
-        if (period == 1) {
-            if (next_period_ && c < switch_ && *next_period_ > 1)
-                return switch_ + *next_period_;
-            return std::nullopt;
+        if (next_period_ && c < switch_) {
+            const std::optional<PitClock> rise = periodic_rise_after(c, period_, start_);
+            if (rise && *rise <= switch_)
+                return rise;
+            return periodic_rise_after(switch_, *next_period_, next_start_);
         }
-        if (c < start)
-            return start + period;
-        return start + ((c - start) / period + 1) * period;
+        const auto [period, start] = cycle_at(c);
+        return periodic_rise_after(c, period, start);
     }
     }
 }

@@ -16,17 +16,17 @@
 // A count is 16 bits (0 counts 65,536) or four BCD digits (0 counts 10,000), written low byte,
 // high byte or low then high, as the control byte said, with a write and a read flip-flop of its
 // own. A control byte sets OUT to its mode's first state and stops the count until a new one is
-// written; counting starts on the clock edge after the write (the edge that loads the count). In
-// modes 2 and 3 a count written while the counter runs takes over at the end of the period under
-// way, so a tune that only writes new counts never breaks a wave off. Reads give the count, or the
+// written; counting starts on the clock edge after the write (the edge that loads the count). A
+// count written while mode 2 runs takes over at the end of the period under way, and while mode 3
+// runs at the end of the half under way (a new wave begun in its low half), so a tune that only
+// writes new counts never breaks a wave off. Reads give the count, or the
 // count latched by the counter latch or read-back command, in the same byte order; a latched
 // status byte (OUTPUT, NULL COUNT and the control byte's low six bits) is read before either.
 // Mode 3 reads as the datasheet draws it: an even N shows N, N-2, ... 2 in each half; an odd N
 // shows N, N-1, N-3, ... 2 in the high half and N, N-3, ... 2 in the low one.
 //
-// Where the model is simpler than the chip: in mode 3 the chip takes a new count at the end of
-// the half period under way and this model at the end of the whole period; counts of 1 in modes
-// 2 and 3, which the datasheet forbids, hold OUT high.
+// Where the model is simpler than the chip: counts of 1 in modes 2 and 3, which the datasheet
+// forbids, hold OUT high.
 //
 // The clock: counters load on the next edge of one grid of clock edges that runs from power-on.
 // A counter made with Loading::at_write instead takes its count at the very moment of the write,
@@ -119,6 +119,8 @@ private:
     void set_control_bits(std::uint8_t control);
     std::uint32_t period_of(std::uint16_t count) const;
     bool periodic() const { return mode_ == 2 || mode_ == 3; }
+    // The clocks of a period that OUT is high in modes 2 and 3.
+    std::uint32_t high_clocks_of(std::uint32_t period) const { return mode_ == 3 ? (period + 1) / 2 : period - 1; }
     // The count in force at clock c, a pending one included: its period and its first clock.
     struct Cycle {
         std::uint32_t period;
@@ -156,10 +158,12 @@ private:
     std::uint32_t period_ = 0x10000;
     bool counting_ = false;    // a count is loaded and runs (or waits for its gate)
     bool idle_output_ = true;  // OUT while not counting
+    std::optional<std::uint16_t> stopped_count_;  // mode 0: the count a first byte stopped it at
     PitClock start_ = 0;       // the clock at which the count under way began
     PitClock pulse_from_ = 0;  // mode 1: the clock at which the low pulse under way began
-    std::optional<std::uint32_t> next_period_;  // modes 2, 3: the count that takes over at switch_
-    PitClock switch_ = 0;
+    std::optional<std::uint32_t> next_period_;  // modes 2, 3: the count that takes over at switch_,
+    PitClock switch_ = 0;                       // its wave counted as begun at next_start_
+    PitClock next_start_ = 0;
     std::optional<PitClock> held_elapsed_;  // modes 0, 4: clocks counted when the gate went low
     bool gate_ = false;
     bool write_high_next_ = false;

@@ -473,6 +473,20 @@ char** environment()
     return list;
 }
 
+far_ptr<char>* far_strings(int count, char** strings)
+{
+    if (count < 0)
+        for (count = 0; strings[count] != nullptr; ++count) {
+        }
+    // Kept for the run: the program keeps pointers into them as long as it likes.
+    static std::vector<std::vector<far_ptr<char>>> made;
+    std::vector<far_ptr<char>>& list = made.emplace_back();
+    for (int i = 0; i < count; ++i)
+        list.push_back(far_string(strings[i]));
+    list.push_back(far_ptr<char>());
+    return list.data();
+}
+
 char* getenv(const char* name)
 {
     const std::size_t length = std::strlen(name);

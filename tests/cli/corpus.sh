@@ -29,13 +29,15 @@ with open(os.path.join(corpus, "checks.txt")) as table:
             continue
         rows[parts[0]] = (shlex.split(parts[1]), [c.strip() for c in parts[2].split(";") if c.strip()])
 
-programs = sorted(f[:-2] for f in os.listdir(corpus) if f.endswith(".c"))
+# A program is NAME.c, or a folder NAME/ of several sources and their headers.
+programs = sorted(f[:-2] if f.endswith(".c") else f for f in os.listdir(corpus)
+                  if f.endswith(".c") or os.path.isdir(os.path.join(corpus, f)))
 for name in programs:
     if name not in rows:
         fail(name, "no row in tests/corpus/checks.txt")
 for name in rows:
     if name not in programs:
-        fail(name, "a row in checks.txt, but no tests/corpus/" + name + ".c")
+        fail(name, "a row in checks.txt, but no tests/corpus/" + name + ".c or folder " + name + "/")
 
 def picture(work, file):
     return Image.open(os.path.join(work, file)).convert("RGB")

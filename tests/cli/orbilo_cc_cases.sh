@@ -16,8 +16,21 @@ squash = lambda text: re.sub(r"\s+", "", text)
 failures = 0
 cases = 0
 with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, tempfile.TemporaryDirectory() as work:
+    files, options = [], []
     for line in table:
         if not line.strip() or line.startswith("#"):
+            continue
+        # "%file NAME: TEXT" writes a header (or another source) beside case.c for the next case;
+        # "%options ..." gives that case orbilo-cc's options.
+        if line.startswith("%file "):
+            name, _, text = line[len("%file "):].partition(":")
+            files.append(os.path.join(work, name.strip()))
+            os.makedirs(os.path.dirname(files[-1]), exist_ok=True)
+            with open(files[-1], "w") as header:
+                header.write(text.strip().replace("\\n", "\n") + "\n")
+            continue
+        if line.startswith("%options "):
+            options = line[len("%options "):].split()
             continue
         source, _, expected = (part.strip() for part in line.partition("=>"))
         source = source.replace("\\n", "\n")
@@ -26,8 +39,20 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
         path = os.path.join(work, "case.c")
         with open(path, "w") as c:
             c.write(prefix + source + "\n")
-        run = subprocess.run([translator, "--translate-only", path, "-o", os.path.join(work, "case.cpp")],
-                             capture_output=True, text=True)
+        run = subprocess.run([translator, "--translate-only", path, "-o", os.path.join(work, "case.cpp")] + options,
+                             capture_output=True, text=True, cwd=work)
+        for name in files:
+            os.remove(name)
+        files, options = [], []
+        # "error at FILE:LINE: TEXT": the error is in a header, at that line.
+        at_header = re.match(r"error at (\S+):(\d+): (.*)", expected)
+        if at_header:
+            where = re.search(re.escape(at_header.group(1)) + r":(\d+):(\d+): error: (.*)", run.stderr)
+            if run.returncode == 0 or where is None or where.group(1) != at_header.group(2) or \
+                    at_header.group(3) not in run.stderr:
+                failures += 1
+                print(f"FAIL: {source}\n  expected {expected}\n  got status {run.returncode}: {run.stderr.strip()}")
+            continue
         if expected.startswith("error:"):
             where = re.search(r"case\.c:(\d+):(\d+): error: (.*)", run.stderr)
             if run.returncode == 0 or where is None or int(where.group(1)) != line_of_case or \
@@ -48,6 +73,7 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
     # The command line: usage errors exit 2, an unreadable source 1, each with one line; two
     # sources make one program, their globals shared.
     for args, status, text in (([], 2, "no source given"), (["--bogus", "x.c"], 2, "unknown option --bogus"),
+                               (["--model=big", "x.c"], 2, "unknown memory model big"),
                                ([os.path.join(work, "missing.c")], 1, "cannot read")):
         cases += 1
         run = subprocess.run([translator] + args, capture_output=True, text=True, cwd=work)
@@ -66,6 +92,54 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
     if run is None or run.returncode != 12 or "counter 12" not in run.stdout:
         failures += 1
         print(f"FAIL: two sources: {built.stderr.strip()} {run.returncode if run else ''} {run.stdout if run else ''}")
+    # A program of its own header and two sources: a table defined in one source, declared in the
+    # header without its size and made far in the other, lives once in the one data segment (the
+    # far address the second source gives DOS reaches what the first wrote); in a folder of its
+    # own, included with a DOS spelling.
+    os.makedirs(os.path.join(work, "shared", "INC"), exist_ok=True)
+    with open(os.path.join(work, "shared", "INC", "TABLE.H"), "w") as h:
+        h.write("#ifndef TABLE_H\n#define TABLE_H\nextern char message[];\nextern int far *counter_at;\n"
+                "void fill(void);\n#endif\n")
+    with open(os.path.join(work, "shared", "table.c"), "w") as c:
+        c.write('#include "inc\\table.h"\nchar message[16];\nint far *counter_at;\n'
+                'void fill(void) { message[0] = \'O\'; message[1] = \'K\'; message[2] = \'$\'; }\n')
+    with open(os.path.join(work, "shared", "main.c"), "w") as c:
+        c.write('#include <dos.h>\n#include <stdio.h>\n#include "INC/table.h"\n#include "inc/TABLE.H"\n'
+                'int main(void) { union REGS r; struct SREGS s; fill(); segread(&s);\n'
+                '  r.h.ah = 9; r.x.dx = FP_OFF(message); s.ds = FP_SEG(message); intdosx(&r, &r, &s);\n'
+                '  counter_at = (int far *)MK_FP(0x40, 0x6C); printf(" seg %X\\n", FP_SEG(message)); return 3; }\n')
+    cases += 1
+    built = subprocess.run([translator, "shared/main.c", "shared/table.c", "-o", "shared_prog"], capture_output=True,
+                           text=True, cwd=work)
+    run = subprocess.run([os.path.join(work, "shared_prog"), "--headless"], capture_output=True, text=True) \
+        if built.returncode == 0 else None
+    if run is None or run.returncode != 3 or "OK seg 1000" not in run.stdout:
+        failures += 1
+        print(f"FAIL: a header and two sources: {built.stderr.strip()} {run.returncode if run else ''} {run.stdout if run else ''}")
+    # ... and without the source that defines it, the size is unknown: an error naming the header.
+    cases += 1
+    built = subprocess.run([translator, "shared/main.c", "-o", "shared_prog"], capture_output=True, text=True, cwd=work)
+    if built.returncode == 0 or "TABLE.H:3:" not in built.stderr or "its size is not known" not in built.stderr:
+        failures += 1
+        print(f"FAIL: a far extern of unknown size: status {built.returncode}: {built.stderr.strip()}")
+    # Several mains, or none; the C++ of several sources goes into a folder, with a make rule of
+    # the files it was made from.
+    for args, text in ((["shared/main.c", "shared/table.c", "main.c", "count.c"], "more than one source has a main"),
+                       (["shared/table.c"], "no source has a main")):
+        cases += 1
+        built = subprocess.run([translator] + args + ["-o", "nothing"], capture_output=True, text=True, cwd=work)
+        if built.returncode != 1 or text not in built.stderr:
+            failures += 1
+            print(f"FAIL: orbilo-cc {' '.join(args)}: status {built.returncode}, said {built.stderr.strip()!r}")
+    cases += 1
+    built = subprocess.run([translator, "--translate-only", "shared/main.c", "shared/table.c", "-o", "cxx",
+                            "--depfile", "cxx.d"], capture_output=True, text=True, cwd=work)
+    rule = open(os.path.join(work, "cxx.d")).read() if os.path.exists(os.path.join(work, "cxx.d")) else ""
+    if built.returncode != 0 or not os.path.exists(os.path.join(work, "cxx", "main.cpp")) or \
+            not os.path.exists(os.path.join(work, "cxx", "table.cpp")) or not rule.startswith("cxx/main.cpp cxx/table.cpp:") or \
+            rule.count("TABLE.H") != 1:
+        failures += 1
+        print(f"FAIL: --translate-only of two sources: {built.stderr.strip()} rule {rule!r}")
 
 print(f"orbilo-cc cases: {cases - failures} passed, {failures} failed")
 sys.exit(1 if failures else 0)

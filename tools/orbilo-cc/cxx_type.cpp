@@ -1,6 +1,7 @@
 #include "cxx_type.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include <clang/AST/Attr.h>
@@ -10,8 +11,11 @@
 namespace orbilo_cc {
 namespace {
 
-// The tag of one level of a type, looked for through its sugar (a typedef of a far type is far).
-PointerKind tag_of(clang::QualType type)
+bool far_data_model = false;
+
+// The tag written on one level of a type, looked for through its sugar (a typedef of a far type
+// is far); near is a tag only in the models whose data pointers are far.
+std::optional<PointerKind> written_tag(clang::QualType type)
 {
     const clang::Type* t = type.getTypePtrOrNull();
     while (t != nullptr) {
@@ -21,6 +25,8 @@ PointerKind tag_of(clang::QualType type)
                 return PointerKind::huge;
             if (name == "far" || name == "_far" || name == "__far")
                 return PointerKind::far;
+            if (name == "near" || name == "_near" || name == "__near")
+                return PointerKind::near;
         }
         if (const auto* attributed = llvm::dyn_cast<clang::AttributedType>(t)) {
             if (attributed->getAttrKind() == clang::attr::BTFTypeTag)
@@ -31,6 +37,22 @@ PointerKind tag_of(clang::QualType type)
             break;
         t = next.getTypePtr();
     }
+    return std::nullopt;
+}
+
+PointerKind tag_of(clang::QualType type) { return written_tag(type).value_or(PointerKind::near); }
+
+// What a pointer to pointee is: its tag, or the memory model's for one written without.
+PointerKind pointee_kind(clang::QualType pointee)
+{
+    if (const std::optional<PointerKind> tag = written_tag(pointee))
+        return *tag;
+    if (!far_data_model || pointee.isNull())
+        return PointerKind::near;
+    const clang::QualType canonical = pointee.getCanonicalType();
+    if (canonical->isVoidType() ||
+        (canonical->isIntegerType() && !canonical->isEnumeralType() && !canonical->isBooleanType()))
+        return PointerKind::far;
     return PointerKind::near;
 }
 
@@ -127,7 +149,7 @@ public:
             return quals + tag_name(type) + join(declarator);
         if (const auto* pointer = llvm::dyn_cast<clang::PointerType>(t)) {
             const clang::QualType pointee = pointer->getPointeeType();
-            const PointerKind kind = tag_of(pointee);
+            const PointerKind kind = pointee_kind(pointee);
             if (kind != PointerKind::near && !pointee->isFunctionType()) {
                 const bool outer = far_element;
                 far_element = true;
@@ -238,8 +260,11 @@ PointerKind pointer_kind(clang::QualType pointer)
     if (p == nullptr || p->getPointeeType()->isFunctionType())
         return PointerKind::near;
     // getAs strips the sugar of the pointer itself; the pointee's sugar stays.
-    return tag_of(p->getPointeeType());
+    return pointee_kind(p->getPointeeType());
 }
+
+void set_data_pointers_far(bool far) { far_data_model = far; }
+bool data_pointers_far() { return far_data_model; }
 
 bool is_far_element(clang::QualType type) { return !type.isNull() && tag_of(type) != PointerKind::near; }
 

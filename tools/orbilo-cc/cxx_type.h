@@ -15,8 +15,16 @@ namespace orbilo_cc {
 
 enum class PointerKind { near, far, huge };
 
-// far or huge when the pointee of this pointer type carries that tag (through typedefs too).
+// far or huge when the pointee of this pointer type carries that tag (through typedefs too), or,
+// written without one, when the memory model makes such a pointer far.
 PointerKind pointer_kind(clang::QualType pointer);
+
+// The memory model: in the compact, large and huge models a pointer to data written without far,
+// huge or near is far (set before a translation). Only a pointer to integers or void is: a struct,
+// a union, a pointer or an enum has no layout of the DOS compilers' in far memory, and the
+// program's own objects of those types stay where its code has them, reached by host pointers.
+void set_data_pointers_far(bool far);
+bool data_pointers_far();
 // Whether an object of this type is, or holds, a far or huge pointer anywhere in its declarator.
 bool mentions_far(clang::QualType type);
 // Whether this (lvalue) type is an element that lives in far memory: its own tag says so.

@@ -9,6 +9,7 @@
 
 namespace orbilo_cc {
 
-std::string translated_source(const std::string& c_path, const Translation& translation, const std::string& program_name);
+std::string translated_source(const std::string& c_path, const Translation& translation, const std::string& program_name,
+                              const std::vector<std::string>& macros);
 
 }  // namespace orbilo_cc

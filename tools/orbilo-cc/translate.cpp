@@ -23,6 +23,7 @@
 #include <clang/Tooling/Tooling.h>
 
 #include "cxx_type.h"
+#include "own_headers.h"
 
 namespace orbilo_cc {
 namespace {
@@ -54,7 +55,7 @@ public:
 
     void SourceRangeSkipped(SourceRange range, SourceLocation) override
     {
-        if (sources_.isInMainFile(range.getBegin()))
+        if (in_main_file(range.getBegin()))
             record_.skipped.push_back(range);
     }
     void If(SourceLocation at, SourceRange, ConditionValueKind) override { note(at); }
@@ -67,7 +68,7 @@ public:
                             const clang::FileEntry* file, llvm::StringRef, llvm::StringRef, const clang::Module*,
                             clang::SrcMgr::CharacteristicKind) override
     {
-        if (!sources_.isInMainFile(hash))
+        if (!in_main_file(hash))
             return;
         note(hash);
         if (file != nullptr && !llvm::StringRef(file->getName()).startswith(parse_headers_))
@@ -75,9 +76,16 @@ public:
     }
 
 private:
+    // The main file's own text (the parser counts the buffer of its predefined macros and -include
+    // files as the main file too).
+    bool in_main_file(SourceLocation at) const
+    {
+        return at.isValid() && sources_.getFileID(sources_.getExpansionLoc(at)) == sources_.getMainFileID();
+    }
+
     void note(SourceLocation at)
     {
-        if (sources_.isInMainFile(at))
+        if (in_main_file(at))
             record_.directives.push_back(at);
     }
 
@@ -232,9 +240,9 @@ private:
 class Translator : public clang::RecursiveASTVisitor<Translator> {
 public:
     Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
-               Translation& result, const std::set<std::string>& library)
+               Translation& result, const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
         : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
-          result_(result), library_(library)
+          result_(result), library_(library), program_kept_(program_kept)
     {
         main_ = sources_.getMainFileID();
         text_ = sources_.getBufferData(main_);
@@ -243,10 +251,10 @@ public:
     void run()
     {
         for (const auto& [at, name] : record_.foreign_includes)
-            error(at, "#include \"" + name + "\": a header of the program's own is not translated; put its "
-                      "declarations in a source of the program");
+            error(at, "#include \"" + name + "\": a header of the program's own that its first reading did not find");
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
+        keep_program_wide();
         TraverseDecl(context_.getTranslationUnitDecl());
         // (respelled is set on the second reading: it is not split again.)
         if (result_.respelled.empty() && respell_shared_far())
@@ -259,6 +267,26 @@ public:
         if (!result_.errors.empty())
             return;
         write();
+    }
+
+    // An object of external linkage that another source keeps in the data segment is kept here
+    // too, and the program's sources learn which of theirs are kept.
+    void keep_program_wide()
+    {
+        for (const clang::Decl* decl : context_.getTranslationUnitDecl()->decls()) {
+            const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl);
+            if (variable == nullptr || !in_main(variable->getLocation()) || !variable->hasExternalFormalLinkage())
+                continue;
+            if (program_kept_.count(variable->getName().str()))
+                kept_.insert(variable);
+        }
+        for (const clang::VarDecl* variable : kept_)
+            if (variable->isFileVarDecl() && variable->hasExternalFormalLinkage()) {
+                const clang::QualType type = strip_object_tag(variable->getType());
+                std::string& spelled = result_.kept_globals[variable->getName().str()];
+                if (!type->isIncompleteType())
+                    spelled = spell(type.getUnqualifiedType(), "").text;
+            }
     }
 
     // `char far *a, *b;`: the DOS compilers bound far to its own declarator, so b is near; the
@@ -584,7 +612,11 @@ public:
             const SourceLocation at = sources_.getSpellingLoc(reference->getLocation());
             if (sources_.getFileID(at) == main_) {
                 const unsigned offset = sources_.getFileOffset(at);
-                expression_edits_.push_back({offset, offset, "dos_library::"});
+                if (const char* far_name = far_heap_name(reference))
+                    add_token_edit(offset, offset + static_cast<unsigned>(decl->getName().size()),
+                                   std::string("dos_library::") + far_name);
+                else
+                    expression_edits_.push_back({offset, offset, "dos_library::"});
             }
         }
         return true;
@@ -626,6 +658,8 @@ public:
                                      callee->getName() != "FP_OFF";
                 if (!library)
                     check_near_to_far(argument, proto->getParamType(i));
+                else if (far_text_for_library(argument, proto->getParamType(i)))
+                    wrap(argument->IgnoreImpCasts(), "dos_library::far_text_argument(", ")");
                 continue;
             }
             if (format_index >= 0 && far_lvalue(argument->IgnoreImpCasts()) &&
@@ -668,6 +702,87 @@ public:
             }
         }
         return true;
+    }
+
+    // A text the model makes far (`char *name` of the large model) handed to the library's
+    // `const char *` (a format, a file name, a mode): the C++ library reads host text, a copy.
+    bool far_text_for_library(const clang::Expr* argument, clang::QualType parameter) const
+    {
+        const clang::QualType from = argument->IgnoreImpCasts()->getType();
+        if (!data_pointers_far() || !parameter->isPointerType() || pointer_kind(from) == PointerKind::near)
+            return false;
+        const clang::QualType pointee = parameter->getPointeeType();
+        return pointee.isConstQualified() && pointee->isCharType();
+    }
+
+    // In the compact, large and huge models malloc, calloc and realloc give far memory, and free
+    // and realloc take it: the far heap's functions, but for a block the program keeps a struct
+    // in (`IMAGE *image = malloc(sizeof(IMAGE))`: a struct stays on the host).
+    const char* far_heap_name(const clang::DeclRefExpr* reference)
+    {
+        if (!data_pointers_far())
+            return nullptr;
+        static const std::map<std::string, const char*> far_heap = {
+            {"malloc", "farmalloc"}, {"calloc", "farcalloc"}, {"realloc", "farrealloc"}, {"free", "farfree"}};
+        const auto found = far_heap.find(reference->getDecl()->getName().str());
+        if (found == far_heap.end())
+            return nullptr;
+        const clang::CallExpr* call = call_of(reference);
+        if (call == nullptr)
+            return nullptr;
+        if (found->first == "free" || found->first == "realloc")
+            return call->getNumArgs() > 0 &&
+                           pointer_kind(call->getArg(0)->IgnoreParenImpCasts()->getType()) != PointerKind::near
+                       ? found->second
+                       : nullptr;
+        return heap_block_near(call) ? nullptr : found->second;
+    }
+
+    const clang::CallExpr* call_of(const clang::Expr* callee)
+    {
+        const clang::Expr* at = callee;
+        for (int depth = 0; depth < 3; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return nullptr;
+            if (const auto* call = parents[0].get<clang::CallExpr>())
+                return call->getCallee()->IgnoreParenImpCasts() == callee ? call : nullptr;
+            at = parents[0].get<clang::Expr>();
+            if (at == nullptr)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Whether the block a heap call gives is made a near pointer where it is used (the first
+    // conversion around the call).
+    bool heap_block_near(const clang::Expr* call)
+    {
+        const clang::Expr* at = call;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* cast = parents[0].get<clang::CastExpr>()) {
+                const clang::QualType to = cast->getType();
+                if (to->isPointerType() && !to->getPointeeType()->isVoidType())
+                    return pointer_kind(to) == PointerKind::near;
+            } else if (parents[0].get<clang::ParenExpr>() == nullptr) {
+                return false;
+            }
+            at = parents[0].get<clang::Expr>();
+        }
+        return false;
+    }
+
+    bool host_heap_block(const clang::Expr* expression)
+    {
+        const auto* call = llvm::dyn_cast<clang::CallExpr>(expression->IgnoreParenImpCasts());
+        const clang::FunctionDecl* callee = call != nullptr ? call->getDirectCallee() : nullptr;
+        if (callee == nullptr || !from_library(callee))
+            return false;
+        const std::string name = callee->getName().str();
+        return data_pointers_far() && (name == "malloc" || name == "calloc" || name == "realloc") && heap_block_near(call);
     }
 
     static int printf_format_index(llvm::StringRef name)
@@ -724,8 +839,11 @@ public:
             // segment, as the DOS compiler's conversion did. The library's own calls have far forms.
             if (from->isPointerType() && to->isPointerType() && pointer_kind(from) != PointerKind::near &&
                 pointer_kind(to) == PointerKind::near && !to->isFunctionPointerType() && !library_arguments_.count(cast) &&
-                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
-                error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
+                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull) && !host_heap_block(source)) {
+                error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only" +
+                                               std::string(data_pointers_far() ? " (in this memory model a pointer to a "
+                                                                                 "struct, a pointer or an enum stays near)"
+                                                                               : ""));
                 break;
             }
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
@@ -781,7 +899,7 @@ public:
                 error(cast->getBeginLoc(), "a near pointer made an integer: only the program's own objects have an "
                                            "offset in DS here");
             }
-        } else if (!far_to && far_from && to->isPointerType()) {
+        } else if (!far_to && far_from && to->isPointerType() && !host_heap_block(source)) {
             error(cast->getBeginLoc(), "a far pointer made near: near pointers reach the program's own data only");
         } else if (mentions_far(to)) {
             replace_range(written, "(" + spell(to, "").text + ")");
@@ -1245,7 +1363,35 @@ public:
         split_initialisation(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
+        // `char far *title = "VIEW";`, and where the model makes char * far, `char *keys = "im";`.
+        if (variable->getInit() != nullptr && in_main(variable->getLocation()))
+            check_near_to_far(variable->getInit(), variable->getType());
         group_declaration(variable, variable->getType());
+        return true;
+    }
+
+    // `char far *names[] = {"alpha", "beta"}`, and of the models whose char * is far.
+    bool VisitInitListExpr(clang::InitListExpr* list)
+    {
+        // Each element's type as declared (the far tag is in the declaration, not in the value).
+        std::vector<clang::QualType> types;
+        if (const clang::ArrayType* array = context_.getAsArrayType(list->getType()))
+            types.assign(list->getNumInits(), array->getElementType());
+        else if (const auto* record = list->getType()->getAsRecordDecl())
+            for (const clang::FieldDecl* field : record->fields())
+                types.push_back(field->getType());
+        for (unsigned i = 0; i < list->getNumInits() && i < types.size(); ++i)
+            if (list->getInit(i) != nullptr && types[i]->isPointerType())
+                check_near_to_far(list->getInit(i), types[i]);
+        return true;
+    }
+
+    // `argc > 1 ? argv[1] : "SAMPLE.PIC"` of far pointers: each arm is made far.
+    bool VisitConditionalOperator(clang::ConditionalOperator* choice)
+    {
+        if (pointer_kind(choice->getType()) != PointerKind::near)
+            for (const clang::Expr* arm : {choice->getTrueExpr(), choice->getFalseExpr()})
+                check_near_to_far(arm, choice->getType());
         return true;
     }
     bool VisitFieldDecl(clang::FieldDecl* field)
@@ -1491,14 +1637,22 @@ private:
             return {};
         }
         const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
+        // Declared here, defined (and placed in the data segment) by the source that defines it.
+        if (variable->getStorageClass() == clang::SC_Extern && variable->getInit() == nullptr) {
+            // `extern char table[];` takes its size from the source that defines it.
+            const auto defined = program_kept_.find(variable->getName().str());
+            if (type->isIncompleteType() && (defined == program_kept_.end() || defined->second.empty())) {
+                error(variable->getLocation(), variable->getName().str() + " is made far, and its size is not known "
+                                                   "here (no source of the program defines it)");
+                return {};
+            }
+            return "extern dos_library::far_object<" + (type->isIncompleteType() ? defined->second : spelled.text) +
+                   "> " + cxx_name(variable->getName().str());
+        }
         std::string text = (variable->getStorageClass() == clang::SC_Static ? "static " : "") +
                            std::string("dos_library::far_object<") + spelled.text + "> " +
                            cxx_name(variable->getName().str()) + "(dos_library::storage::" +
                            (variable->hasGlobalStorage() ? "data_segment" : "stack");
-        if (variable->getStorageClass() == clang::SC_Extern) {
-            error(variable->getLocation(), "an extern object made far");
-            return {};
-        }
         if (variable->getInit() != nullptr) {
             Edit init;
             if (span(variable->getInit()->getSourceRange(), init))
@@ -1552,6 +1706,7 @@ private:
         result_.main.present = true;
         result_.main.returns_value = !function->getReturnType()->isVoidType();
         result_.main.parameters = static_cast<int>(function->getNumParams());
+        result_.main.far_strings = data_pointers_far();
         if (result_.main.parameters == 1 || result_.main.parameters > 3)
             error(function->getLocation(), "a main of " + std::to_string(result_.main.parameters) + " parameters");
         rename(function->getLocation(), "dos_main");
@@ -2264,6 +2419,7 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
+    const std::map<std::string, std::string>& program_kept_;
     clang::FileID main_;
     llvm::StringRef text_;
     const clang::Decl* top_level_ = nullptr;
@@ -2348,15 +2504,15 @@ const std::set<std::string>& library_names(const std::string& parse_headers)
 class TranslateConsumer : public clang::ASTConsumer {
 public:
     TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
-                      const std::set<std::string>& library)
-        : record_(record), diagnostics_(diagnostics), result_(result), library_(library)
+                      const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library), program_kept_(program_kept)
     {}
 
     void HandleTranslationUnit(clang::ASTContext& context) override
     {
         if (!diagnostics_.errors.empty())
             return;
-        Translator translator(context, record_, diagnostics_, result_, library_);
+        Translator translator(context, record_, diagnostics_, result_, library_, program_kept_);
         translator.run();
     }
 
@@ -2365,12 +2521,14 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
+    const std::map<std::string, std::string>& program_kept_;
 };
 
 class TranslateAction : public clang::ASTFrontendAction {
 public:
-    TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers)
-        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers))
+    TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers,
+                    const std::map<std::string, std::string>& program_kept)
+        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers)), program_kept_(program_kept)
     {}
 
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler, llvm::StringRef) override
@@ -2378,13 +2536,15 @@ public:
         compiler.getDiagnostics().setClient(&diagnostics_, false);
         compiler.getPreprocessor().addPPCallbacks(
             std::make_unique<RecordPreprocessor>(compiler.getSourceManager(), record_, parse_headers_));
-        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_));
+        return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_),
+                                                   program_kept_);
     }
 
 private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     std::string parse_headers_;
+    const std::map<std::string, std::string>& program_kept_;
     PreprocessorRecord record_;
 };
 
@@ -2403,28 +2563,39 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
 
     // The DOS compilers' C: int of 16 bits, long of 32, little-endian, as clang's MSP430 target
     // has them; C89 with the GNU extensions (implicit int, K&R definitions, implicit declarations).
-    std::vector<std::string> args = {"-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
+    std::vector<std::string> args = {"-x", "c", "-fsyntax-only", "--target=msp430", "-std=gnu89", "-nostdinc",
                                      "-ferror-limit=50", "-fno-color-diagnostics", "-fno-caret-diagnostics",
                                      "-Wno-everything", "-Wimplicit-int",
-                                     "-isystem", options.parse_headers};
+                                     "-isystem", options.parse_headers,
+                                     // far, near, interrupt... are words of the DOS compilers' C, known
+                                     // in a header that includes nothing
+                                     "-include", "_orbilo.h"};
     for (const std::string& dir : options.include_dirs)
         args.push_back("-I" + dir);
-    for (const std::string& define : options.defines)
-        args.push_back("-D" + define);
+    // The memory model: its macro (__LARGE__...), and whether a data pointer is far by default.
+    args.push_back("-D__" + llvm::StringRef(options.model).upper() + "__");
+    set_data_pointers_far(options.model == "compact" || options.model == "large" || options.model == "huge");
+    for (const std::string& macro : options.macros)
+        args.push_back(macro);
+
+    // The program's own headers, taken into the source where the preprocessor read them.
+    const SourceWithHeaders source = with_own_headers(path, code.str(), args);
+    result.headers = source.headers;
 
     auto diagnostics = std::make_unique<CollectDiagnostics>();
     bool parsed = clang::tooling::runToolOnCodeWithArgs(
-        std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers), code.str(), args, path,
-        "orbilo-cc");
+        std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program_kept), source.text,
+        dos_file_system(path, source.text), args, path, "orbilo-cc");
     if (parsed && !result.respelled.empty() && result.errors.empty() && diagnostics->errors.empty()) {
         // Declarations that shared a far were spelled one a declarator: the source read again.
         const std::string respelled = std::move(result.respelled);
         result = Translation{};
         result.respelled = respelled;
+        result.headers = source.headers;
         diagnostics = std::make_unique<CollectDiagnostics>();
         parsed = clang::tooling::runToolOnCodeWithArgs(
-            std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers), respelled, args, path,
-            "orbilo-cc");
+            std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program_kept),
+            respelled, dos_file_system(path, respelled), args, path, "orbilo-cc");
     }
     result.respelled.clear();
     for (const std::string& message : diagnostics->errors)

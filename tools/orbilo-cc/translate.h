@@ -4,6 +4,7 @@
 // into C++ on the emulated PC's runtime for such programs (<orbilo/dos_c.h>). The C++ keeps the
 // source's lines (#line) so that a message of the C++ compiler names the C source.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,13 @@ namespace orbilo_cc {
 struct TranslateOptions {
     std::string parse_headers;             // the folder of the DOS headers as the parser reads them
     std::vector<std::string> include_dirs;  // -I folders of the program's own
-    std::vector<std::string> defines;       // -D NAME[=VALUE]
+    std::vector<std::string> macros;        // "-DNAME[=VALUE]" and "-UNAME", in the command line's order
     std::string program_name;               // the command's name, for pc_run
+    std::string model = "small";            // tiny, small, medium, compact, large or huge
+    // The objects of external linkage that some source of the program keeps in its data segment
+    // (it makes their address far), with their C++ type where a definition gives it: every
+    // source declares them so, as the one data segment of a DOS program had them.
+    std::map<std::string, std::string> program_kept;
 };
 
 // How the program's main was declared, which the start-up call adapts to.
@@ -21,6 +27,7 @@ struct MainForm {
     bool present = false;
     bool returns_value = false;  // int main / main(): its value is the exit status
     int parameters = 0;          // 0, 2 (argc, argv) or 3 (with envp)
+    bool far_strings = false;    // argv's strings are far (the compact, large and huge models)
 };
 
 struct Translation {
@@ -28,6 +35,9 @@ struct Translation {
     std::string cxx;                  // the C++ source
     std::vector<std::string> errors;  // "file:line:column: error: ..." each
     MainForm main;
+    std::vector<std::string> headers;   // the program's own headers the source included
+    std::map<std::string, std::string> kept_globals;  // its objects of external linkage kept in the data
+                                                      // segment, and their type ("" where incomplete)
     // Within translate_file: the source with its declarations that shared a far spelled one a
     // declarator, which it reads again.
     std::string respelled;

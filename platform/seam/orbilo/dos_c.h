@@ -130,6 +130,9 @@ char* ltoa(int32_t value, char* buffer, int radix);
 // The environment of a DOS program of its own, the same on every host.
 char* getenv(const char* name);
 char** environment();
+// The same strings in far memory (the data segment), for a program of the compact, large or huge
+// model, whose char * is far: count of them, or up to the null one when count is negative.
+far_ptr<char>* far_strings(int count, char** strings);
 inline int system(const char*) { return -1; }
 using ::qsort;
 
@@ -206,6 +209,11 @@ far_ptr<char> _fstrcat(far_ptr<char> destination, const char* source);
 int16_t _fstrcmp(far_ptr<char> first, far_ptr<char> second);
 int16_t _fstrcmp(far_ptr<char> first, const char* second);
 far_ptr<char> _fstrchr(far_ptr<char> text, int c);
+// Where the memory model makes char * far, strcpy and strcat write far text.
+inline far_ptr<char> strcpy(far_ptr<char> destination, const char* source) { return _fstrcpy(destination, source); }
+inline far_ptr<char> strcpy(far_ptr<char> destination, far_ptr<char> source) { return _fstrcpy(destination, source); }
+inline far_ptr<char> strcat(far_ptr<char> destination, const char* source) { return _fstrcat(destination, source); }
+inline far_ptr<char> strcat(far_ptr<char> destination, far_ptr<char> source) { return _fstrcat(destination, source); }
 
 // ---- the PC: ports, interrupts, far pointers, the console's keys
 // cprintf with the DOS compilers' argument sizes, as printf.

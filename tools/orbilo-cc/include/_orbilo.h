@@ -10,9 +10,13 @@
 #define huge __attribute__((btf_type_tag("huge")))
 #define _huge huge
 #define __huge huge
+#if defined(__COMPACT__) || defined(__LARGE__) || defined(__HUGE__)
+#define near __attribute__((btf_type_tag("near")))
+#else
 #define near
-#define _near
-#define __near
+#endif
+#define _near near
+#define __near near
 #define interrupt __attribute__((annotate("orbilo_interrupt")))
 #define _interrupt interrupt
 #define __interrupt interrupt
@@ -29,7 +33,9 @@
 #define __TURBOC__ 0x0201
 #define __MSDOS__ 1
 #define MSDOS 1
+#if !defined(__TINY__) && !defined(__MEDIUM__) && !defined(__COMPACT__) && !defined(__LARGE__) && !defined(__HUGE__)
 #define __SMALL__ 1
+#endif
 #define __ORBILO_CC__ 1
 typedef unsigned int size_t;
 #ifndef NULL

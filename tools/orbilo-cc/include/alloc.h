@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #include <stdlib.h>
 void far *farmalloc(unsigned long bytes);

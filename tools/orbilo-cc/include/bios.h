@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 int bioskey(int cmd);
 long biostime(int cmd, long newtime);

@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 int kbhit(void);
 int getch(void);

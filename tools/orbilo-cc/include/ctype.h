@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 int isalpha(int c);
 int isdigit(int c);

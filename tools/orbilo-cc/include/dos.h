@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 struct WORDREGS { unsigned int ax, bx, cx, dx, si, di, cflag, flags; };
 struct BYTEREGS { unsigned char al, ah, bl, bh, cl, ch, dl, dh; };

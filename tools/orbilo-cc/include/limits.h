@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #define CHAR_BIT 8
 #define SCHAR_MIN (-128)

@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #include <alloc.h>
 void far *_fmalloc(size_t bytes);

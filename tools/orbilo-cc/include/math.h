@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #define M_PI 3.14159265358979323846
 double sin(double x);

@@ -1,2 +1,3 @@
+#pragma once
 #include "_orbilo.h"
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 typedef __builtin_va_list va_list;
 #define va_start(ap, last) __builtin_va_start(ap, last)

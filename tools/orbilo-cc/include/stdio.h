@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #include <stdarg.h>
 typedef struct orbilo_file FILE;

@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 #define RAND_MAX 0x7FFF
 #define EXIT_SUCCESS 0

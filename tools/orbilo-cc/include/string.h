@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 void *memcpy(void far *destination, const void far *source, size_t count);
 void *memmove(void far *destination, const void far *source, size_t count);

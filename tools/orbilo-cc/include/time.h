@@ -1,3 +1,4 @@
+#pragma once
 #include "_orbilo.h"
 typedef long time_t;
 typedef long clock_t;
