@@ -227,6 +227,29 @@ unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes)
 
 }  // namespace data_segment
 
+namespace {
+// The comparison of the qsort or bsearch under way: the host's take a function of int.
+thread_local comparison current_comparison = nullptr;
+int compare_as_the_program_does(const void* first, const void* second) { return current_comparison(first, second); }
+}  // namespace
+
+void qsort(void* base, size_t count, size_t size, comparison compare)
+{
+    const comparison outer = current_comparison;  // a comparison may sort too
+    current_comparison = compare;
+    std::qsort(base, count, size, compare_as_the_program_does);
+    current_comparison = outer;
+}
+
+void* bsearch(const void* key, const void* base, size_t count, size_t size, comparison compare)
+{
+    const comparison outer = current_comparison;
+    current_comparison = compare;
+    void* found = std::bsearch(key, base, count, size, compare_as_the_program_does);
+    current_comparison = outer;
+    return found;
+}
+
 far_ptr<char> far_string(const char* literal)
 {
     static std::vector<std::pair<const char*, std::uint16_t>> placed;

@@ -693,7 +693,11 @@ public:
             const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
                                     !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
             const bool far_value = far_lvalue(bare) && !bare->getType()->isArrayType() && !bare->getType()->isRecordType();
-            if ((is_far_element(bare->getType()) || kept_value || far_value) &&
+            // A pseudo-register (_AX) is the register's value.
+            const auto* named = llvm::dyn_cast<clang::DeclRefExpr>(bare->IgnoreParens());
+            const bool register_value = named != nullptr && from_library(named->getDecl()) &&
+                                        llvm::isa<clang::VarDecl>(named->getDecl()) && bare->getType()->isIntegerType();
+            if ((is_far_element(bare->getType()) || kept_value || far_value || register_value) &&
                 (!bare->getType()->isPointerType() || (far_value && pointer_kind(bare->getType()) == PointerKind::near))) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
@@ -2162,6 +2166,17 @@ private:
                     replace(reference, near);
                 continue;
             }
+            // Of other elements, the library's memory functions take its bytes (`memset(table, 0,
+            // sizeof table)`, `fread(&count, 2, 1, f)`), which no typed near pointer reads.
+            if (const clang::Expr* whole = addressed ? static_cast<const clang::Expr*>(address) : cast;
+                whole != nullptr && made_void_pointer(whole)) {
+                const std::string bytes = cxx_name(variable->getName().str()) + ".near_memory()";
+                if (addressed)
+                    replace(address, bytes);
+                else
+                    replace(reference, bytes);
+                continue;
+            }
             error(reference->getLocation(), "a near use of " + variable->getName().str() +
                                                 ", which the program also makes far and which is therefore kept in far "
                                                 "memory: only an object of char elements is reached by near pointers "
@@ -2203,6 +2218,15 @@ private:
             at = next;
         }
         return false;
+    }
+
+    // Whether a pointer is at once converted to a near void * (an argument of memset, memcpy, fread).
+    bool made_void_pointer(const clang::Expr* pointer)
+    {
+        const auto parents = context_.getParents(*pointer);
+        const auto* cast = parents.empty() ? nullptr : parents[0].get<clang::ImplicitCastExpr>();
+        return cast != nullptr && cast->getType()->isPointerType() && cast->getType()->getPointeeType()->isVoidType() &&
+               pointer_kind(cast->getType()) == PointerKind::near;
     }
 
     bool char_elements(clang::QualType type) const

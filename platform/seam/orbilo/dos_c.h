@@ -134,7 +134,10 @@ char** environment();
 // model, whose char * is far: count of them, or up to the null one when count is negative.
 far_ptr<char>* far_strings(int count, char** strings);
 inline int system(const char*) { return -1; }
-using ::qsort;
+// qsort and bsearch with the program's comparison, which gives a DOS int.
+using comparison = int16_t (*)(const void*, const void*);
+void qsort(void* base, size_t count, size_t size, comparison compare);
+void* bsearch(const void* key, const void* base, size_t count, size_t size, comparison compare);
 
 // ---- the far heap and the near heap's report
 using ::farfree;
@@ -348,6 +351,8 @@ public:
     far_ptr<element> far() const { return far_ptr<element>(DataSegment, offset_); }
     // The same bytes as a near pointer (char elements, whose host layout is the DOS one and
     // whose stores alias the emulated memory's): a buffer the program fills near and copies far.
+    // Its bytes for the library's memory functions (memset, memcpy, fread), whatever its elements.
+    void* near_memory() const { return data_segment::near_bytes(offset_, bytes); }
     // (Of an array, a pointer to its first element, a row for an array of arrays.)
     std::remove_extent_t<T>* near() const requires(sizeof(element) == 1)
     {
@@ -530,6 +535,61 @@ inline void gettime(struct time* t)
 using ::REGPACK;
 inline void intr(int number, REGPACK* registers) { dos_intr(number, registers); }
 inline void geninterrupt(int number) { dos_geninterrupt(number); }
+
+// The pseudo-registers (`_AX = 0x0013; geninterrupt(0x10);`): the CPU's registers between calls,
+// read and written where the program names them.
+template <typename T, T& (*Where)()>
+struct pseudo_register {
+    operator T() const { return Where(); }
+    pseudo_register& operator=(T value)
+    {
+        Where() = value;
+        return *this;
+    }
+    pseudo_register& operator=(const pseudo_register& other)
+    {
+        Where() = other;
+        return *this;
+    }
+    template <typename V>
+    pseudo_register& operator|=(V value)
+    {
+        Where() = static_cast<T>(Where() | value);
+        return *this;
+    }
+    template <typename V>
+    pseudo_register& operator&=(V value)
+    {
+        Where() = static_cast<T>(Where() & value);
+        return *this;
+    }
+};
+inline pc::WORDREGS& word_registers() { return dos_cpu_registers().x; }
+inline pc::BYTEREGS& byte_registers() { return dos_cpu_registers().h; }
+// One register of a register file: member_of<&pc::WORDREGS::ax, word_registers>.
+template <auto Member, auto File>
+auto& member_of()
+{
+    return File().*Member;
+}
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::ax, word_registers>> _AX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::bx, word_registers>> _BX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::cx, word_registers>> _CX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::dx, word_registers>> _DX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::si, word_registers>> _SI;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::di, word_registers>> _DI;
+inline pseudo_register<std::uint16_t, dos_cpu_bp> _BP;
+inline pseudo_register<std::uint16_t, dos_cpu_flags> _FLAGS;
+inline pseudo_register<std::uint16_t, member_of<&pc::SREGS::ds, dos_cpu_segments>> _DS;
+inline pseudo_register<std::uint16_t, member_of<&pc::SREGS::es, dos_cpu_segments>> _ES;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::al, byte_registers>> _AL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::ah, byte_registers>> _AH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::bl, byte_registers>> _BL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::bh, byte_registers>> _BH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::cl, byte_registers>> _CL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::ch, byte_registers>> _CH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::dl, byte_registers>> _DL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::dh, byte_registers>> _DH;
 
 // ---- math, ctype, time
 using std::atan;
