@@ -113,6 +113,10 @@ TEST_F(DosCLibrary, AKeptBufferIsOneObjectNearAndFar)
     const far_object<char[2][8]> grid(storage::stack);
     grid.far()[8 + 3] = 'x';
     EXPECT_EQ(grid.near()[1][3], 'x');
+    // A near pointer into it made far again (a blitter's `(char far *)src`) is its far address.
+    EXPECT_EQ(dos_library::far_of_near(row + 17), far_ptr<void>(buffer.far() + 17));
+    EXPECT_EQ(dos_library::far_of_near(&grid.near()[1][0]), far_ptr<void>(grid.far() + 8));
+    EXPECT_EQ(dos_library::far_of_near(nullptr), far_ptr<void>(nullptr));
 }
 
 // sscanf stores each conversion at the size the DOS compilers gave it, and nothing beside it:

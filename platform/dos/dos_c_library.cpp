@@ -227,6 +227,20 @@ unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes)
 
 }  // namespace data_segment
 
+far_ptr<void> far_of_near(const void* pointer)
+{
+    if (pointer == nullptr)
+        return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(data_segment::near_bytes(0, 0x10000));
+    const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+    if (at < base || at - base >= 0x10000) {
+        std::fprintf(stderr, "dos_c: a near pointer made far points to none of the program's objects kept in "
+                             "its data segment (only those have a far address)\n");
+        std::exit(1);
+    }
+    return far_ptr<void>(DataSegment, static_cast<std::uint16_t>(at - base));
+}
+
 namespace {
 // The comparison of the qsort or bsearch under way: the host's take a function of int.
 thread_local comparison current_comparison = nullptr;

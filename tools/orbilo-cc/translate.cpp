@@ -179,11 +179,53 @@ bool near_data_pointer(clang::QualType type)
            type->isArrayType();
 }
 
+// The near pointer variable (a parameter among them) whose value an expression is: `src`,
+// `src + 320`, `&row[4]`.
+const clang::VarDecl* pointer_variable_of(const clang::Expr* expression)
+{
+    const clang::Expr* bare = expression->IgnoreParenImpCasts();
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf)
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(unary->getSubExpr()->IgnoreParens()))
+            bare = subscript->getBase()->IgnoreParenImpCasts();
+    while (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare)) {
+        if (!binary->isAdditiveOp() || !binary->getLHS()->getType()->isPointerType())
+            break;
+        bare = binary->getLHS()->IgnoreParenImpCasts();
+    }
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->isIncrementDecrementOp())
+        bare = unary->getSubExpr()->IgnoreParenImpCasts();
+    if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare))
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(reference->getDecl());
+            variable && variable->getType()->isPointerType() && pointer_kind(variable->getType()) == PointerKind::near)
+            return variable;
+    return nullptr;
+}
+
 // The program's objects whose address it makes far, or takes as an offset in DS: the
-// translation keeps them in the program's data segment in emulated memory.
+// translation keeps them in the program's data segment in emulated memory. So are the objects
+// whose address reaches, through near pointer variables and parameters, a near pointer made far
+// (`blit(buffer)` of a `blit(unsigned char *src)` that copies `(unsigned char far *)src`).
 class FindKept : public clang::RecursiveASTVisitor<FindKept> {
 public:
     FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept) : sources_(sources), kept_(kept) {}
+
+    // After the traversal: the near pointer variables made far, and what flows into them.
+    void follow_flows()
+    {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& [into, source] : flows_) {
+                if (!made_far_.count(into))
+                    continue;
+                for (const clang::Expr* arm : arms(source)) {
+                    if (const clang::VarDecl* variable = pointer_variable_of(arm))
+                        changed = made_far_.insert(variable).second || changed;
+                    else
+                        keep(arm);
+                }
+            }
+        }
+    }
 
     bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
     {
@@ -196,14 +238,21 @@ public:
     }
     bool VisitBinaryOperator(clang::BinaryOperator* operation)
     {
-        if (operation->getOpcode() == clang::BO_Assign)
+        if (operation->getOpcode() == clang::BO_Assign) {
             made_far(operation->getRHS(), operation->getLHS()->getType());
+            if (const clang::VarDecl* into = pointer_variable_of(operation->getLHS());
+                into != nullptr && llvm::isa<clang::DeclRefExpr>(operation->getLHS()->IgnoreParenImpCasts()))
+                flows_.emplace_back(into, operation->getRHS());
+        }
         return true;
     }
     bool VisitVarDecl(clang::VarDecl* variable)
     {
-        if (variable->getInit() != nullptr)
+        if (variable->getInit() != nullptr) {
             made_far(variable->getInit(), variable->getType());
+            if (variable->getType()->isPointerType() && pointer_kind(variable->getType()) == PointerKind::near)
+                flows_.emplace_back(variable, variable->getInit());
+        }
         return true;
     }
     bool VisitCallExpr(clang::CallExpr* call)
@@ -216,8 +265,12 @@ public:
         const bool library = sources_.isInSystemHeader(sources_.getSpellingLoc(callee->getLocation()));
         if (library && callee->getName() != "FP_SEG" && callee->getName() != "FP_OFF")
             return true;
-        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+        const clang::FunctionDecl* definition = callee->getDefinition();
+        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i) {
             made_far(call->getArg(i), callee->getParamDecl(i)->getType());
+            if (definition != nullptr && i < definition->getNumParams())
+                flows_.emplace_back(definition->getParamDecl(i), call->getArg(i));
+        }
         return true;
     }
 
@@ -229,12 +282,29 @@ private:
     }
     void keep(const clang::Expr* source)
     {
-        if (const clang::VarDecl* variable = object_of(source))
-            kept_.insert(variable);
+        for (const clang::Expr* arm : arms(source)) {
+            if (const clang::VarDecl* variable = object_of(arm))
+                kept_.insert(variable);
+            else if (const clang::VarDecl* pointer = pointer_variable_of(arm))
+                made_far_.insert(pointer);
+        }
+    }
+    // The values an expression may be: both arms of a ?: (`odd ? tile_b : tile_a`).
+    static std::vector<const clang::Expr*> arms(const clang::Expr* expression)
+    {
+        const auto* choice = llvm::dyn_cast<clang::ConditionalOperator>(expression->IgnoreParenImpCasts());
+        if (choice == nullptr)
+            return {expression};
+        std::vector<const clang::Expr*> all = arms(choice->getTrueExpr());
+        for (const clang::Expr* arm : arms(choice->getFalseExpr()))
+            all.push_back(arm);
+        return all;
     }
 
     const clang::SourceManager& sources_;
     std::set<const clang::VarDecl*>& kept_;
+    std::set<const clang::VarDecl*> made_far_;
+    std::vector<std::pair<const clang::VarDecl*, const clang::Expr*>> flows_;
 };
 
 class Translator : public clang::RecursiveASTVisitor<Translator> {
@@ -254,12 +324,14 @@ public:
             error(at, "#include \"" + name + "\": a header of the program's own that its first reading did not find");
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
+        find.follow_flows();
         keep_program_wide();
         TraverseDecl(context_.getTranslationUnitDecl());
         // (respelled is set on the second reading: it is not split again.)
         if (result_.respelled.empty() && respell_shared_far())
             return;
         check_kept_uses();
+        plan_tentative_definitions();
         plan_record_shapes();
         plan_implicit_ints();
         plan_preprocessor();
@@ -789,6 +861,16 @@ public:
         return data_pointers_far() && (name == "malloc" || name == "calloc" || name == "realloc") && heap_block_near(call);
     }
 
+    // Whether C++ refuses to convert a pointer of one type to the other without a cast.
+    bool cxx_refuses(clang::QualType from, clang::QualType to) const
+    {
+        const clang::QualType source = from->getPointeeType();
+        const clang::QualType target = to->getPointeeType();
+        if (target->isVoidType())
+            return !target.isAtLeastAsQualifiedAs(source);
+        return !context_.hasSameUnqualifiedType(source, target) || !target.isAtLeastAsQualifiedAs(source);
+    }
+
     static int printf_format_index(llvm::StringRef name)
     {
         if (name == "printf" || name == "cprintf")
@@ -851,8 +933,21 @@ public:
                 break;
             }
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
-                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
                 wrap(source, "(" + spell(to, "").text + ")(", ")");
+                break;
+            }
+            // C converts between near pointers to other types with a warning (char * and unsigned
+            // char *, a comparison of void * for qsort's const void *), and drops a const; C++ needs
+            // the cast.
+            if (from->isPointerType() && to->isPointerType() && pointer_kind(from) == PointerKind::near &&
+                pointer_kind(to) == PointerKind::near && (!library_arguments_.count(cast) || to->isFunctionPointerType()) &&
+                cxx_refuses(from, to) &&
+                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+                Edit edit;
+                if (span(source->getSourceRange(), edit, true))
+                    wrap(source, "(" + spell(to, "").text + ")(", ")");
+            }
             break;
         }
         case clang::CK_IntegralToPointer:
@@ -885,7 +980,7 @@ public:
             replace_range(written, "(" + spell(to, "").text + ")");
         } else if (far_to && near_data_pointer(from)) {
             replace_range(written, "(" + spell(to, "").text + ")");
-            near_made_far(source, cast->getBeginLoc());
+            near_made_far(source, cast->getBeginLoc(), to);
         } else if (!far_to && far_from && to->isIntegerType()) {
             replace_range(written, "(" + spell(to, "").text + ")(");
             insert_after(source, ").bits()");
@@ -1365,6 +1460,8 @@ public:
     {
         implicit_int(variable);
         split_initialisation(variable);
+        if (variable->isFileVarDecl() && variable->getPreviousDecl() != nullptr)
+            tentatives_.push_back(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         // `char far *title = "VIEW";`, and where the model makes char * far, `char *keys = "im";`.
@@ -2058,10 +2155,10 @@ private:
             return;
         if ((from->isPointerType() && pointer_kind(from) == PointerKind::near && !from->isFunctionPointerType()) ||
             from->isArrayType())
-            near_made_far(bare, source->getBeginLoc());
+            near_made_far(bare, source->getBeginLoc(), to);
     }
 
-    void near_made_far(const clang::Expr* source, SourceLocation at)
+    void near_made_far(const clang::Expr* source, SourceLocation at, clang::QualType to)
     {
         const clang::Expr* bare = source->IgnoreParenImpCasts();
         if (llvm::isa<clang::StringLiteral>(bare)) {
@@ -2072,8 +2169,13 @@ private:
             far_address(bare);
             return;
         }
-        error(at, "the address of a near object made far that the translation cannot keep in far memory "
-                  "(a parameter, or a pointer's own target)");
+        // A near pointer's value (a parameter, `row + 4`): the far address of the kept object it
+        // points into, found where it runs.
+        if (pointer_variable_of(bare) != nullptr) {
+            wrap(bare, "(" + spell(to, "").text + ")(dos_library::far_of_near(", "))");
+            return;
+        }
+        error(at, "the address of a near object made far that the translation cannot keep in far memory");
     }
 
     // The kept object's name, where its address is taken, becomes its far address:
@@ -2233,6 +2335,45 @@ private:
     {
         const clang::QualType element = context_.getBaseElementType(strip_object_tag(type));
         return element->isCharType() && !element->isEnumeralType();
+    }
+
+    // `int count;` twice at file scope, or before `int count = 5;`: C's tentative definitions make
+    // one object; in C++ each is a definition. All but one become declarations (extern): the one
+    // with an initialiser, else the first.
+    void plan_tentative_definitions()
+    {
+        std::set<const clang::VarDecl*> done;
+        for (const clang::VarDecl* variable : tentatives_) {
+            const clang::VarDecl* first = variable->getFirstDecl();
+            if (!done.insert(first).second)
+                continue;
+            std::vector<const clang::VarDecl*> tentative;
+            const clang::VarDecl* keeper = nullptr;
+            for (const clang::VarDecl* redeclaration : first->redecls()) {
+                if (redeclaration->getStorageClass() != clang::SC_None || !in_main(redeclaration->getLocation()))
+                    continue;
+                if (redeclaration->getInit() != nullptr)
+                    keeper = redeclaration;
+                else
+                    tentative.push_back(redeclaration);
+            }
+            std::sort(tentative.begin(), tentative.end(), [&](const clang::VarDecl* a, const clang::VarDecl* b) {
+                return begin_offset(a) < begin_offset(b);
+            });
+            if (keeper == nullptr && !tentative.empty()) {
+                keeper = tentative.front();
+                tentative.erase(tentative.begin());
+            }
+            for (const clang::VarDecl* other : tentative) {
+                const unsigned at = begin_offset(other);
+                if (declaration_groups_[at].size() != 1 || far_groups_.count(at)) {
+                    error(other->getLocation(), other->getName().str() + " defined again in a declaration of several "
+                                                                     "declarators or of a far pointer (declare it alone)");
+                    continue;
+                }
+                token_edits_.push_back({at, at, "extern "});
+            }
+        }
     }
 
     // ---- the preprocessor's and the lexer's parts
@@ -2473,6 +2614,7 @@ private:
     std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
+    std::vector<const clang::VarDecl*> tentatives_;
 };
 
 // The functions of the DOS compilers' library, as the parser's headers declare them: a program

@@ -432,6 +432,10 @@ private:
 
 // A string literal made far: placed in the data segment once, as the compiler placed it.
 far_ptr<char> far_string(const char* literal);
+// A near pointer's value made far (a parameter, a pointer into a buffer): the far address of the
+// kept object it points into, in the data segment; null stays null. Near data not kept there has
+// no far address, and the program ends with a message.
+far_ptr<void> far_of_near(const void* pointer);
 
 // An integer divisor: zero ends the program as the 8086's divide error did under DOS, with its
 // message on the screen (and exit status 255), instead of the host's signal.
