@@ -2238,6 +2238,13 @@ private:
             if (handled_.count(reference))
                 continue;
             const auto* variable = llvm::cast<clang::VarDecl>(reference->getDecl());
+            // In sizeof's operand (`sizeof table / sizeof table[0]`, `sizeof(*table)`), which is not
+            // evaluated: the size of its type.
+            if (const clang::UnaryExprOrTypeTraitExpr* size = enclosing_sizeof(reference)) {
+                if (sized_.insert(size).second)
+                    replace(size, "sizeof(" + spell(size->getTypeOfArgument(), "").text + ")");
+                continue;
+            }
             if (subscripted(reference)) {
                 // `&buf[i]` as a near pointer: the element's host byte.
                 if (char_elements(variable->getType()) && near_address_of_element(reference))
@@ -2247,10 +2254,6 @@ private:
             const auto parents = context_.getParents(*reference);
             if (parents.empty())
                 continue;
-            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>()) {
-                replace(size, "sizeof(" + spell(variable->getType(), "").text + ")");
-                continue;
-            }
             const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
             const auto* address = parents[0].get<clang::UnaryOperator>();
             const bool addressed = address != nullptr && address->getOpcode() == clang::UO_AddrOf;
@@ -2329,6 +2332,22 @@ private:
         const auto* cast = parents.empty() ? nullptr : parents[0].get<clang::ImplicitCastExpr>();
         return cast != nullptr && cast->getType()->isPointerType() && cast->getType()->getPointeeType()->isVoidType() &&
                pointer_kind(cast->getType()) == PointerKind::near;
+    }
+
+    const clang::UnaryExprOrTypeTraitExpr* enclosing_sizeof(const clang::Expr* expression)
+    {
+        const clang::Expr* at = expression;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return nullptr;
+            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>())
+                return size->getKind() == clang::UETT_SizeOf ? size : nullptr;
+            at = parents[0].get<clang::Expr>();
+            if (at == nullptr)
+                return nullptr;
+        }
+        return nullptr;
     }
 
     bool char_elements(clang::QualType type) const
@@ -2615,6 +2634,7 @@ private:
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
     std::vector<const clang::VarDecl*> tentatives_;
+    std::set<const clang::UnaryExprOrTypeTraitExpr*> sized_;
 };
 
 // The functions of the DOS compilers' library, as the parser's headers declare them: a program
