@@ -1334,6 +1334,28 @@ public:
                     for_inits_.insert(begin_offset(decl));
         if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
             return true;
+        // `for (;;) if (done) break;`: no condition and no block to count in; the count goes
+        // where the condition would be.
+        if (loop->getCond() == nullptr && !llvm::isa<clang::CompoundStmt>(loop->getBody())) {
+            Edit open;
+            Edit close;
+            if (!span(loop->getLParenLoc(), open, true) || !span(loop->getRParenLoc(), close, true))
+                return true;
+            int depth = 0;
+            int semicolons = 0;
+            for_each_token(open.begin, close.end, [&](const clang::Token& token, unsigned at) {
+                if (token.is(clang::tok::l_paren))
+                    ++depth;
+                else if (token.is(clang::tok::r_paren))
+                    --depth;
+                else if (depth == 1 && token.is(clang::tok::semi) && ++semicolons == 2) {
+                    expression_edits_.push_back({at, at, "(dos_library::loop_turn(), 1)"});
+                    return false;
+                }
+                return true;
+            });
+            return true;
+        }
         count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
@@ -1917,8 +1939,16 @@ private:
         return false;
     }
 
-    static bool only_reads_variables(const clang::Stmt* statement)
+    bool only_reads_variables(const clang::Stmt* statement) const
     {
+        // An element of a near array of the program's (`while (!key_down[1]) ;`), which its
+        // handler sets.
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(statement)) {
+            const auto* array = llvm::dyn_cast<clang::DeclRefExpr>(subscript->getBase()->IgnoreParenImpCasts());
+            const auto* variable = array != nullptr ? llvm::dyn_cast<clang::VarDecl>(array->getDecl()) : nullptr;
+            return variable != nullptr && variable->getType()->isConstantArrayType() && !kept_.count(variable) &&
+                   only_reads_variables(subscript->getIdx());
+        }
         if (llvm::isa<clang::CallExpr>(statement) || llvm::isa<clang::StmtExpr>(statement))
             return false;
         if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(statement)) {
@@ -1928,8 +1958,6 @@ private:
                 return false;
         }
         if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(statement); binary && binary->isAssignmentOp())
-            return false;
-        if (llvm::isa<clang::ArraySubscriptExpr>(statement))
             return false;
         for (const clang::Stmt* child : statement->children())
             if (child != nullptr && !only_reads_variables(child))
