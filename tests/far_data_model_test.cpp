@@ -135,6 +135,13 @@ TEST_F(FarDataModel, FarPointersAreFourBytesInFarMemory)
     const far_ptr<unsigned char> back = table[1];
     EXPECT_EQ(back.segment(), 0xA000);
     EXPECT_EQ(back.offset(), 0x1234);
+    // A far pointer in far memory indexes and is followed as its value (`lines[i][j]`, `**pp`).
+    table[2] = MK_FP<unsigned char>(0x4000, 0x0010);
+    table[2][3] = 0x5A;
+    EXPECT_EQ(ram(0x40013), 0x5A);
+    EXPECT_EQ(static_cast<int>(table[2][3]), 0x5A);
+    *table[2] = 0x21;
+    EXPECT_EQ(static_cast<int>(**(table + 2)), 0x21);
 }
 
 }  // namespace

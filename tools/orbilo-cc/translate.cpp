@@ -380,6 +380,7 @@ public:
             Edit whole;
             if (!span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
                 continue;
+            whole.end = declarator_end(group.back(), whole.end);
             // The specifiers: up to the first declarator's first `*`, `(` or name.
             const unsigned name = sources_.getFileOffset(sources_.getSpellingLoc(group.front()->getLocation()));
             std::vector<std::pair<unsigned, unsigned>> far_words_here;
@@ -440,6 +441,33 @@ public:
             respelled.replace(split.begin, split.end - split.begin, split.text);
         result_.respelled = respelled;
         return true;
+    }
+
+    // Where a declarator without an initialiser ends: the parser's range of `int (far *rows)[80]`
+    // stops at the name, before `)[80]`. Up to the `;`, `,` or `=` that ends it, outside the
+    // brackets the declarator opens after its name.
+    unsigned declarator_end(const clang::NamedDecl* decl, unsigned end)
+    {
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && variable->getInit() != nullptr)
+            return end;
+        if ((!llvm::isa<clang::VarDecl>(decl) && !llvm::isa<clang::FieldDecl>(decl) && !llvm::isa<clang::TypedefDecl>(decl)) ||
+            llvm::isa<clang::ParmVarDecl>(decl))
+            return end;
+        int depth = 0;
+        int lowest = 0;
+        unsigned last = end;
+        for_each_token(end, static_cast<unsigned>(text_.size()), [&](const clang::Token& token, unsigned at) {
+            if (token.isOneOf(clang::tok::semi, clang::tok::comma, clang::tok::equal, clang::tok::l_brace, clang::tok::colon) &&
+                depth == lowest)
+                return false;
+            if (token.isOneOf(clang::tok::l_paren, clang::tok::l_square))
+                ++depth;
+            else if (token.isOneOf(clang::tok::r_paren, clang::tok::r_square))
+                lowest = std::min(lowest, --depth);
+            last = at + token.getLength();
+            return true;
+        });
+        return last;
     }
 
     // Calls visit(token, offset) for each raw token of the main file in [begin, end), until it
@@ -1707,6 +1735,7 @@ private:
             Edit whole;
             if (!span(SourceRange(group.front()->getBeginLoc(), last->getEndLoc()), whole))
                 continue;
+            whole.end = declarator_end(last, whole.end);
             // A parameter of a function type inside a declaration spelled again is spelled with it.
             if (whole.begin < outer_end)
                 continue;
@@ -2529,8 +2558,10 @@ private:
         for (const unsigned begin : far_groups_) {
             const auto& group = declaration_groups_[begin];
             Edit whole;
-            if (span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
+            if (span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true)) {
+                whole.end = declarator_end(group.back(), whole.end);
                 wholes.push_back(whole);
+            }
         }
         std::vector<Edit> covered = wholes;
         covered.insert(covered.end(), regions_.begin(), regions_.end());

@@ -249,6 +249,14 @@ public:
             return far_load<T>(segment_, offset_);
         }
     }
+    // A pointer kept in far memory indexes and is followed as its value: `lines[i][j]` of a
+    // `char far * far *lines`, `**pp`.
+    template <typename N>
+    decltype(auto) operator[](N i) const requires requires(T pointer, N n) { pointer[n]; }
+    {
+        return get()[i];
+    }
+    decltype(auto) operator*() const requires requires(T pointer) { *pointer; } { return *get(); }
     // &p[i]: the element's far address.
     far_ptr<T> operator&() const { return far_ptr<T>(segment_, offset_); }
     // A far pointer kept in far memory (a struct's link) tests and compares as its value.
