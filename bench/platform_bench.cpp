@@ -12,8 +12,13 @@
 
 namespace {
 
-// The same pixel pattern for both: a walk over the screen that touches every row.
+// The same pixel pattern for all: a walk over the screen that touches every row.
 constexpr int PixelsPerIteration = 4096;
+void next_pixel(std::int16_t& x, std::int16_t& y)
+{
+    x = static_cast<std::int16_t>(x + 7 >= 320 ? x + 7 - 320 : x + 7);
+    y = static_cast<std::int16_t>(y + 3 >= 200 ? y + 3 - 200 : y + 3);
+}
 
 void BM_WritePixel_Emulated(benchmark::State& state)
 {
@@ -24,8 +29,7 @@ void BM_WritePixel_Emulated(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < PixelsPerIteration; ++i) {
             Write_Pixel(x, y, static_cast<std::int16_t>(i), 0);
-            x = static_cast<std::int16_t>(x + 7 >= 320 ? x + 7 - 320 : x + 7);
-            y = static_cast<std::int16_t>(y + 3 >= 200 ? y + 3 - 200 : y + 3);
+            next_pixel(x, y);
         }
     }
     state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
@@ -51,8 +55,7 @@ void BM_WritePixel_PlainArray(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < PixelsPerIteration; ++i) {
             Write_Pixel_Plain(x, y, static_cast<std::int16_t>(i), 0);
-            x = static_cast<std::int16_t>(x + 7 >= 320 ? x + 7 - 320 : x + 7);
-            y = static_cast<std::int16_t>(y + 3 >= 200 ? y + 3 - 200 : y + 3);
+            next_pixel(x, y);
         }
         benchmark::DoNotOptimize(plain_screen);
         benchmark::ClobberMemory();
@@ -60,6 +63,42 @@ void BM_WritePixel_PlainArray(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
 }
 BENCHMARK(BM_WritePixel_PlainArray);
+
+// A mode 13h read also loads the four latches from the planes at its plane offset, as the
+// adapter does: Read_Pixel against the same read of the plain array.
+void BM_ReadPixel_Emulated(benchmark::State& state)
+{
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    SGM(0x13);
+    std::int16_t x = 0, y = 0;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < PixelsPerIteration; ++i) {
+            sum += static_cast<unsigned>(Read_Pixel(x, y, 0));
+            next_pixel(x, y);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
+}
+BENCHMARK(BM_ReadPixel_Emulated);
+
+void BM_ReadPixel_PlainArray(benchmark::State& state)
+{
+    std::int16_t x = 0, y = 0;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        benchmark::ClobberMemory();
+        for (int i = 0; i < PixelsPerIteration; ++i) {
+            sum += plain_screen[static_cast<std::uint16_t>(y * 320 + x)];
+            next_pixel(x, y);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * PixelsPerIteration);
+}
+BENCHMARK(BM_ReadPixel_PlainArray);
 
 // A whole frame each iteration, from display memory to colours, as a window or a video needs it:
 // the picture of DAC registers, then their colours.
@@ -127,5 +166,7 @@ BENCHMARK(BM_WriteMode2Pixel);
 
 const bench::RegisterRatio write_pixel("Write_Pixel: emulated / plain array", "BM_WritePixel_Emulated",
                                        "BM_WritePixel_PlainArray", 2.0);
+const bench::RegisterRatio read_pixel("Read_Pixel (latches loaded): emulated / plain array", "BM_ReadPixel_Emulated",
+                                      "BM_ReadPixel_PlainArray", 2.0);
 
 }  // namespace

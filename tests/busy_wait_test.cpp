@@ -57,4 +57,32 @@ TEST_F(BusyWait, RetraceWaitsCalledBackToBackEachLastOneFrame)
     EXPECT_EQ(pc::vga_frames_synced_by(machine.now()) - first, 10);
 }
 
+// A loop that counts scan lines by the display-enable bit and checks the retrace bit in its body
+// reads 3DAh twice a round: the second read sees what the first did, so the loop ends at the
+// retrace instead of sleeping past it.
+TEST_F(BusyWait, TwoReadsARoundSeeTheRetraceThatOneOfThemLooksFor)
+{
+    const auto lines_between_retraces = [] {
+        while (!(inp(0x3DA) & pc::StatusVerticalRetrace)) {
+        }
+        while (inp(0x3DA) & pc::StatusVerticalRetrace) {
+        }
+        int lines = 0;
+        while (lines < 10'000) {  // far more than a frame has: the retrace went by unseen
+            while (!(inp(0x3DA) & pc::StatusDisplayDisabled)) {
+            }
+            ++lines;
+            while (inp(0x3DA) & pc::StatusDisplayDisabled)
+                if (inp(0x3DA) & pc::StatusVerticalRetrace)
+                    return lines;
+        }
+        return -1;
+    };
+    // The blank after the retrace, then each of the 400 shown lines ends in a blank.
+    EXPECT_EQ(lines_between_retraces(), 401);
+    const std::int64_t frame = pc::vga_frames_synced_by(machine.now());
+    EXPECT_EQ(lines_between_retraces(), 401);
+    EXPECT_EQ(pc::vga_frames_synced_by(machine.now()) - frame, 1);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "machine_fixture.h"
 #include "scratch_dir.h"
 #include "orbilo/dos_c.h"
+#include "vga/vga_timing.h"
 
 namespace {
 
@@ -204,3 +205,27 @@ TEST(DosFileNames, FindTheHostFileWhateverTheCase)
 }
 
 }  // namespace
+
+// The turn a loop of the program's own takes every 16384 rounds: a retrace poll moves the clock
+// itself, so the turn adds no millisecond that would jump over the two-line sync pulse; a loop
+// that moves nothing still gets its millisecond, so a handler it waits for runs.
+TEST(DosCLibraryLoops, ALoopsOwnTurnKeepsARetracePollAndMovesAStillLoop)
+{
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    const auto status = [] { return (dos_library::loop_turn(), dos_library::inportb(0x3DA)); };
+    // Half a millisecond before a sync, with the loop's next round the one that takes a turn.
+    const std::int64_t synced = machine.frames_synced();
+    const pc::Nanoseconds sync_ns = machine.vga().timeline().sync_start_of_frame(synced);
+    machine.wait_until(sync_ns - pc::ns_from_us(500));
+    dos_library::loop_rounds = 0x3FFF;
+    while (!(status() & pc::StatusVerticalRetrace)) {}
+    EXPECT_EQ(machine.frames_synced(), synced + 1) << "the next retrace, not the one after";
+    EXPECT_LT(machine.now() - sync_ns, pc::ns_from_us(70));
+
+    // A loop that calls nothing that moves the clock gets a millisecond a turn.
+    const pc::Nanoseconds still = machine.now();
+    for (int round = 0; round < 2 * 0x4000; ++round)
+        dos_library::loop_turn();
+    EXPECT_GE(machine.now() - still, pc::ns_from_ms(1));
+}

@@ -53,12 +53,12 @@ struct PlayedGif {
     std::vector<std::vector<std::uint32_t>> canvases;
 };
 
-PlayedGif write_and_play(const std::vector<Written>& pictures, host::FrameRate rate, int scale = 1)
+PlayedGif write_and_play(const std::vector<Written>& pictures, host::FrameRate rate, int scale = 1, bool border = false)
 {
     ScratchDir scratch("orbilo-gif");
     const std::string path = scratch.file("t.gif");
     {
-        host::GifWriter writer(std::make_unique<host::FileSink>(path, "record"), rate, scale);
+        host::GifWriter writer(std::make_unique<host::FileSink>(path, "record"), rate, scale, border);
         for (const Written& w : pictures)
             writer.write(w.picture, w.repeats);
         writer.finish();
@@ -149,6 +149,49 @@ TEST(GifWriter, ScaleSizesThePictureAndTextKeepsItsColours)
     EXPECT_EQ(played.playback.height, 480);
     ASSERT_EQ(played.canvases.size(), 1u);
     EXPECT_EQ(played.canvases[0], expected_canvas(text, 640, 480));
+}
+
+// With the border the GIF is larger by its band, which shows the overscan colour; the picture
+// inside is sampled as it is without one, text included.
+TEST(GifWriter, TheBorderBandSurroundsThePictureSampledAsWithout)
+{
+    struct Case {
+        const char* what;
+        pc::Picture picture;
+        int scale;
+        int width, height, band_width, band_height;
+    };
+    pc::Picture text = text_picture();
+    for (std::size_t i = 0; i < text.indexes.size(); ++i)
+        text.indexes[i] = i % 7 == 0 ? 7 : 0;
+    pc::Picture dots = mode_13h_picture(1);
+    for (std::size_t i = 0; i < dots.indexes.size(); i += 3)
+        dots.indexes[i] = 14;
+    const Case cases[] = {{"mode 13h", dots, 1, 328, 248, 4, 4}, {"text at scale 3", text, 3, 984, 744, 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Picture picture = c.picture;
+        picture.border = 9;
+        const PlayedGif played = write_and_play({{pc::with_border(picture), 1}}, host::GifMostFrameRate, c.scale, true);
+        ASSERT_EQ(played.playback.width, c.width);
+        ASSERT_EQ(played.playback.height, c.height);
+        ASSERT_EQ(played.canvases.size(), 1u);
+        const std::vector<std::uint32_t>& canvas = played.canvases[0];
+        const std::uint32_t border = pc::dac_color_to_rgb32(picture.palette[9]);
+        const int inner_width = c.width - 2 * c.band_width, inner_height = c.height - 2 * c.band_height;
+        const std::vector<std::uint32_t> inner = expected_canvas(picture, inner_width, inner_height);
+        int band_pixels = 0, wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int ix = x - c.band_width, iy = y - c.band_height;
+                const bool in_band = ix < 0 || iy < 0 || ix >= inner_width || iy >= inner_height;
+                const std::uint32_t want = in_band ? border : inner[static_cast<std::size_t>(iy) * inner_width + ix];
+                band_pixels += in_band;
+                wrong += canvas[static_cast<std::size_t>(y) * c.width + x] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(band_pixels, c.width * c.height - inner_width * inner_height);
+    }
 }
 
 // Every emulated frame of the demo's run against what the GIF shows at its time: output frame k

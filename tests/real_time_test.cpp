@@ -188,4 +188,21 @@ TEST_F(RealTimeMachine, APollLoopThatWorksBetweenItsReadsSeesTheRetraceTheHostHe
     EXPECT_EQ(machine.frames_synced(), 20);
 }
 
+// A wait for the display to be enabled (bit 0 clear), begun in the vertical blank, ends at the
+// frame's first shown line though the host sleeps only to the retrace's edges otherwise.
+TEST_F(RealTimeMachine, AWaitForTheDisplayBegunInTheBlankEndsAtTheFirstShownLine)
+{
+    ASSERT_TRUE(wait_for_retrace());
+    for (int frame = 0; frame < 5; ++frame) {
+        int polls = 0;
+        while ((inp(0x3DA) & 0x01) && ++polls < 100) {
+        }
+        ASSERT_LT(polls, 100) << "frame " << frame;
+        const pc::Nanoseconds first_line = pc::vga_sync_start_of_frame(machine.frames_synced()) -
+                                           pc::VgaVsyncFirstLine * (FrameNs / pc::VgaLinesPerFrame);
+        EXPECT_NEAR(static_cast<double>(machine.now()), static_cast<double>(first_line), 1000.0) << "frame " << frame;
+        ASSERT_TRUE(wait_for_retrace());
+    }
+}
+
 }  // namespace

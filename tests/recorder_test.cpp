@@ -658,4 +658,64 @@ TEST(Recording, FollowsTheVgaRateAcrossModeChanges)
     EXPECT_NEAR(static_cast<double>(frames), seconds * 30, 1.0);
 }
 
+// With the border, every frame is larger by the overscan band, whatever the mode, and the band
+// takes the overscan colour of each frame; the picture inside stays the picture.
+TEST(Recording, TheBorderBandFollowsTheOverscanColour)
+{
+    const ScratchDir scratch("orbilo-border");
+    host::RunOptions options;
+    options.record_path = (scratch.path() / "v.y4m").string();
+    options.fps = host::FrameRate{10, 1};
+    options.border = true;
+    pc::Machine machine;
+    pc::MachineBinding binding(machine);
+    host::Recording recording(options, false);
+    machine.add_frame_listener(&recording);
+    const auto set_mode = [](std::uint8_t mode) {
+        REGS regs;
+        regs.h.ah = 0, regs.h.al = mode;
+        int86(0x10, &regs, &regs);
+    };
+    const auto set_border = [](std::uint8_t colour) {
+        inp(0x3DA);
+        outp(0x3C0, 0x31);
+        outp(0x3C0, colour);
+    };
+    set_mode(0x13);
+    set_border(1);
+    delay(500);
+    set_border(4);
+    delay(500);
+    set_mode(0x12);
+    set_border(2);
+    delay(500);
+    machine.remove_frame_listener(&recording);
+    recording.finish();
+
+    std::ifstream video(options.record_path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(video)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n')), "YUV4MPEG2 W656 H414 F10:1 Ip A5:6 C420jpeg");
+    constexpr host::VideoShape shape = host::with_border_band(host::VgaRasterVideo);
+    static_assert(shape.band_width == 8 && shape.band_height == 7);
+    // Luma of the band's corners and of the picture's first pixel, frame by frame.
+    std::vector<int> band, inside;
+    for (std::size_t at = bytes.find("FRAME\n"); at != std::string::npos;
+         at = bytes.find("FRAME\n", at + 6 + shape.frame_bytes())) {
+        const auto luma = [&](int x, int y) { return static_cast<unsigned char>(bytes[at + 6 + y * shape.width + x]); };
+        band.push_back(luma(0, 0));
+        EXPECT_EQ(luma(0, 0), luma(shape.width - 1, shape.height - 1));
+        inside.push_back(luma(shape.band_width, shape.band_height));
+    }
+    ASSERT_EQ(band.size(), 16u);
+    const int blue = 33, red = 60, green = 102, black = 16;
+    EXPECT_EQ(band[1], blue);
+    EXPECT_EQ(band[4], blue);
+    EXPECT_EQ(band[6], red);
+    EXPECT_EQ(band[9], red);
+    EXPECT_EQ(band[11], green);
+    EXPECT_EQ(band[15], green);
+    for (int luma : inside)
+        EXPECT_EQ(luma, black);
+}
+
 }  // namespace

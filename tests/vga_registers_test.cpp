@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,87 @@ TEST_F(VgaRegisters, ARetraceBeyondTheTotalStillComesOnceAFrame)
     EXPECT_NEAR(timing.frame_hz(), 70.086, 0.001);
 }
 
+// What the model leaves out is said once, at the next sync after the program uses it; what it
+// does emulate says nothing, a palette set each frame included.
+TEST(VgaNotes, WhatIsNotEmulatedIsSaidOnceAndOnlyWhenUsed)
+{
+    pc::Machine* running = nullptr;
+    const auto next_frame = [&] { running->wait_until(running->vga().timeline().sync_start_of_frame(running->frames_synced())); };
+    const auto set_colour = [](std::uint8_t index, std::uint8_t level) {
+        outp(0x3C8, index);
+        for (int component = 0; component < 3; ++component)
+            outp(0x3C9, level);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        const char* said;  // nullptr: nothing
+    };
+    const std::vector<Case> cases = {
+        {"odd/even addressing of the window", [] { sequencer(0x04, 0x02); },
+         "vga: odd/even addressing of graphics memory is not emulated"},
+        {"the 128 KB memory map", [] { graphics(0x06, 0x01); },
+         "vga: graphics memory mapped elsewhere than A000:0000-FFFF is not emulated"},
+        {"an external dot clock", [] { outp(0x3C2, 0x6B); },
+         "vga: dot clocks other than 25 and 28 MHz (taken as 25 MHz) is not emulated"},
+        {"CGA address compatibility", [] { crtc(0x17, 0xA2); },
+         "vga: CGA/Hercules address compatibility of the CRTC is not emulated"},
+        {"raster bars: colour 0 set again on each of 100 lines",
+         [&] {
+             for (int line = 0; line < 100; ++line)
+                 set_colour(0, static_cast<std::uint8_t>(line & 63));
+         },
+         "vga: a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync) is not emulated"},
+        {"a font loaded into plane 2 in text mode",
+         [] {
+             MachineTest::set_mode(0x03);
+             sequencer(0x02, 0x04), sequencer(0x04, 0x07);
+             graphics(0x04, 0x02), graphics(0x05, 0x00), graphics(0x06, 0x04);
+             for (std::uint16_t row = 0; row < 16; ++row)
+                 cpu_write(static_cast<std::uint16_t>('A' * 32 + row), 0xFF);
+             sequencer(0x02, 0x03), sequencer(0x04, 0x03);
+             graphics(0x04, 0x00), graphics(0x05, 0x10), graphics(0x06, 0x0E);
+         },
+         "vga: a text font of the program's own (text shows the ROM font) is not emulated"},
+        {"a picture drawn, then text mode set", [] {
+             MachineTest::set_mode(0x13);
+             for (std::uint16_t offset = 0; offset < 64000; offset += 7)
+                 cpu_write(offset, 4);
+             MachineTest::set_mode(0x03);
+         }, nullptr},
+        {"a whole palette a frame, and the same entry set a few times", [&] {
+             for (int frame = 0; frame < 40; ++frame) {
+                 for (int entry = 0; entry < 256; ++entry)
+                     set_colour(static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(frame));
+                 for (int again = 0; again < 8; ++again)
+                     set_colour(7, 0);
+                 next_frame();
+             }
+         }, nullptr},
+        {"the 28 MHz clock, a split, panning and the 360-dot mode", [] {
+             outp(0x3C2, 0xE7);
+             crtc(0x18, 0x40);
+             attribute(0x13, 0x02);
+         }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Machine machine;
+        pc::MachineBinding binding(machine);
+        running = &machine;
+        MachineTest::set_mode(0x13);
+        c.action();
+        next_frame();
+        next_frame();
+        c.action();
+        next_frame();
+        std::vector<pc::MachineLog::Notice> said;
+        if (c.said != nullptr)
+            said.push_back({c.said, 1});
+        EXPECT_EQ(machine.log().notices(), said);
+    }
+}
+
 // Mode X at 320 x 240, page at 8000h, split at line 200 of 480 showing address 0 beneath, panned
 // by a pixel above the split only.
 TEST_F(VgaRegisters, SplitScreenRestartsAtAddressZeroAndPanningStopsThere)
@@ -522,3 +604,31 @@ TEST_F(VgaRegisters, SixteenColourPixelsGoThroughTheAttributePalette)
 }
 
 }  // namespace
+
+// Work given a frame number comes at that frame's vertical sync as the VGA's own timing brings
+// it: at 59.94 Hz in mode 12h, and after a mode change at 70 Hz; a key given so is pending for a
+// program that waits for one.
+TEST_F(VgaRegisters, ActionsAtAFrameNumberComeAtThatFramesSync)
+{
+    set_mode(0x12);
+    std::vector<std::pair<std::int64_t, pc::Nanoseconds>> seen;
+    const auto note = [this, &seen] { seen.emplace_back(machine.frames_synced(), machine.now()); };
+    machine.schedule_at_frame(100, note);
+    machine.schedule_at_frame(40, note);
+    machine.schedule_key_at_frame(150, {'x', 0x2D});
+    EXPECT_EQ(getch(), 'x');
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, 41) << "after frame 40's sync";
+    EXPECT_EQ(seen[0].second, machine.vga().timeline().sync_start_of_frame(40));
+    EXPECT_NEAR(pc::seconds_from_ns(seen[1].second - seen[0].second), 60 / 59.94, 0.0001);
+    EXPECT_EQ(machine.frames_synced(), 151);
+
+    set_mode(0x13);
+    const pc::Nanoseconds changed = machine.now();
+    machine.schedule_at_frame(151 + 70, note);
+    machine.schedule_key_at_frame(151 + 71, {'y', 0x15});
+    EXPECT_EQ(getch(), 'y');
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(pc::seconds_from_ns(seen[2].second - changed), 70 / 70.086, 1 / 70.0);
+    EXPECT_EQ(seen[2].second, machine.vga().timeline().sync_start_of_frame(151 + 70));
+}

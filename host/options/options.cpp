@@ -140,7 +140,7 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view) { o.headless = true; }},
         {"--keys", "", "SCRIPT",
          "type keys on the emulated keyboard: KEY@TIME joined by commas, TIME as 12.5s, 250ms or f900 "
-         "(a frame number); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f12, a character "
+         "(the VGA's frame 900 at its own rate, as --frame-hashes numbers them); KEY is esc, enter, space, tab, backspace, up, down, left, right, f1-f12, a character "
          "or any key's name (shift, ctrl, alt, pgup, home, Numpad5...), with shift+, ctrl+ or alt+ before it to "
          "hold them round it; press:KEY@TIME holds a key down (repeating it as a keyboard does) until "
          "release:KEY@TIME",
@@ -209,6 +209,12 @@ const std::vector<OptionSpec>& option_table()
          "window: open the window N times 320 x 240 (1 to 8, default 3); GIF recording: N times 320 x 240 "
          "(default 1)",
          [](RunOptions& o, std::string_view v) { o.scale = parse_scale(v); }, OptionUse::window_or_recorder},
+        {"--border", "", "",
+         "recordings, --snapshot and --png: show the overscan border (the colour of the attribute controller's "
+         "register 11h, which programs set to time their frames) as a band around the picture, as a VGA monitor "
+         "showed it: 1/80 of the width at each side, 1/60 of the height above and below; the frames grow by it "
+         "(the window always shows it; frame hashes are of the picture alone)",
+         [](RunOptions& o, std::string_view) { o.border = true; }, OptionUse::window_or_recorder},
         {"--fullscreen", "", "", "window: start in fullscreen (F11 toggles it)",
          [](RunOptions& o, std::string_view) { o.window.fullscreen = true; }, OptionUse::window},
         {"--square-pixels", "", "",

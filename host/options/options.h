@@ -73,6 +73,7 @@ struct RunOptions {
     pc::Nanoseconds record_from_ns = 0;
     std::optional<pc::Nanoseconds> record_to_ns;
     std::optional<int> scale;  // --scale as given: the window's default is 3, a GIF's 1
+    bool border = false;       // pictures and recordings with the overscan band around them
     std::optional<pc::Nanoseconds> expected_duration_ns;  // from ProgramInfo, for the progress bar
     WindowOptions window;
     std::vector<std::string> given;  // the options given, by their long names, in their order

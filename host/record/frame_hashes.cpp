@@ -1,5 +1,6 @@
 #include "frame_hashes.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -16,17 +17,17 @@ constexpr std::size_t FlushBytes = 64 * 1024;
 
 std::vector<std::uint8_t> picture_hash_input(const pc::Picture& picture)
 {
-    std::vector<std::uint8_t> bytes;
-    if (picture.kind == pc::PictureKind::text) {
-        bytes.assign(picture.text_cells.begin(), picture.text_cells.end());
-    } else {
-        bytes.reserve(picture.indexes.size() + 3 * picture.palette.size());
-        bytes.assign(picture.indexes.begin(), picture.indexes.end());
-        for (const pc::DacColor& entry : picture.palette) {
-            bytes.push_back(entry.red);
-            bytes.push_back(entry.green);
-            bytes.push_back(entry.blue);
-        }
+    // Copied as whole runs of bytes: a hash is taken of every frame, and a copy byte by byte
+    // (the way some standard libraries copy from an iterator) took as long as the hash itself.
+    const std::vector<std::uint8_t>& first = picture.kind == pc::PictureKind::text ? picture.text_cells : picture.indexes;
+    const std::size_t colors = picture.kind == pc::PictureKind::text ? 0 : picture.palette.size();
+    std::vector<std::uint8_t> bytes(first.size() + 3 * colors);
+    std::copy(first.data(), first.data() + first.size(), bytes.data());
+    std::uint8_t* out = bytes.data() + first.size();
+    for (std::size_t i = 0; i < colors; ++i) {
+        *out++ = picture.palette[i].red;
+        *out++ = picture.palette[i].green;
+        *out++ = picture.palette[i].blue;
     }
     return bytes;
 }

@@ -44,9 +44,17 @@ std::unique_ptr<ColorMapObject, ColorMapFree> color_map(const std::array<std::ui
 
 }  // namespace
 
-GifWriter::GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale)
-    : sink_(std::move(sink)), rate_(rate.reduced()), width_(GifBaseWidth * scale), height_(GifBaseHeight * scale)
+GifWriter::GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale, bool border)
+    : sink_(std::move(sink)),
+      rate_(rate.reduced()),
+      width_(GifBaseWidth * scale),
+      height_(GifBaseHeight * scale)
 {
+    if (border) {
+        band_ = pc::border_band_around(width_, height_);
+        width_ += 2 * band_.width;
+        height_ += 2 * band_.height;
+    }
     int error = 0;
     gif_ = EGifOpen(this, collect_bytes, &error);
     if (gif_ == nullptr)
@@ -134,9 +142,9 @@ void GifWriter::read_picture(const pc::Picture& picture)
         source_x_.resize(static_cast<std::size_t>(width_));
         source_y_.resize(static_cast<std::size_t>(height_));
         for (int x = 0; x < width_; ++x)
-            source_x_[x] = static_cast<int>(static_cast<std::int64_t>(x) * width / width_);
+            source_x_[x] = sampled_pixel(x, width_, band_.width, width, picture.band_width);
         for (int y = 0; y < height_; ++y)
-            source_y_[y] = static_cast<int>(static_cast<std::int64_t>(y) * height / height_);
+            source_y_[y] = sampled_pixel(y, height_, band_.height, height, picture.band_height);
         // Another size shows nothing of the one before: every pixel counts as changed.
         shown_.assign(static_cast<std::size_t>(width) * height, ~std::uint32_t{0});
         changed_.assign(shown_.size(), 0);

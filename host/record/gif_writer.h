@@ -51,8 +51,9 @@ constexpr bool EncodesOnThread = true;
 
 class GifWriter final : public VideoWriter {
 public:
-    // scale: the picture is GifBaseWidth x GifBaseHeight times this.
-    GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale);
+    // scale: the picture is GifBaseWidth x GifBaseHeight times this; border: larger by the
+    // overscan band around that (pc::border_band_around), for pictures that have theirs.
+    GifWriter(std::unique_ptr<ByteSink> sink, FrameRate rate, int scale, bool border = false);
     ~GifWriter() override;
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -90,6 +91,7 @@ private:
     FrameRate rate_;
     int width_;
     int height_;
+    pc::BorderBand band_;  // of the GIF's own, at each side: none without the border
     GifFileType* gif_ = nullptr;
     std::vector<std::uint8_t> bytes_;  // encoded, not yet handed to the sink
     std::array<std::uint32_t, 256> global_colors_{};

@@ -15,7 +15,9 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
 {
     const std::string& path = options.record_path;
     const bool square = options.window.square_pixels;
-    const VideoShape shape = square ? SquarePixelVideo : VgaRasterVideo;
+    // With the border, every frame is larger by the overscan band around the picture.
+    const auto framed = [&options](VideoShape shape) { return options.border ? with_border_band(shape) : shape; };
+    const VideoShape shape = framed(square ? SquarePixelVideo : VgaRasterVideo);
     const RecordFormat format = record_format(path);
     switch (format) {
     case RecordFormat::y4m_stdout:
@@ -28,7 +30,8 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
     case RecordFormat::png_sequence:
         return std::make_unique<PngSequenceWriter>(path);
     case RecordFormat::gif:
-        return std::make_unique<GifWriter>(std::make_unique<FileSink>(path, "record"), rate, options.scale.value_or(1));
+        return std::make_unique<GifWriter>(std::make_unique<FileSink>(path, "record"), rate, options.scale.value_or(1),
+                                           options.border);
     case RecordFormat::mp4: {
         auto sink = std::make_unique<FfmpegSink>(path, VideoContainer::mp4, true);
         *sound = &sink->sound();
@@ -39,7 +42,8 @@ std::unique_ptr<VideoWriter> open_video(const RunOptions& options, FrameRate rat
         *sound = &sink->sound();
         // WebM keeps a display width in whole pixels, and 640 x 400 at 5:6 would be 533.33 of
         // them: its frames are 4:3 in square pixels instead.
-        return std::make_unique<Y4mWriter>(std::move(sink), rate, square ? SquarePixelVideo : SmallSquarePixelVideo);
+        return std::make_unique<Y4mWriter>(std::move(sink), rate,
+                                           framed(square ? SquarePixelVideo : SmallSquarePixelVideo));
     }
     case RecordFormat::wav:
         break;  // sound alone: the recording's own writer

@@ -99,6 +99,7 @@ FrameRate recording_rate(const RunOptions& options)
 Recording::Recording(const RunOptions& options, bool show_progress)
     : rate_(recording_rate(options)),
       from_ns_(options.record_from_ns),
+      border_(options.border),
       to_ns_(options.record_to_ns),
       // The bar is for a video: frame hashes alone are written without one.
       progress_(show_progress && !options.record_path.empty(), expected_end(options), options.record_from_ns)
@@ -142,8 +143,15 @@ void Recording::on_frame(const pc::Machine& machine, std::int64_t frame, pc::Nan
     }
     if (hashes_)
         hashes_->add(frame, time_ns, picture_, !changed);
-    if (repeats > 0)
+    if (repeats > 0 && border_) {
+        // Framed again only for a picture the video has not had (one scanned for the hashes alone
+        // may come between).
+        if (!framed_ || framed_->serial != picture_.serial)
+            framed_ = pc::with_border(picture_);
+        video_->write(*framed_, repeats);
+    } else if (repeats > 0) {
         video_->write(picture_, repeats);
+    }
     progress_.update(time_ns);
 }
 

@@ -70,6 +70,7 @@ private:
 
     FrameRate rate_;
     pc::Nanoseconds from_ns_;
+    bool border_;  // the video's frames have the overscan band around the picture
     std::optional<pc::Nanoseconds> to_ns_;
     pc::Nanoseconds last_frame_ns_ = 0;
     std::unique_ptr<VideoWriter> video_;
@@ -77,6 +78,7 @@ private:
     ProgressBar progress_;
     pc::Picture picture_;
     bool scanned_ = false;  // picture_ holds a frame: its serial tells whether the VGA moved on
+    std::optional<pc::Picture> framed_;  // picture_ with the overscan band around it, for the video (border_)
     std::optional<std::int64_t> first_frame_;
     std::int64_t first_tick_ = 0;     // the VGA's tick of the first recorded frame's sync
     std::int64_t output_frames_ = 0;  // written to the video so far

@@ -115,19 +115,22 @@ void render_doubled(const std::uint8_t* indexes, const std::uint8_t* previous, c
 // output pixels. Output rows that sample the same source row are converted once; rows whose
 // source rows are marked unchanged are left as they are.
 template <typename Sample>
-void render_scaled(int width, int height, Sample sample, VideoShape shape, Planes out,
+void render_scaled(const pc::Picture& picture, Sample sample, VideoShape shape, Planes out,
                    const std::vector<bool>* unchanged_rows = nullptr)
 {
+    const int width = picture.width;
+    const int height = picture.height;
     const int video_width = shape.width;
     const int chroma_width = video_width / 2;
     std::vector<int> source_x(static_cast<std::size_t>(video_width));
     for (int x = 0; x < video_width; ++x)
-        source_x[x] = static_cast<int>(static_cast<std::int64_t>(x) * width / video_width);
+        source_x[x] = sampled_pixel(x, video_width, shape.band_width, width, picture.band_width);
     std::vector<Yuv> pair(2 * static_cast<std::size_t>(video_width));  // two output rows
     for (int row = 0; row < shape.height / 2; ++row) {
         int source_y[2];
         for (int half = 0; half < 2; ++half)
-            source_y[half] = static_cast<int>(static_cast<std::int64_t>(2 * row + half) * height / shape.height);
+            source_y[half] =
+                sampled_pixel(2 * row + half, shape.height, shape.band_height, height, picture.band_height);
         if (unchanged_rows != nullptr && (*unchanged_rows)[source_y[0]] && (*unchanged_rows)[source_y[1]])
             continue;
         for (int half = 0; half < 2; ++half) {
@@ -185,7 +188,7 @@ void render_yuv420(const pc::Picture& picture, VideoShape shape, std::uint8_t* f
                                          previous->indexes.data() + static_cast<std::size_t>(row) * width, width) == 0;
     }
     render_scaled(
-        picture.width, picture.height, [&](int x, int y) { return lookup[indexes[y * width + x]]; }, shape, out,
+        picture, [&](int x, int y) { return lookup[indexes[y * width + x]]; }, shape, out,
         rows_comparable ? &unchanged : nullptr);
 }
 

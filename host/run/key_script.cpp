@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 #include "files/host_error.h"
 #include "bios/bios_keys.h"
 #include "machine/machine.h"
-#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -274,25 +274,33 @@ void schedule_key_script(pc::Machine& machine, const std::vector<ScriptedKey>& s
 {
     auto held = std::make_shared<HeldKeys>();
     for (const ScriptedKey& scripted : script) {
-        const pc::Nanoseconds when = scripted.is_frame ? pc::vga_sync_start_of_frame(scripted.frame) : scripted.time_ns;
         const int usage = scripted.usage;
+        // What happens at the key's moment; what follows (the release of a typed key) is timed
+        // from there.
+        std::function<void()> action;
         switch (scripted.action) {
         case ScriptedKey::Action::type:
-            if (usage == 0) {
-                machine.schedule_key(when, scripted.key);
-                break;
+            if (usage == 0) {  // a keystroke, typed by the machine
+                if (scripted.is_frame)
+                    machine.schedule_key_at_frame(scripted.frame, scripted.key);
+                else
+                    machine.schedule_key(scripted.time_ns, scripted.key);
+                continue;
             }
-            for (const int modifier : scripted.modifiers)
-                if (modifier != 0)
-                    machine.schedule_key_event(when, modifier, true);
-            machine.schedule_key_event(when, usage, true);
-            machine.schedule_key_event(when + pc::KeyHoldNs, usage, false);
-            for (auto modifier = scripted.modifiers.rbegin(); modifier != scripted.modifiers.rend(); ++modifier)
-                if (*modifier != 0)
-                    machine.schedule_key_event(when + pc::KeyHoldNs, *modifier, false);
+            action = [&machine, usage, modifiers = scripted.modifiers] {
+                for (const int modifier : modifiers)
+                    if (modifier != 0)
+                        machine.key_event(modifier, true);
+                machine.key_event(usage, true);
+                const pc::Nanoseconds release = machine.now() + pc::KeyHoldNs;
+                machine.schedule_key_event(release, usage, false);
+                for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+                    if (*modifier != 0)
+                        machine.schedule_key_event(release, *modifier, false);
+            };
             break;
         case ScriptedKey::Action::press:
-            machine.schedule_key_action(when, [&machine, held, usage] {
+            action = [&machine, held, usage] {
                 if (held->find(usage) != nullptr)
                     return;  // already down
                 const std::uint64_t press = ++held->serial;
@@ -300,15 +308,20 @@ void schedule_key_script(pc::Machine& machine, const std::vector<ScriptedKey>& s
                 machine.key_event(usage, true);
                 if (!is_modifier(usage))  // the keyboard repeats the other keys only
                     repeat_while_held(machine, held, usage, press, machine.now() + TypematicDelayNs);
-            });
+            };
             break;
         case ScriptedKey::Action::release:
-            machine.schedule_key_action(when, [&machine, held, usage] {
+            action = [&machine, held, usage] {
                 std::erase_if(held->presses, [usage](const auto& press) { return press.first == usage; });
                 machine.key_event(usage, false);
-            });
+            };
             break;
         }
+        // A frame number is the VGA's own count of frames, at whatever rate its registers give.
+        if (scripted.is_frame)
+            machine.schedule_key_action_at_frame(scripted.frame, std::move(action));
+        else
+            machine.schedule_key_action(scripted.time_ns, std::move(action));
     }
 }
 

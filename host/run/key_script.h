@@ -1,7 +1,8 @@
 #pragma once
 // Scripted keys on virtual time, several joined by commas:
 //   "esc@12.5s", "a@500ms", "space@f120"  a keystroke typed at that moment (f120: at the vertical
-//                                          sync of frame 120), as a typist types it
+//                                          sync of frame 120 of the VGA's own count, whatever its
+//                                          rate), as a typist types it
 //   "ctrl+c@2s", "shift+f1@3s"            a key typed with Shift, Ctrl or Alt held round it
 //   "press:right@1s", "release:right@2s"  a key held down, the keyboard repeating its make code
 //                                          at the typematic rate of power-on, and let go

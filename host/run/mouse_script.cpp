@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "files/host_error.h"
 #include "machine/machine.h"
 #include "run/key_script.h"
-#include "vga/vga_timing.h"
 
 namespace host {
 
@@ -111,11 +111,17 @@ void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse
         pointer->buttons = static_cast<std::uint8_t>(down ? pointer->buttons | button : pointer->buttons & ~button);
         machine.move_mouse(*pointer);
     };
+    // An event at a frame number comes at that frame of the VGA's own count, whatever its rate.
+    const auto at = [&machine](const ScriptedMouse& event, std::function<void()> action) {
+        if (event.is_frame)
+            machine.schedule_at_frame(event.frame, std::move(action));
+        else
+            machine.schedule(event.time_ns, std::move(action));
+    };
     for (const ScriptedMouse& event : script) {
-        const pc::Nanoseconds when = event.is_frame ? pc::vga_sync_start_of_frame(event.frame) : event.time_ns;
         switch (event.action) {
         case ScriptedMouse::Action::move:
-            machine.schedule(when, [&machine, pointer, event] {
+            at(event, [&machine, pointer, event] {
                 // A pixel of the 320 x 200 screen is two of the driver's across.
                 pointer->x = event.x * pc::MouseVirtualWidth / ScreenWidth;
                 pointer->y = event.y * pc::MouseVirtualHeight / ScreenHeight;
@@ -124,11 +130,13 @@ void schedule_mouse_script(pc::Machine& machine, const std::vector<ScriptedMouse
             break;
         case ScriptedMouse::Action::press:
         case ScriptedMouse::Action::release:
-            machine.schedule(when, [buttons, event] { buttons(event.button, event.action == ScriptedMouse::Action::press); });
+            at(event, [buttons, event] { buttons(event.button, event.action == ScriptedMouse::Action::press); });
             break;
         case ScriptedMouse::Action::click:
-            machine.schedule(when, [buttons, event] { buttons(event.button, true); });
-            machine.schedule(when + ClickHoldNs, [buttons, event] { buttons(event.button, false); });
+            at(event, [&machine, buttons, event] {
+                buttons(event.button, true);
+                machine.schedule(machine.now() + ClickHoldNs, [buttons, event] { buttons(event.button, false); });
+            });
             break;
         }
     }

@@ -8,7 +8,7 @@
 
 namespace host {
 
-PictureOutputs::PictureOutputs(const RunOptions& options, PictureWriter write) : write_(write)
+PictureOutputs::PictureOutputs(const RunOptions& options, PictureWriter write) : write_(write), border_(options.border)
 {
     if (write_ == nullptr && (!options.png_at_end.empty() || !options.snapshots.empty()))
         throw HostError("this program saves no pictures (--png, --snapshot)");
@@ -33,13 +33,18 @@ void PictureOutputs::schedule(pc::Machine& machine)
 {
     for (Pending& pending : snapshots_)
         machine.schedule(pending.snapshot.time_ns,
-                         [this, &machine, file = pending.file.get()] { write_(*file, machine.scan_out()); });
+                         [this, &machine, file = pending.file.get()] { write_(*file, screen(machine)); });
 }
 
 void PictureOutputs::write_end(const pc::Machine& machine)
 {
     if (end_)
-        write_(*end_, machine.scan_out());
+        write_(*end_, screen(machine));
+}
+
+pc::Picture PictureOutputs::screen(const pc::Machine& machine) const
+{
+    return border_ ? pc::with_border(machine.scan_out()) : machine.scan_out();
 }
 
 bool PictureOutputs::all_written(const std::string& program_name, pc::Nanoseconds ended_ns) const

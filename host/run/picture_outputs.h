@@ -38,7 +38,11 @@ private:
         Snapshot snapshot;
         std::unique_ptr<OutputFile> file;
     };
+    // The screen as the pictures show it: with the overscan band around it when asked for.
+    pc::Picture screen(const pc::Machine& machine) const;
+
     PictureWriter write_;
+    bool border_ = false;
     std::unique_ptr<OutputFile> end_;
     std::vector<Pending> snapshots_;
 };

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "files/host_error.h"
-#include "vga/vga_timing.h"
 
 namespace host {
 

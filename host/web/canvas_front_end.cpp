@@ -76,6 +76,18 @@ CanvasOptions page_options(const RunOptions& options)
     return page;
 }
 
+// The browser's turn: the module's stack unwinds to the page and is wound up again after ms.
+// The build leaves a device's stores out of that unwinding (MemoryBus::write_to_device), so a
+// turn taken under one could not come back: it ends the run plainly instead.
+void give_browser_turn(unsigned ms)
+{
+    if (pc::MemoryBus::device_stores_under_way != 0) {
+        std::fputs("page: the machine took a turn inside a store to a device, where the page cannot pause\n", stderr);
+        std::abort();
+    }
+    emscripten_sleep(ms);
+}
+
 // How late a frame may fall behind the host's clock before the front end gives up catching up
 // (a slow host, a stalled tab): past it the frames go on from now, later but the same.
 constexpr double MaxLagMs = 250;
@@ -162,7 +174,7 @@ public:
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         while (!requests.leave) {
             serve_screenshot();
-            emscripten_sleep(HoldStepMs);
+            give_browser_turn(HoldStepMs);
         }
     }
 
@@ -203,7 +215,7 @@ private:
             due = now;
         }
         if (due >= now + 1) {
-            emscripten_sleep(static_cast<unsigned>(due - now));
+            give_browser_turn(static_cast<unsigned>(due - now));
             last_turn_ms_ = emscripten_get_now();
         } else {
             take_turn_now_and_then();
@@ -216,7 +228,7 @@ private:
         const double now = emscripten_get_now();
         if (now - last_turn_ms_ < turn_ms)
             return false;
-        emscripten_sleep(0);
+        give_browser_turn(0);
         last_turn_ms_ = emscripten_get_now();
         return true;
     }
@@ -229,7 +241,7 @@ private:
         js_set_state(requests.paused ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
         while ((requests.paused || requests.hidden) && !requests.leave) {
             serve_screenshot();
-            emscripten_sleep(HoldStepMs);
+            give_browser_turn(HoldStepMs);
         }
         js_set_state("running", pc::seconds_from_ns(machine_.now()));
         const double now = emscripten_get_now();

@@ -94,6 +94,20 @@ require(modulePath)({
     // The generated loader would fetch the module by path, which Node's fetch cannot; it is handed
     // over read.
     wasmBinary,
+    // Compiled and instantiated here and now, on this thread: the loader's own way goes through
+    // promises, and the program would start only after the event loop's next turns (on a busy
+    // host, after the compiler's threads have had theirs too).
+    instantiateWasm : (imports, receive) => {
+        let instance;
+        try {
+            instance = new WebAssembly.Instance(new WebAssembly.Module(wasmBinary), imports);
+        } catch (error) {
+            process.stderr.write(`run_node.js: cannot load the module: ${error.message}\n`);
+            process.exit(1);
+        }
+        receive(instance);
+        return instance.exports;
+    },
     preRun : [ (module) => {
         module.FS.mkdir(HostRoot);
         module.FS.mount(module.FS.filesystems.NODEFS, {root : '/'}, HostRoot);

@@ -65,8 +65,9 @@ ViewLayout layout_view(Size shape, Size window, bool side_view)
 
 Rect border_band(const Rect& picture, Size window)
 {
-    const int side = (picture.width + 40) / 80;
-    const int top = (picture.height + 30) / 60;
+    const pc::BorderBand band = pc::border_band_around(picture.width, picture.height);
+    const int side = band.width;
+    const int top = band.height;
     const int left = std::max(picture.x - side, 0);
     const int up = std::max(picture.y - top, 0);
     const int right = std::min(picture.x + picture.width + side, window.width);

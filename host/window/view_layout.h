@@ -54,8 +54,8 @@ ViewLayout layout_view(Size shape, Size window, bool side_view);
 
 Size initial_window_size(int scale, bool square_pixels);
 
-// The overscan band a VGA monitor showed around the picture in the border colour: about a
-// character (8 of 640 dots) each side and 8 of 480 lines above and below, kept inside the window.
+// The overscan band a VGA monitor showed around the picture in the border colour
+// (pc::border_band_around of the picture's size on screen), kept inside the window.
 Rect border_band(const Rect& picture, Size window);
 
 }  // namespace host

@@ -113,6 +113,8 @@ void rep_movsw(far_ptr<void> destination, far_ptr<void> source, std::uint32_t co
 
 void delay(std::uint32_t ms) { machine().delay_ms(ms); }
 
+void loop_turn_now() { machine().loop_turn(); }
+
 int dos_printf(const char* format, ...)
 {
     std::va_list args;

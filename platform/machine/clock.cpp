@@ -124,7 +124,7 @@ RealClock::RealClock(Nanoseconds virtual_until_ns, HostTimer* host)
 {
 }
 
-Nanoseconds RealClock::now() const
+Nanoseconds RealClock::now() const noexcept
 {
     std::lock_guard lock(mutex_);
     return now_locked();
@@ -147,7 +147,7 @@ void RealClock::start_real_time_locked(Nanoseconds emulated_ns)
         pacing_.set_limit(emulated_ns, host_.now());
 }
 
-void RealClock::wait_until(Nanoseconds time_ns)
+void RealClock::wait_until(Nanoseconds time_ns) noexcept
 {
     std::unique_lock lock(mutex_);
     if (fast_forward_) {
@@ -174,27 +174,27 @@ void RealClock::wait_until(Nanoseconds time_ns)
     }
 }
 
-void RealClock::charge(Nanoseconds duration_ns)
+void RealClock::charge(Nanoseconds duration_ns) noexcept
 {
     std::lock_guard lock(mutex_);
     if (fast_forward_)
         virtual_now_ns_ = std::min(virtual_now_ns_ + duration_ns, virtual_until_ns_);
 }
 
-bool RealClock::is_virtual() const
+bool RealClock::is_virtual() const noexcept
 {
     std::lock_guard lock(mutex_);
     return fast_forward_;
 }
 
-void RealClock::begin_host_work()
+void RealClock::begin_host_work() noexcept
 {
     std::lock_guard lock(mutex_);
     if (!fast_forward_)
         held_ns_ = now_locked();
 }
 
-void RealClock::end_host_work()
+void RealClock::end_host_work() noexcept
 {
     std::lock_guard lock(mutex_);
     if (held_ns_)

@@ -26,21 +26,24 @@ constexpr Nanoseconds ns_from_ms(std::int64_t ms) { return ms * 1'000'000; }
 constexpr Nanoseconds ns_from_us(std::int64_t us) { return us * 1'000; }
 constexpr double seconds_from_ns(Nanoseconds ns) { return static_cast<double>(ns) / 1e9; }
 
+// A clock's calls do not throw (a lock that could not be taken ends the process): the machine's
+// wait makes several on every turn, and a call that may throw costs the WebAssembly build a
+// trip through its exception trampolines each time.
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual Nanoseconds now() const = 0;
+    virtual Nanoseconds now() const noexcept = 0;
     // Returns once now() >= time_ns (at once if that moment has passed), or earlier once
     // interrupt() was called.
-    virtual void wait_until(Nanoseconds time_ns) = 0;
+    virtual void wait_until(Nanoseconds time_ns) noexcept = 0;
     // A short cost that an instruction sequence takes, such as one slow I/O read; real time
     // passes by itself, so only virtual time charges it.
-    virtual void charge(Nanoseconds duration_ns) = 0;
-    virtual bool is_virtual() const = 0;
+    virtual void charge(Nanoseconds duration_ns) noexcept = 0;
+    virtual bool is_virtual() const noexcept = 0;
     // Host work done on the program's behalf (scanning a frame out for the window) takes no
     // emulated time: the clock stands still between these two calls.
-    virtual void begin_host_work() {}
-    virtual void end_host_work() {}
+    virtual void begin_host_work() noexcept {}
+    virtual void end_host_work() noexcept {}
     // From any thread: ends the wait under way and every later one at once, so that a stopped
     // machine is not held by a sleep or a pause.
     virtual void interrupt() {}
@@ -60,14 +63,14 @@ private:
 
 class VirtualClock final : public Clock {
 public:
-    Nanoseconds now() const override { return now_ns_; }
-    void wait_until(Nanoseconds time_ns) override
+    Nanoseconds now() const noexcept override { return now_ns_; }
+    void wait_until(Nanoseconds time_ns) noexcept override
     {
         if (time_ns > now_ns_)
             now_ns_ = time_ns;
     }
-    void charge(Nanoseconds duration_ns) override { now_ns_ += duration_ns; }
-    bool is_virtual() const override { return true; }
+    void charge(Nanoseconds duration_ns) noexcept override { now_ns_ += duration_ns; }
+    bool is_virtual() const noexcept override { return true; }
 
 private:
     Nanoseconds now_ns_ = 0;
@@ -144,12 +147,12 @@ public:
     // The clock runs as virtual time up to virtual_until_ns (0: not at all), then on real time.
     // With no host given, the host's steady clock.
     explicit RealClock(Nanoseconds virtual_until_ns = 0, HostTimer* host = nullptr);
-    Nanoseconds now() const override;
-    void wait_until(Nanoseconds time_ns) override;
-    void charge(Nanoseconds duration_ns) override;
-    bool is_virtual() const override;
-    void begin_host_work() override;
-    void end_host_work() override;
+    Nanoseconds now() const noexcept override;
+    void wait_until(Nanoseconds time_ns) noexcept override;
+    void charge(Nanoseconds duration_ns) noexcept override;
+    bool is_virtual() const noexcept override;
+    void begin_host_work() noexcept override;
+    void end_host_work() noexcept override;
     void interrupt() override;
 
     // From any thread.

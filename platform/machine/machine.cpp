@@ -273,9 +273,17 @@ std::uint8_t Machine::poll_input_status()
             // In real time only the retrace bit is worth waking for: sleeping to each change of
             // the display-enable bit would keep the host busy. The loop waits for a change from
             // what it last saw, which may have come already (a retrace seen after a gap, below).
-            const std::uint8_t seen = spins_.last_status() & StatusVerticalRetrace;
-            if ((vga_.timeline().input_status_at(now()) & StatusVerticalRetrace) == seen) {
-                while ((vga_.timeline().input_status_at(next) & StatusVerticalRetrace) == seen)
+            // A loop that last saw the display disabled may wait for it to be enabled: it wakes
+            // at the next shown line too, or a wait begun in the vertical blank would never end.
+            const std::uint8_t last = spins_.last_status();
+            const std::uint8_t seen = last & StatusVerticalRetrace;
+            const bool wake_at_display = (last & StatusDisplayDisabled) != 0;
+            const auto wakes = [&](std::uint8_t status) {
+                return (status & StatusVerticalRetrace) != seen ||
+                       (wake_at_display && (status & StatusDisplayDisabled) == 0);
+            };
+            if (!wakes(vga_.timeline().input_status_at(now()))) {
+                while (!wakes(vga_.timeline().input_status_at(next)))
                     next = vga_.timeline().next_status_change(next);
                 wait_until(next);
             }
@@ -359,6 +367,15 @@ void Machine::delay_ms(std::uint32_t ms)
     wait_until(now() + ns_from_ms(ms));
 }
 
+void Machine::loop_turn()
+{
+    if (clock_->is_virtual() && now() != last_loop_turn_ns_)
+        sync();
+    else
+        delay_ms(1);
+    last_loop_turn_ns_ = now();
+}
+
 void Machine::schedule(Nanoseconds time_ns, std::function<void()> action)
 {
     scheduler_.schedule(time_ns, std::move(action));
@@ -379,6 +396,25 @@ void Machine::schedule_key_action(Nanoseconds time_ns, std::function<void()> act
 {
     ++scheduled_keys_;
     schedule(time_ns, [this, action = std::move(action)] {
+        --scheduled_keys_;
+        action();
+    });
+}
+
+void Machine::schedule_at_frame(std::int64_t frame, std::function<void()> action)
+{
+    frame_scheduler_.schedule(frame, std::move(action));
+}
+
+void Machine::schedule_key_at_frame(std::int64_t frame, KeyStroke key)
+{
+    schedule_key_action_at_frame(frame, [this, key] { press_key(key); });
+}
+
+void Machine::schedule_key_action_at_frame(std::int64_t frame, std::function<void()> action)
+{
+    ++scheduled_keys_;
+    schedule_at_frame(frame, [this, action = std::move(action)] {
         --scheduled_keys_;
         action();
     });
@@ -478,6 +514,9 @@ void Machine::run_frame_sync()
     controls_.set_next_sync(next_sync_ns_);
     for (FrameListener* listener : listeners_)
         run_host_work([&] { listener->on_frame(*this, frame, now()); });
+    // What was due at this frame joins the actions of this moment.
+    while (frame_scheduler_.next_time() <= frame)
+        schedule(now(), frame_scheduler_.take_next());
 }
 
 void Machine::wait_until(Nanoseconds time_ns)

@@ -191,6 +191,11 @@ public:
     bool key_waiting();
     int read_key();  // waits for a key; 0 then the scan code for keys without ASCII
     void delay_ms(std::uint32_t ms);
+    // A loop of the program's own, every so many rounds: the interrupts due come in, and when the
+    // clock has not moved since the last such turn (the loop makes no call that moves it), it
+    // moves on by a millisecond. On real time the millisecond is always waited, as the host's
+    // thread must rest.
+    void loop_turn();
     void write_console(std::string_view text) { note_call(); console_.write(text); }
     void write_conio(std::string_view text)
     {
@@ -216,6 +221,12 @@ public:
     }
     void schedule(Nanoseconds time_ns, std::function<void()> action);
     void schedule_key(Nanoseconds time_ns, KeyStroke key);
+    // At the vertical sync of frame `frame` (as frames_synced counts them, from power-on), after
+    // the frame listeners have seen it: whenever the VGA's own timing brings that frame, at
+    // 70 Hz, 60 Hz or across a mode change. A frame already synced is taken at the next sync.
+    void schedule_at_frame(std::int64_t frame, std::function<void()> action);
+    void schedule_key_at_frame(std::int64_t frame, KeyStroke key);
+    void schedule_key_action_at_frame(std::int64_t frame, std::function<void()> action);
     // A key of the keyboard down or up at that moment (key_event), by its USB usage. Like a
     // scheduled keystroke, it is a key still to come for a program that waits for one.
     void schedule_key_event(Nanoseconds time_ns, int usage, bool pressed);
@@ -494,10 +505,12 @@ private:
     std::optional<std::uint8_t> pending_scan_;  // the second half of an extended key read
     std::optional<Nanoseconds> last_key_read_ns_;
     Nanoseconds last_status_poll_ns_ = 0;
+    Nanoseconds last_loop_turn_ns_ = -1;
     std::int64_t frames_ = 0;
     Nanoseconds next_sync_ns_ = 0;  // when the sync of frame frames_ begins, worked out once a frame
     std::vector<FrameListener*> listeners_;
     Scheduler scheduler_;
+    Scheduler frame_scheduler_;  // the same, by frame number in place of the time
     int scheduled_keys_ = 0;
     bool logging_ports_ = false;
     static constexpr std::array<PortWrite, PortCount> logged_port_writes_ = [] {

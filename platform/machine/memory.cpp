@@ -148,9 +148,15 @@ void MemoryBus::fill(std::uint32_t linear, std::uint8_t value, std::uint32_t cou
         linear &= AddressMask;
         const std::uint32_t in_page = std::min(count, PageBytes - (linear & PageOffsetMask));
         const Page& page = pages_[linear >> PageShift];
-        if (page.write == nullptr)
+        if (page.write == nullptr) {
+#ifdef __EMSCRIPTEN__
+            ++device_stores_under_way;  // see write_to_device
             page.device->fill(linear, value, in_page);
-        else
+            --device_stores_under_way;
+#else
+            page.device->fill(linear, value, in_page);
+#endif
+        } else
             std::memset(page.write + (linear & PageOffsetMask), value, in_page);
         linear += in_page;
         count -= in_page;

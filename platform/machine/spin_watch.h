@@ -12,7 +12,7 @@
 //                 a row (to compare, or a word at a time) is not waiting; and not right after a poll that saw the count
 //                 change, which is the first read of a new wait (a Time_Delay straight after another), not a spin, or
 //                 each such wait would be one tick too long.
-//   input status  at once.
+//   input status  at once, but not right after a poll that saw it change.
 //   key test      after KeySpinsBeforeWaiting of them with no key: key tests with nothing in
 //                 between are also how a driver checks for ESC at test points that follow each
 //                 other, and only a longer run of them is a wait.
@@ -45,6 +45,7 @@ public:
         tick_saw_change_ = false;
         tick_last_ = 0;
         status_last_ = 0;
+        status_saw_change_ = false;
         key_spins_ = 0;
     }
     SpinWatch(const SpinWatch&) = delete;
@@ -74,13 +75,18 @@ public:
         end_poll(tick_);
     }
 
-    bool status_poll_waits() const { return spinning(status_); }
+    // Not right after a poll that saw the status change: a loop that reads it twice a round (the
+    // display-enable bit in its condition, the retrace bit in its body) sees the new value with
+    // both reads, a microsecond apart as on the card, or it would sleep past a retrace that only
+    // one of them looks for.
+    bool status_poll_waits() const { return spinning(status_) && !status_saw_change_; }
     // What the last poll of input status saw, and whether this poll comes straight after it with
     // no other call into the machine (a poll loop, whether or not it works in memory between).
     std::uint8_t last_status() const { return status_last_; }
     bool status_poll_follows_a_poll() const { return calls_ == status_.calls_after + 1; }
     void status_polled(std::uint8_t value)
     {
+        status_saw_change_ = value != status_last_;
         status_last_ = value;
         end_poll(status_);
     }
@@ -122,6 +128,7 @@ private:
     bool tick_saw_change_ = false;
     std::uint32_t tick_last_ = 0;
     std::uint8_t status_last_ = 0;
+    bool status_saw_change_ = false;
     int key_spins_ = 0;
 };
 

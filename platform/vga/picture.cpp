@@ -1,5 +1,6 @@
 #include "vga/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,31 @@ std::string picture_geometry_name(const Picture& picture)
     char geometry[64];
     std::snprintf(geometry, sizeof geometry, ":%dx%d@%.2f", picture.width, picture.height, picture.frame_hz);
     return kind + geometry;
+}
+
+Picture with_border(const Picture& picture)
+{
+    const BorderBand band = border_band_around(picture.width, picture.height);
+    Picture framed;
+    framed.kind = picture.kind;
+    framed.width = picture.width + 2 * band.width;
+    framed.height = picture.height + 2 * band.height;
+    framed.aspect_x = picture.aspect_x;
+    framed.aspect_y = picture.aspect_y;
+    framed.frame_hz = picture.frame_hz;
+    framed.serial = picture.serial;
+    framed.palette = picture.palette;
+    framed.border = picture.border;
+    framed.band_width = band.width;
+    framed.band_height = band.height;
+    framed.text_cells = picture.text_cells;
+    framed.indexes.assign(static_cast<std::size_t>(framed.width) * framed.height, picture.border);
+    if (picture.indexes.size() == static_cast<std::size_t>(picture.width) * picture.height)
+        for (int y = 0; y < picture.height; ++y)
+            std::copy_n(picture.indexes.begin() + static_cast<std::ptrdiff_t>(y) * picture.width, picture.width,
+                        framed.indexes.begin() + static_cast<std::ptrdiff_t>(y + band.height) * framed.width +
+                            band.width);
+    return framed;
 }
 
 void Picture::to_rgb32(std::uint32_t* out) const

@@ -41,6 +41,10 @@ struct Picture {
     std::vector<std::uint8_t> indexes;     // width x height DAC registers
     DacPalette palette{};                  // the DAC at scan-out
     std::uint8_t border = 0;               // the DAC register of the overscan around the picture
+    // The overscan band that the pixels include at each side (with_border): 0 for the picture
+    // alone, as the VGA scans it out.
+    int band_width = 0;
+    int band_height = 0;
     std::vector<std::uint8_t> text_cells;  // text: columns x rows character and attribute bytes
 
     // Whether files keep this picture as palette indexes: a text screen is kept as colours, as
@@ -51,6 +55,21 @@ struct Picture {
     std::vector<std::uint32_t> to_rgb32() const;
     void to_rgb32(std::vector<std::uint32_t>& out) const;  // resized to the picture
 };
+
+// The overscan band a VGA monitor showed around a picture: about a character (8 of 640 dots) at
+// each side and 8 of 480 lines above and below, in whole pixels of a picture (or screen area) of
+// this size. The window draws it so, and a recording made with the border has it the same.
+struct BorderBand {
+    int width = 0;   // at the left and at the right
+    int height = 0;  // at the top and at the bottom
+    bool operator==(const BorderBand&) const = default;
+};
+constexpr BorderBand border_band_around(int width, int height) { return {(width + 40) / 80, (height + 30) / 60}; }
+
+// The picture with its band of the border colour around it: larger by the band at each side,
+// everything else as it is (kind, pixel aspect, rate, serial, palette; a text screen keeps its
+// cells).
+Picture with_border(const Picture& picture);
 
 // What a frame hash names: the kind alone for the geometries the VGA's BIOS modes show at 70 Hz
 // (13h at 320 x 200, Z at 320 x 400, text at 720 x 400), else the kind with its size and rate,

@@ -8,6 +8,10 @@ namespace pc {
 
 namespace {
 
+// The DAC's write index set again to the same entry this often in one frame is a colour changed
+// line by line; a palette load or fade sets each entry once a frame.
+constexpr unsigned RasterIndexRepeats = 16;
+
 // Register values that the BIOS loads for the modes it sets (IBM VGA mode tables): misc output,
 // sequencer, graphics controller, CRTC, attribute controller.
 constexpr std::array<std::uint8_t, AttributeRegisterCount> EgaColourAttributes(std::uint8_t mode_control,
@@ -136,6 +140,10 @@ std::string_view unmodelled_name(Unmodelled what)
         return "dot clocks other than 25 and 28 MHz (taken as 25 MHz)";
     case Unmodelled::interlace_or_skew:
         return "CGA/Hercules address compatibility of the CRTC";
+    case Unmodelled::text_font:
+        return "a text font of the program's own (text shows the ROM font)";
+    case Unmodelled::raster_colours:
+        return "a DAC colour changed from one scan line to the next (each frame shows the colour it had at its sync)";
     case Unmodelled::count:
         break;
     }
@@ -177,6 +185,9 @@ void Vga::map_window()
         memory_.map_latched(VgaWindowFirst, VgaWindowLast, vram_.cells(), latches_.data(), &planar_);
     else
         memory_.map_planar(VgaWindowFirst, VgaWindowLast, &planar_, &plane_store_);
+    // A page mapped anew counts as written; in text mode that is no font of the program's.
+    if (text_mode())
+        (void)memory_.take_written(VgaWindowFirst, VgaWindowLast);
 }
 
 void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast, text_.cells()); }
@@ -184,8 +195,10 @@ void Vga::map_text_screen() { memory_.map_plain(TextWindowFirst, TextWindowLast,
 bool Vga::take_changes() const
 {
     // Every page is asked, so that each starts the next frame unmarked.
-    const bool memory_written = memory_.take_written(VgaWindowFirst, TextWindowLast);
-    const bool changed = changed_ || memory_written;
+    const bool window_written = memory_.take_written(VgaWindowFirst, VgaWindowLast);
+    const bool memory_written = memory_.take_written(VgaWindowLast + 1, TextWindowLast);
+    window_written_ = window_written_ || window_written;
+    const bool changed = changed_ || window_written || memory_written;
     changed_ = false;
     return changed;
 }
@@ -224,6 +237,10 @@ void Vga::note_unmodelled_state()
     }
     note(Unmodelled::external_clock, ((misc_output_ >> 2) & 3) >= 2);
     note(Unmodelled::interlace_or_skew, (crtc_[CrtcModeControl] & 0x03) != 0x03);
+    note(Unmodelled::raster_colours, dac_.take_index_repeats() >= RasterIndexRepeats);
+    // In text mode nothing shown comes from the window: a store there loads glyphs.
+    note(Unmodelled::text_font, text_mode() && window_written_);
+    window_written_ = false;
 }
 
 int Vga::line_compare() const
@@ -242,6 +259,9 @@ void Vga::retime(Nanoseconds now, std::int64_t frames_synced)
 void Vga::set_registers(const ModeRegisters& mode)
 {
     changed_ = true;
+    // What the mode before wrote to the window is not a font for this one.
+    window_written_ = false;
+    (void)memory_.take_written(VgaWindowFirst, VgaWindowLast);
     misc_output_ = mode.misc_output;
     for (unsigned i = 0; i < mode.sequencer.size(); ++i)
         sequencer_[i] = mode.sequencer[i];

@@ -30,6 +30,9 @@
 // The picture is taken whole at each vertical sync, from the start address latched there: what
 // a program changes while the rows are being shown appears in the next frame, never in a part of
 // the current one (a real adapter would show a torn frame when the shown page is drawn into).
+// A program that sets a DAC entry again many times between two syncs (raster bars) is told so at
+// its end: the frame shows the entry as it stood at the sync. So is one that loads a font of its
+// own into plane 2 in text mode: text shows the ROM font.
 // Scan-out (vga_scanout.cpp) reads every register that shapes the picture; the frame timing is
 // vga_timing.h. What the model leaves out, a program's run is told at its end (the machine log).
 
@@ -147,6 +150,8 @@ enum class Unmodelled : std::uint8_t {
     memory_map,         // a graphics controller memory map other than A000 (64 KB or 128 KB)
     external_clock,     // dot clock 2 or 3 of the misc output register
     interlace_or_skew,  // CRTC scan doubling of addresses, display or cursor skew
+    raster_colours,     // a DAC entry changed from one scan line to the next
+    text_font,          // display memory written in text mode: glyphs of the program's own in plane 2
     count,
 };
 std::string_view unmodelled_name(Unmodelled what);
@@ -394,6 +399,8 @@ private:
     // Since the serial last moved: a register or the DAC written, or a mode set. Kept by
     // inspection too (frame_serial_now), so mutable.
     mutable bool changed_ = true;
+    // The A000 window was written since the last sync (in the mode now set).
+    mutable bool window_written_ = false;
     mutable std::uint64_t frame_serial_ = 0;
     VgaTimeline timeline_;
     bool timing_changed_ = false;

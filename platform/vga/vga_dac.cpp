@@ -83,6 +83,8 @@ void VgaDac::reset()
     component_ = 0;
     reading_ = false;
     pixel_mask_ = 0xFF;
+    last_set_index_ = 0;
+    index_repeats_ = 0;
 }
 
 void VgaDac::load(const DacPalette& palette)
@@ -108,6 +110,9 @@ void VgaDac::write_read_index(std::uint8_t index)
 
 void VgaDac::write_write_index(std::uint8_t index)
 {
+    if (index == last_set_index_)
+        ++index_repeats_;
+    last_set_index_ = index;
     write_index_ = index;
     component_ = 0;
     reading_ = false;

@@ -52,6 +52,16 @@ public:
     std::uint8_t read_write_index() const { return write_index_; }
     std::uint8_t pixel_mask() const { return pixel_mask_; }
 
+    // How often the write index was set again to the entry it was last set to, since the last
+    // call: a program that does it many times between two syncs is changing a colour from one
+    // scan line to the next (raster bars).
+    unsigned take_index_repeats()
+    {
+        const unsigned repeats = index_repeats_;
+        index_repeats_ = 0;
+        return repeats;
+    }
+
     const DacPalette& colors() const { return colors_; }
     // The registers as 0x00RRGGBB, kept in step with every write so that a scan-out to colours
     // converts nothing.
@@ -68,6 +78,8 @@ private:
     unsigned component_ = 0;  // 0 red, 1 green, 2 blue
     bool reading_ = false;
     std::uint8_t pixel_mask_ = 0xFF;
+    std::uint8_t last_set_index_ = 0;
+    unsigned index_repeats_ = 0;
 };
 
 }  // namespace pc

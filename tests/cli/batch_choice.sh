@@ -29,7 +29,7 @@ expect 3 3
 expect 0 --headless --run-for 1s --start-time 08:00 --keys esc@0.5s 0
 for option in "--png $scratch/end.png" "--snapshot 1s=$scratch/shot.png" "--record $scratch/run.gif" \
               "--frame-hashes $scratch/hashes" "--scale 2" "--fullscreen" "--stats" "--speed 2" \
-              "--speed=1" "--start-at 0s" "--side-view" "--filter smooth" "--square-pixels" "--to 2s" \
+              "--speed=1" "--start-at 0s" "--side-view" "--filter smooth" "--square-pixels" "--border" "--to 2s" \
               "--from 0s"; do
   # shellcheck disable=SC2086  # the option and its value as two words
   expect 2 $option 0

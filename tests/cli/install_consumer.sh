@@ -154,18 +154,28 @@ if [[ -n $source_dir ]]; then
     fail "the installed orbilo-cc: $(tail -5 "$work/cc.log")"
   out=$("$work/hello" --headless 2>&1); status=$?
   [[ $status -eq 7 && $out == *"cells 12"* ]] || fail "the program orbilo-cc built exited $status and said: $out"
-  mkdir -p "$work/dos"
-  cp "$source_dir/tests/corpus/hello_text.c" "$work/dos/"
+  # Also programs of several sources: their own headers laid out and spelled as they had them
+  # (textwin's src/ and include/, "..\include\win.h"), a header among the sources and the large
+  # memory model (viewer).
+  mkdir -p "$work/dos" "$work/dos-run"
+  cp -r "$source_dir/tests/corpus/hello_text.c" "$source_dir/tests/corpus/textwin" "$source_dir/tests/corpus/viewer" "$work/dos/"
   cat >"$work/dos/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(dos_consumer LANGUAGES CXX)
 find_package(orbilo REQUIRED)
 orbilo_add_dos_program(hello hello_text.c)
+orbilo_add_dos_program(textwin textwin/src/main.c textwin/src/win.c)
+orbilo_add_dos_program(viewer viewer/VIEW.C viewer/PIC.C viewer/PIC.H MODEL large)
 CMAKE
   cmake -S "$work/dos" -B "$work/dos-build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/dos.log" 2>&1 &&
-    cmake --build "$work/dos-build" >>"$work/dos.log" 2>&1 || fail "orbilo_add_dos_program: $(tail -5 "$work/dos.log")"
+    cmake --build "$work/dos-build" -j 4 >>"$work/dos.log" 2>&1 || fail "orbilo_add_dos_program: $(tail -5 "$work/dos.log")"
   out=$("$work/dos-build/hello" --headless 2>&1); status=$?
   [[ $status -eq 7 && $out == *"cells 12"* ]] || fail "the program orbilo_add_dos_program built exited $status and said: $out"
+  out=$("$work/dos-build/textwin" --headless --keys a@1s 2>&1); status=$?
+  [[ $status -eq 3 && $out == *"windows 3"* ]] || fail "textwin, of two sources, exited $status and said: $out"
+  out=$(cd "$work/dos-run" && "$work/dos-build/viewer" --headless --keys i@1s,esc@2s 2>&1); status=$?
+  [[ $status -eq 0 && $out == *"shown SAMPLE.PIC 320x200 after 1 filters"* ]] ||
+    fail "viewer, of the large model, exited $status and said: $out"
 fi
 
 echo "install: consumers built with CMake and with pkg-config ran against $work/prefix"

@@ -15,6 +15,20 @@ line_of_case = prefix.count("\n") + 1
 squash = lambda text: re.sub(r"\s+", "", text)
 failures = 0
 cases = 0
+
+
+def build_and_run(label, work, sources, status, text):
+    """Builds the sources into one program and runs it headless: it must exit with status and say text."""
+    global cases, failures
+    cases += 1
+    built = subprocess.run([translator] + sources + ["-o", "built_prog"], capture_output=True, text=True, cwd=work)
+    run = subprocess.run([os.path.join(work, "built_prog"), "--headless"], capture_output=True, text=True) \
+        if built.returncode == 0 else None
+    if run is None or run.returncode != status or text not in run.stdout:
+        failures += 1
+        print(f"FAIL: {label}: {built.stderr.strip()} {run.returncode if run else ''} {run.stdout if run else ''}")
+
+
 with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, tempfile.TemporaryDirectory() as work:
     files, options = [], []
     for line in table:
@@ -85,13 +99,7 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
                 "int main(void) { count(5); count(7); printf(\"counter %d\\n\", counter); return counter; }\n")
     with open(os.path.join(work, "count.c"), "w") as c:
         c.write("int counter = 0;\nvoid count(int n) { counter += n; }\n")
-    cases += 1
-    built = subprocess.run([translator, "main.c", "count.c", "-o", "counted"], capture_output=True, text=True, cwd=work)
-    run = subprocess.run([os.path.join(work, "counted"), "--headless"], capture_output=True, text=True) \
-        if built.returncode == 0 else None
-    if run is None or run.returncode != 12 or "counter 12" not in run.stdout:
-        failures += 1
-        print(f"FAIL: two sources: {built.stderr.strip()} {run.returncode if run else ''} {run.stdout if run else ''}")
+    build_and_run("two sources", work, ["main.c", "count.c"], 12, "counter 12")
     # A program of its own header and two sources: a table defined in one source, declared in the
     # header without its size and made far in the other, lives once in the one data segment (the
     # far address the second source gives DOS reaches what the first wrote); in a folder of its
@@ -108,20 +116,54 @@ with open(os.path.join(source_dir, "tests", "orbilo_cc_cases.txt")) as table, te
                 'int main(void) { union REGS r; struct SREGS s; fill(); segread(&s);\n'
                 '  r.h.ah = 9; r.x.dx = FP_OFF(message); s.ds = FP_SEG(message); intdosx(&r, &r, &s);\n'
                 '  counter_at = (int far *)MK_FP(0x40, 0x6C); printf(" seg %X\\n", FP_SEG(message)); return 3; }\n')
-    cases += 1
-    built = subprocess.run([translator, "shared/main.c", "shared/table.c", "-o", "shared_prog"], capture_output=True,
-                           text=True, cwd=work)
-    run = subprocess.run([os.path.join(work, "shared_prog"), "--headless"], capture_output=True, text=True) \
-        if built.returncode == 0 else None
-    if run is None or run.returncode != 3 or "OK seg 1000" not in run.stdout:
-        failures += 1
-        print(f"FAIL: a header and two sources: {built.stderr.strip()} {run.returncode if run else ''} {run.stdout if run else ''}")
+    build_and_run("a header and two sources", work, ["shared/main.c", "shared/table.c"], 3, "OK seg 1000")
     # ... and without the source that defines it, the size is unknown: an error naming the header.
     cases += 1
     built = subprocess.run([translator, "shared/main.c", "-o", "shared_prog"], capture_output=True, text=True, cwd=work)
     if built.returncode == 0 or "TABLE.H:3:" not in built.stderr or "its size is not known" not in built.stderr:
         failures += 1
         print(f"FAIL: a far extern of unknown size: status {built.returncode}: {built.stderr.strip()}")
+    # Objects a header defines (`int score;`, included by two sources) are one object, as the DOS
+    # linkers merged C's tentative definitions, defined where a source gives a value (level, even
+    # in a declaration it shares with lives); a function the header declares as `int add_score();`,
+    # or that a source calls with no declaration at all, takes the parameters of its definition
+    # in the other source.
+    os.makedirs(os.path.join(work, "common"), exist_ok=True)
+    for name, text in (("common.h", "int score;\nint lives, level;\nint add_score();\n"),
+                       ("a.c", '#include <stdio.h>\n#include "COMMON.H"\nint level = 2;\nint main(void) { add_score(5);\n'
+                               '  lives = (int)(bonus(3, 100000L) / 1000);\n'
+                               '  printf("score %d lives %d level %d\\n", score, lives, level); return score; }\n'),
+                       ("b.c", '#include "common.h"\nint add_score(n)\nint n;\n{ score += n * level; return score; }\n'
+                               'long bonus(int n, long base) { return base + n; }\n')):
+        with open(os.path.join(work, "common", name), "w") as f:
+            f.write(text)
+    build_and_run("objects and functions of a header shared by two sources", work, ["common/a.c", "common/b.c"], 10,
+                  "score 10 lives 100 level 2")
+    # ... and in the large model a string literal handed to it, declared with () or not at all, is
+    # far, as its parameter.
+    os.makedirs(os.path.join(work, "large"), exist_ok=True)
+    for name, text in (("show.c", '#include <stdio.h>\nvoid show(char *what, int v) { printf("%s %d", what, v); }\n'
+                                  'void note(char *text) { puts(text); }\n'),
+                       ("caller.c", 'void show();\nint main(void) { show("sum", 5); note(" noted"); return 5; }\n')):
+        with open(os.path.join(work, "large", name), "w") as f:
+            f.write(text)
+    build_and_run("a large-model call undeclared", work, ["-ml", "large/caller.c", "large/show.c"], 5,
+                  "sum 5 noted")
+    # A call of a function that no source defines names the call.
+    cases += 1
+    built = subprocess.run([translator, "common/a.c", "-o", "common_prog"], capture_output=True, text=True, cwd=work)
+    if built.returncode == 0 or "a.c:5:" not in built.stderr or "a call of bonus" not in built.stderr:
+        failures += 1
+        print(f"FAIL: a call of a function no source defines: status {built.returncode}: {built.stderr.strip()}")
+    # A fault of a header that both sources include is told once, naming the header.
+    with open(os.path.join(work, "common", "common.h"), "a") as f:
+        f.write("int broken(void) { return }\n")
+    cases += 1
+    built = subprocess.run([translator, "common/a.c", "common/b.c", "-o", "common_prog"], capture_output=True,
+                           text=True, cwd=work)
+    if built.returncode == 0 or built.stderr.count("common.h:4:") != 1:
+        failures += 1
+        print(f"FAIL: a header's fault in two sources: status {built.returncode}: {built.stderr.strip()}")
     # Several mains, or none; the C++ of several sources goes into a folder, with a make rule of
     # the files it was made from.
     for args, text in ((["shared/main.c", "shared/table.c", "main.c", "count.c"], "more than one source has a main"),

@@ -90,5 +90,16 @@ else
   fail "a message names the path as: $(cat "$scratch/path.err")"
 fi
 
+# A damaged module is a failure with a message, not a run that silently never starts.
+cp "$site/orbilo.js" "$scratch/damaged.js"
+head -c 100000 "$site/orbilo.wasm" >"$scratch/damaged.wasm"
+node "$run_node" "$scratch/damaged.js" --run-for 1s >/dev/null 2>"$scratch/damaged.err"
+status=$?
+if [[ $status -eq 1 ]] && grep -q "cannot load the module" "$scratch/damaged.err"; then
+  pass "a damaged module ends with status 1 and says so"
+else
+  fail "a damaged module gave status $status: $(head -c 300 "$scratch/damaged.err")"
+fi
+
 echo "frame hashes: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,28 +244,79 @@ struct Translated {
     bool ok = true;
 };
 
-// Each source translated; when one of them keeps an object of the whole program in the data
-// segment, all of them again, so that every source declares it so (a third time when only the
-// second told the object's size: the source that defines it need not be the one that makes it far).
+// What the sources tell each other: the objects kept in the data segment, the objects defined in
+// more than one source and where each stays defined, the functions called or declared without
+// their parameters in one source and defined in another.
+orbilo_cc::ProgramFacts program_facts(const std::vector<orbilo_cc::Translation>& units)
+{
+    orbilo_cc::ProgramFacts facts;
+    std::map<std::string, int> definitions;
+    std::map<std::string, std::pair<std::string, bool>> owners;  // the source, and whether it gives a value
+    for (const orbilo_cc::Translation& unit : units) {
+        for (const auto& [name, type] : unit.kept_globals)
+            if (facts.kept[name].empty())
+                facts.kept[name] = type;
+        for (const auto& [name, initialised] : unit.defined_globals) {
+            ++definitions[name];
+            const auto [owner, first] = owners.try_emplace(name, unit.source, initialised);
+            if (!first && initialised && !owner->second.second)
+                owner->second = {unit.source, true};
+        }
+    }
+    for (const auto& [name, count] : definitions)
+        if (count > 1)
+            facts.defined_in[name] = owners.at(name).first;
+    for (const orbilo_cc::Translation& unit : units)
+        for (const std::string& name : unit.wanted_functions)
+            for (const orbilo_cc::Translation& other : units)
+                if (const auto defined = other.defined_functions.find(name); defined != other.defined_functions.end()) {
+                    facts.functions.emplace(name, defined->second);
+                    break;
+                }
+    return facts;
+}
+
+// Each source translated, and all of them again with what they told each other until that holds
+// (a third time when only the second told a kept object's size: the source that defines it need
+// not be the one that makes it far).
 Translated translate_all(const Options& options, orbilo_cc::TranslateOptions translate_options)
 {
     Translated result;
+    // Each source's functions of others that it calls undeclared or declares without parameters
+    // (where its declaration gives the result the definition gives).
+    std::vector<std::set<std::string>> undeclared(options.sources.size());
     for (int round = 0; round < 3; ++round) {
         result = {};
-        for (const std::string& source : options.sources)
-            result.units.push_back(orbilo_cc::translate_file(source, translate_options));
-        std::map<std::string, std::string> kept;
-        for (const orbilo_cc::Translation& unit : result.units)
-            for (const auto& [name, type] : unit.kept_globals)
-                if (kept[name].empty())
-                    kept[name] = type;
-        if (options.sources.size() == 1 || kept.empty() || kept == translate_options.program_kept)
+        for (std::size_t i = 0; i < options.sources.size(); ++i) {
+            translate_options.declared_first.clear();
+            for (const std::string& name : undeclared[i])
+                if (const auto defined = translate_options.program.functions.find(name);
+                    defined != translate_options.program.functions.end() && !defined->second.c_prototype.empty())
+                    translate_options.declared_first[name] = defined->second.c_prototype;
+            result.units.push_back(orbilo_cc::translate_file(options.sources[i], translate_options));
+        }
+        if (options.sources.size() == 1)
             break;
-        translate_options.program_kept = kept;
+        orbilo_cc::ProgramFacts facts = program_facts(result.units);
+        std::vector<std::set<std::string>> calls;
+        for (const orbilo_cc::Translation& unit : result.units) {
+            calls.push_back(unit.undeclared_calls);
+            for (const auto& [name, returns] : unit.declared_without_parameters)
+                if (const auto defined = facts.functions.find(name);
+                    defined != facts.functions.end() && defined->second.c_result == returns)
+                    calls.back().insert(name);
+        }
+        if (facts == translate_options.program && calls == undeclared)
+            break;
+        translate_options.program = std::move(facts);
+        undeclared = std::move(calls);
     }
+    // A fault of a header that several sources include is told once.
+    std::set<std::string> told;
     for (const orbilo_cc::Translation& unit : result.units) {
         for (const std::string& message : unit.errors)
-            std::cerr << message << "\n";
+            if (told.insert(message).second)
+                std::cerr << message << "\n";
         result.ok = result.ok && unit.ok;
     }
     return result;

@@ -310,9 +310,9 @@ private:
 class Translator : public clang::RecursiveASTVisitor<Translator> {
 public:
     Translator(clang::ASTContext& context, PreprocessorRecord& record, CollectDiagnostics& diagnostics,
-               Translation& result, const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
+               Translation& result, const std::set<std::string>& library, const ProgramFacts& program)
         : context_(context), sources_(context.getSourceManager()), record_(record), diagnostics_(diagnostics),
-          result_(result), library_(library), program_kept_(program_kept)
+          result_(result), library_(library), program_(program), program_kept_(program.kept)
     {
         main_ = sources_.getMainFileID();
         text_ = sources_.getBufferData(main_);
@@ -326,12 +326,13 @@ public:
         find.TraverseDecl(context_.getTranslationUnitDecl());
         find.follow_flows();
         keep_program_wide();
+        note_program_definitions();
         TraverseDecl(context_.getTranslationUnitDecl());
         // (respelled is set on the second reading: it is not split again.)
         if (result_.respelled.empty() && respell_shared_far())
             return;
         check_kept_uses();
-        plan_tentative_definitions();
+        plan_made_declarations();
         plan_record_shapes();
         plan_implicit_ints();
         plan_preprocessor();
@@ -359,6 +360,100 @@ public:
                 if (!type->isIncompleteType())
                     spelled = spell(type.getUnqualifiedType(), "").text;
             }
+    }
+
+    // What the program's other sources learn of this one: the objects it defines, and its
+    // functions. An object defined without an initialiser in several sources, or twice in this
+    // one, is one object, as C's tentative definitions were: its definition stays in one source
+    // (the one that gives it a value, else the first), and the others become declarations.
+    void note_program_definitions()
+    {
+        std::map<std::string, std::vector<const clang::VarDecl*>> tentative;
+        for (const clang::Decl* decl : context_.getTranslationUnitDecl()->decls()) {
+            if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl)) {
+                if (!in_main(variable->getLocation()) || !variable->hasExternalFormalLinkage())
+                    continue;
+                const auto definition = variable->isThisDeclarationADefinition();
+                const std::string name = variable->getName().str();
+                if (definition == clang::VarDecl::TentativeDefinition) {
+                    tentative[name].push_back(variable);
+                    result_.defined_globals.emplace(name, false);
+                } else if (definition == clang::VarDecl::Definition) {
+                    result_.defined_globals[name] = true;
+                }
+                continue;
+            }
+            const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl);
+            if (function == nullptr || !function->isThisDeclarationADefinition() || function->isMain() ||
+                !in_main(function->getLocation()) || !function->hasExternalFormalLinkage())
+                continue;
+            std::string parameters;
+            bool spelled_all = true;
+            for (const clang::ParmVarDecl* parameter : function->parameters()) {
+                const TypeSpelling spelled = spell(parameter->getType(), "");
+                spelled_all = spelled_all && spelled.error.empty();
+                parameters += (parameters.empty() ? "" : ", ") + spelled.text;
+            }
+            if (function->isVariadic())
+                parameters += parameters.empty() ? "..." : ", ...";
+            parameters = "(" + (parameters.empty() ? std::string("void") : parameters) + ")";
+            const std::string name = cxx_name(function->getName().str());
+            const TypeSpelling declaration = spell(function->getReturnType(), name + parameters);
+            if (spelled_all && declaration.error.empty())
+                result_.defined_functions[function->getName().str()] = {
+                    declaration.text, parameters, c_prototype(function),
+                    function->getReturnType().getCanonicalType().getAsString()};
+        }
+        for (const auto& [name, definitions] : tentative) {
+            const auto owner = program_.defined_in.find(name);
+            const bool defined_elsewhere = owner != program_.defined_in.end() && owner->second != result_.source;
+            const bool stays = !defined_elsewhere && !result_.defined_globals.at(name);
+            for (std::size_t i = stays ? 1 : 0; i < definitions.size(); ++i)
+                made_declarations_.insert(definitions[i]);
+        }
+    }
+
+    // A function's prototype in C, where its types are integers and pointers to them.
+    std::string c_prototype(const clang::FunctionDecl* function) const
+    {
+        if (!function->hasWrittenPrototype())
+            return {};
+        const auto plain = [](clang::QualType type) {
+            type = type.getCanonicalType();
+            while (type->isPointerType())
+                type = type->getPointeeType().getCanonicalType();
+            return type->isBuiltinType();
+        };
+        if (!plain(function->getReturnType()))
+            return {};
+        for (const clang::ParmVarDecl* parameter : function->parameters())
+            if (!plain(parameter->getType()))
+                return {};
+        std::string text;
+        llvm::raw_string_ostream out(text);
+        function->getType().getCanonicalType().print(out, clang::PrintingPolicy(context_.getLangOpts()),
+                                                     function->getName());
+        return out.str();
+    }
+
+    // A definition made a declaration is written `extern`: in a declaration of its own or of a far
+    // type (spelled a declarator at a time) by its storage class, in a declaration whose
+    // declarators all become declarations by an `extern` in front, and otherwise spelled again a
+    // declarator at a time.
+    void plan_made_declarations()
+    {
+        for (const auto& [begin, group] : declaration_groups_) {
+            std::size_t made = 0;
+            for (const clang::NamedDecl* decl : group)
+                if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && made_declarations_.count(variable))
+                    ++made;
+            if (made == 0 || far_groups_.count(begin))
+                continue;
+            if (made == group.size())
+                extern_edits_.push_back({begin, begin, "extern "});
+            else
+                far_groups_.insert(begin);
+        }
     }
 
     // `char far *a, *b;`: the DOS compilers bound far to its own declarator, so b is near; the
@@ -1510,8 +1605,6 @@ public:
     {
         implicit_int(variable);
         split_initialisation(variable);
-        if (variable->isFileVarDecl() && variable->getPreviousDecl() != nullptr)
-            tentatives_.push_back(variable);
         if (llvm::isa<clang::ParmVarDecl>(variable))
             return true;
         // `char far *title = "VIEW";`, and where the model makes char * far, `char *keys = "im";`.
@@ -1707,7 +1800,7 @@ private:
         if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl)) {
             if (variable->getStorageClass() == clang::SC_Static)
                 text = "static ";
-            else if (variable->getStorageClass() == clang::SC_Extern)
+            else if (variable->getStorageClass() == clang::SC_Extern || made_declarations_.count(variable))
                 text = "extern ";
         }
         return text;
@@ -1790,7 +1883,8 @@ private:
         }
         const TypeSpelling spelled = spell(type.getUnqualifiedType(), "");
         // Declared here, defined (and placed in the data segment) by the source that defines it.
-        if (variable->getStorageClass() == clang::SC_Extern && variable->getInit() == nullptr) {
+        if ((variable->getStorageClass() == clang::SC_Extern && variable->getInit() == nullptr) ||
+            made_declarations_.count(variable)) {
             // `extern char table[];` takes its size from the source that defines it.
             const auto defined = program_kept_.find(variable->getName().str());
             if (type->isIncompleteType() && (defined == program_kept_.end() || defined->second.empty())) {
@@ -1870,6 +1964,16 @@ private:
     {
         const clang::FunctionDecl* definition = function->getDefinition();
         const clang::FunctionTypeLoc type = function->getFunctionTypeLoc();
+        if (type && definition == nullptr && !from_library(function)) {
+            // Defined in another source of the program, which tells its parameters.
+            result_.wanted_functions.insert(function->getName().str());
+            result_.declared_without_parameters[function->getName().str()] =
+                function->getReturnType().getCanonicalType().getAsString();
+            const auto defined = program_.functions.find(function->getName().str());
+            if (defined != program_.functions.end())
+                replace_range(SourceRange(type.getLParenLoc(), type.getRParenLoc()), defined->second.parameters);
+            return;
+        }
         if (!type || definition == nullptr)
             return;
         if (function->isThisDeclarationADefinition() && function->getNumParams() == 0)
@@ -1911,8 +2015,19 @@ private:
             if (redeclaration->isThisDeclarationADefinition())
                 definition = redeclaration;
         if (definition == nullptr) {
-            error(call->getBeginLoc(), "a call of " + implicit->getName().str() +
-                                           ", which neither the program nor the library of the DOS compilers has");
+            // Defined in another source of the program: declared as that source has it.
+            result_.wanted_functions.insert(implicit->getName().str());
+            result_.undeclared_calls.insert(implicit->getName().str());
+            const auto defined = program_.functions.find(implicit->getName().str());
+            if (defined == program_.functions.end()) {
+                error(call->getBeginLoc(), "a call of " + implicit->getName().str() +
+                                               ", which neither the program nor the library of the DOS compilers has");
+                return;
+            }
+            if (declared_names_.insert(implicit->getName().str()).second && top_level_ != nullptr) {
+                const unsigned at = begin_offset(top_level_);
+                prototypes_.push_back({at, at, defined->second.declaration + "; "});
+            }
             return;
         }
         if (!declared_.insert(definition).second || top_level_ == nullptr)
@@ -2413,45 +2528,6 @@ private:
         return element->isCharType() && !element->isEnumeralType();
     }
 
-    // `int count;` twice at file scope, or before `int count = 5;`: C's tentative definitions make
-    // one object; in C++ each is a definition. All but one become declarations (extern): the one
-    // with an initialiser, else the first.
-    void plan_tentative_definitions()
-    {
-        std::set<const clang::VarDecl*> done;
-        for (const clang::VarDecl* variable : tentatives_) {
-            const clang::VarDecl* first = variable->getFirstDecl();
-            if (!done.insert(first).second)
-                continue;
-            std::vector<const clang::VarDecl*> tentative;
-            const clang::VarDecl* keeper = nullptr;
-            for (const clang::VarDecl* redeclaration : first->redecls()) {
-                if (redeclaration->getStorageClass() != clang::SC_None || !in_main(redeclaration->getLocation()))
-                    continue;
-                if (redeclaration->getInit() != nullptr)
-                    keeper = redeclaration;
-                else
-                    tentative.push_back(redeclaration);
-            }
-            std::sort(tentative.begin(), tentative.end(), [&](const clang::VarDecl* a, const clang::VarDecl* b) {
-                return begin_offset(a) < begin_offset(b);
-            });
-            if (keeper == nullptr && !tentative.empty()) {
-                keeper = tentative.front();
-                tentative.erase(tentative.begin());
-            }
-            for (const clang::VarDecl* other : tentative) {
-                const unsigned at = begin_offset(other);
-                if (declaration_groups_[at].size() != 1 || far_groups_.count(at)) {
-                    error(other->getLocation(), other->getName().str() + " defined again in a declaration of several "
-                                                                     "declarators or of a far pointer (declare it alone)");
-                    continue;
-                }
-                token_edits_.push_back({at, at, "extern "});
-            }
-        }
-    }
-
     // ---- the preprocessor's and the lexer's parts
 
     void plan_implicit_ints()
@@ -2645,6 +2721,7 @@ private:
             if (!skipped(edit.begin))
                 rewriter.ReplaceText(range_of(edit).getBegin(), edit.end - edit.begin, edit.text);
         plan_far_groups(rewriter);
+        apply(extern_edits_, false, false);
         apply(prototypes_, false, false);
         apply(record_shapes_, false, true);
         for (const Edit& blank : blanks_)
@@ -2662,6 +2739,7 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
+    const ProgramFacts& program_;
     const std::map<std::string, std::string>& program_kept_;
     clang::FileID main_;
     llvm::StringRef text_;
@@ -2674,6 +2752,7 @@ private:
     std::vector<Edit> closing_edits_;
     std::vector<Edit> regions_;
     std::vector<Edit> prototypes_;
+    std::vector<Edit> extern_edits_;
     std::vector<Edit> blanks_;
     std::map<unsigned, std::vector<clang::NamedDecl*>> declaration_groups_;
     std::set<unsigned> far_groups_;
@@ -2689,10 +2768,11 @@ private:
     std::set<unsigned> near_members_in_macros_;
     std::vector<Edit> record_shapes_;
     std::set<const clang::VarDecl*> kept_;
+    std::set<const clang::VarDecl*> made_declarations_;
+    std::set<std::string> declared_names_;
     std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
-    std::vector<const clang::VarDecl*> tentatives_;
     std::set<const clang::UnaryExprOrTypeTraitExpr*> sized_;
 };
 
@@ -2749,15 +2829,15 @@ const std::set<std::string>& library_names(const std::string& parse_headers)
 class TranslateConsumer : public clang::ASTConsumer {
 public:
     TranslateConsumer(PreprocessorRecord& record, CollectDiagnostics& diagnostics, Translation& result,
-                      const std::set<std::string>& library, const std::map<std::string, std::string>& program_kept)
-        : record_(record), diagnostics_(diagnostics), result_(result), library_(library), program_kept_(program_kept)
+                      const std::set<std::string>& library, const ProgramFacts& program)
+        : record_(record), diagnostics_(diagnostics), result_(result), library_(library), program_(program)
     {}
 
     void HandleTranslationUnit(clang::ASTContext& context) override
     {
         if (!diagnostics_.errors.empty())
             return;
-        Translator translator(context, record_, diagnostics_, result_, library_, program_kept_);
+        Translator translator(context, record_, diagnostics_, result_, library_, program_);
         translator.run();
     }
 
@@ -2766,14 +2846,14 @@ private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     const std::set<std::string>& library_;
-    const std::map<std::string, std::string>& program_kept_;
+    const ProgramFacts& program_;
 };
 
 class TranslateAction : public clang::ASTFrontendAction {
 public:
     TranslateAction(CollectDiagnostics& diagnostics, Translation& result, std::string parse_headers,
-                    const std::map<std::string, std::string>& program_kept)
-        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers)), program_kept_(program_kept)
+                    const ProgramFacts& program)
+        : diagnostics_(diagnostics), result_(result), parse_headers_(std::move(parse_headers)), program_(program)
     {}
 
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler, llvm::StringRef) override
@@ -2782,14 +2862,14 @@ public:
         compiler.getPreprocessor().addPPCallbacks(
             std::make_unique<RecordPreprocessor>(compiler.getSourceManager(), record_, parse_headers_));
         return std::make_unique<TranslateConsumer>(record_, diagnostics_, result_, library_names(parse_headers_),
-                                                   program_kept_);
+                                                   program_);
     }
 
 private:
     CollectDiagnostics& diagnostics_;
     Translation& result_;
     std::string parse_headers_;
-    const std::map<std::string, std::string>& program_kept_;
+    const ProgramFacts& program_;
     PreprocessorRecord record_;
 };
 
@@ -2798,6 +2878,7 @@ private:
 Translation translate_file(const std::string& path, const TranslateOptions& options)
 {
     Translation result;
+    result.source = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.errors.push_back("orbilo-cc: cannot read " + path);
@@ -2823,26 +2904,38 @@ Translation translate_file(const std::string& path, const TranslateOptions& opti
     for (const std::string& macro : options.macros)
         args.push_back(macro);
 
-    // The program's own headers, taken into the source where the preprocessor read them.
-    const SourceWithHeaders source = with_own_headers(path, code.str(), args);
+    // The program's own headers, taken into the source where the preprocessor read them; before
+    // them, the prototypes of other sources' functions that it calls undeclared.
+    SourceWithHeaders source = with_own_headers(path, code.str(), args);
     result.headers = source.headers;
+    if (!options.declared_first.empty()) {
+        std::string prototypes;
+        for (const auto& [name, prototype] : options.declared_first)
+            prototypes += prototype + ";\n";
+        source.text = prototypes + "#line 1 " + quoted_file_name(path) + "\n" + source.text;
+    }
 
     auto diagnostics = std::make_unique<CollectDiagnostics>();
     bool parsed = clang::tooling::runToolOnCodeWithArgs(
-        std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program_kept), source.text,
+        std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program), source.text,
         dos_file_system(path, source.text), args, path, "orbilo-cc");
     if (parsed && !result.respelled.empty() && result.errors.empty() && diagnostics->errors.empty()) {
         // Declarations that shared a far were spelled one a declarator: the source read again.
         const std::string respelled = std::move(result.respelled);
         result = Translation{};
+        result.source = path;
         result.respelled = respelled;
         result.headers = source.headers;
         diagnostics = std::make_unique<CollectDiagnostics>();
         parsed = clang::tooling::runToolOnCodeWithArgs(
-            std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program_kept),
+            std::make_unique<TranslateAction>(*diagnostics, result, options.parse_headers, options.program),
             respelled, dos_file_system(path, respelled), args, path, "orbilo-cc");
     }
     result.respelled.clear();
+    for (const auto& [name, prototype] : options.declared_first) {
+        result.wanted_functions.insert(name);
+        result.undeclared_calls.insert(name);
+    }
     for (const std::string& message : diagnostics->errors)
         result.errors.push_back(message);
     if (!parsed && result.errors.empty())

@@ -121,6 +121,9 @@ void clrscr();
 [[gnu::format(printf, 1, 2)]] int dos_printf(const char* format, ...);
 [[gnu::format(printf, 1, 0)]] int dos_vprintf(const char* format, std::va_list args);
 void delay(std::uint32_t ms);
+// The turn a loop of the program's own takes every so many rounds: the machine's turn, and a
+// millisecond more if the emulated clock has not moved since the last such turn.
+void loop_turn_now();
 void gotoxy(int x, int y);
 int wherex();
 int wherey();

@@ -454,12 +454,14 @@ inline void machine_turn() { ::delay(1); }
 // Every loop of the program counts its rounds here; each 16384th takes a turn. A loop of the
 // program's own arithmetic costs time on a real PC, and lets the interrupts in; on the emulated
 // PC, whose clock moves only at the program's calls into it, a loop that polls only its own
-// variables (a flag under _disable/_enable, say) would otherwise never see its handler run.
+// variables (a flag under _disable/_enable, say) would otherwise never see its handler run. A
+// loop whose calls into the machine move the clock (a retrace poll) takes its turns there: a
+// millisecond added to it would skip past what it polls for.
 inline std::uint32_t loop_rounds = 0;
 inline int loop_turn()
 {
     if ((++loop_rounds & 0x3FFF) == 0)
-        machine_turn();
+        ::loop_turn_now();
     return 0;
 }
 

@@ -88,7 +88,7 @@ public:
                 plane[planar_index(linear)] = Cell{value};
                 return;
             }
-            page.device->write8(linear & AddressMask, value);
+            write_to_device(page, linear & AddressMask, value);
             return;
         }
         cells[linear & PageOffsetMask] = Cell{value};
@@ -178,6 +178,30 @@ private:
         bool has_polled_bytes = false;  // ask the device which reads are polls
         bool written = true;            // a store reached the page since Memory::take_written last looked
     };
+
+    // A store into a device's page. No device takes a turn of the machine on a store or a fill, so
+    // no wait runs under one: the WebAssembly build, whose page unwinds the stack to pause at a
+    // frame, leaves this call and fill out of that unwinding (host/web/CMakeLists.txt), which
+    // spares the drawing loops of the ported code its cost. There it is a call of its own, and it
+    // counts the stores under way, so that the page stops plainly should one ever take a turn.
+#ifdef __EMSCRIPTEN__
+    [[gnu::noinline]] static void write_to_device(Page& page, std::uint32_t linear, std::uint8_t value)
+    {
+        ++device_stores_under_way;
+        page.device->write8(linear, value);
+        --device_stores_under_way;
+    }
+
+public:
+    static inline int device_stores_under_way = 0;
+
+private:
+#else
+    static void write_to_device(Page& page, std::uint32_t linear, std::uint8_t value)
+    {
+        page.device->write8(linear, value);
+    }
+#endif
 
     // Marks the pages of count bytes from linear on as written (a run ends at its 64 KB segment,
     // so it spans 17 pages at most).
