@@ -253,10 +253,10 @@ const std::vector<OptionSpec>& option_table()
          [](RunOptions& o, std::string_view v) { o.window.start_at_ns = parse_duration(v, "--start-at"); },
          OptionUse::window},
         {"--typed-keys", "", "EVENTS",
-         "window: the keys typed in an earlier run of the window, down and up again at their times: +UU@TIME "
-         "(down) and -UU@TIME (up) joined by commas, UU the key's USB usage in hex; the window's seek passes on "
-         "those typed before the moment it seeks to",
-         [](RunOptions& o, std::string_view v) { o.window.typed_keys = parse_typed_keys(v); }, OptionUse::window},
+         "the keys typed in an earlier run, down and up again at their times: +UU@TIME (down) and -UU@TIME "
+         "(up) joined by commas, UU the key's USB usage in hex; the window's seek passes on those typed before "
+         "the moment it seeks to, and a headless run or recording takes them the same",
+         [](RunOptions& o, std::string_view v) { o.window.typed_keys = parse_typed_keys(v); }},
     };
     return table;
 }

@@ -29,6 +29,9 @@ int play_headless(const RunOptions& options, const ProgramInfo& program, const P
         }
     } detach{recording};
     run.start(machine);
+    // Keys down and up of an earlier run (the window's seek hands them on), at their moments.
+    for (const TypedKeyEvent& typed : options.window.typed_keys)
+        machine.schedule(typed.time_ns, [&machine, typed] { machine.key_event(typed.usage, typed.pressed); });
     if (inputs)
         inputs(machine);
     if (recording) {

@@ -12,6 +12,7 @@
 
 #include "files/host_error.h"
 #include "bios/bios_keys.h"
+#include "chips/typematic.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -128,11 +129,6 @@ constexpr ShortName ShortNames[] = {
     throw HostError(message);
 }
 
-// The typematic rate and delay the keyboard has at power-on: 10.9 make codes a second after half
-// a second held.
-constexpr pc::Nanoseconds TypematicDelayNs = pc::ns_from_ms(500);
-constexpr pc::Nanoseconds TypematicPeriodNs = 1'000'000'000LL * 22 / 240;
-
 const char* const KeyNamesHelp = " is not a key (esc, enter, space, tab, backspace, up, down, left, right, f1-f12, one character, "
                                  "or a key's name such as shift, ctrl, alt, pgup, home, Numpad5)";
 
@@ -213,7 +209,7 @@ void repeat_while_held(pc::Machine& machine, const std::shared_ptr<HeldKeys>& he
         if (since == nullptr || *since != press)
             return;
         machine.key_event(usage, true);
-        repeat_while_held(machine, held, usage, press, machine.now() + TypematicPeriodNs);
+        repeat_while_held(machine, held, usage, press, machine.now() + pc::TypematicPeriodNs);
     });
 }
 
@@ -307,7 +303,7 @@ void schedule_key_script(pc::Machine& machine, const std::vector<ScriptedKey>& s
                 held->presses.emplace_back(usage, press);
                 machine.key_event(usage, true);
                 if (!is_modifier(usage))  // the keyboard repeats the other keys only
-                    repeat_while_held(machine, held, usage, press, machine.now() + TypematicDelayNs);
+                    repeat_while_held(machine, held, usage, press, machine.now() + pc::TypematicDelayNs);
             };
             break;
         case ScriptedKey::Action::release:

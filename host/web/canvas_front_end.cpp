@@ -14,7 +14,9 @@
 #include "files/host_error.h"
 #include "run/key_script.h"
 #include "machine/machine.h"
+#include "page_input.h"
 #include "page_replay.h"
+#include "page_side_view.h"
 #include "page_sound.h"
 #include "png/picture_files.h"
 
@@ -55,6 +57,13 @@ EM_JS(char*, js_page_pause_at, (), {
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
     return copy;
+});
+
+// The key table's names (the browser's KeyboardEvent codes) and usages for the page, which maps
+// the browser's keys through it: "NAME USAGE" lines.
+EM_JS(void, js_key_table, (const char* table), {
+    if (Module.orbiloPage && Module.orbiloPage.keyTable)
+        Module.orbiloPage.keyTable(UTF8ToString(table));
 });
 
 struct CanvasOptions {
@@ -107,6 +116,7 @@ struct PageRequests {
     bool leave = false;  // the page has done with this run (a seek or a restart starts another)
 };
 PageRequests requests;
+PageSideView side_view;
 
 class CanvasFrontEnd final : public pc::FrameListener {
 public:
@@ -126,12 +136,14 @@ public:
         }
         // A frame like the one shown (the VGA's serial has not moved) is not scanned out again:
         // the page is told only the time.
-        if (!shown_any_ || machine_.vga().frame_serial_now() != picture_.serial) {
+        const bool changed = !shown_any_ || machine_.vga().frame_serial_now() != picture_.serial;
+        if (changed) {
             machine_.vga().scan_out(picture_);
             show();
         } else {
             js_show_time(pc::seconds_from_ns(time_ns));
         }
+        side_view.follow(machine_, picture_, changed);
         serve_screenshot();
         if (requests.paused || requests.hidden)
             hold();
@@ -174,22 +186,12 @@ public:
         js_set_state(status == 0 ? "ended" : "failed", pc::seconds_from_ns(machine_.now()));
         while (!requests.leave) {
             serve_screenshot();
+            side_view.follow(machine_, picture_, false);
             give_browser_turn(HoldStepMs);
         }
     }
 
-    // A key goes in at the moment the machine is at, the same way a replayed one does; the page
-    // keeps that moment to replay it.
     void stop() { machine_.request_stop(); }
-
-    pc::Nanoseconds type_key(pc::KeyStroke key)
-    {
-        const pc::Nanoseconds now = machine_.now();
-        machine_.schedule_key(now, key);
-        return now;
-    }
-    // The page's pointer, at the moment the machine is at (not kept for a replay).
-    void move_mouse(const pc::MouseInput& input) { machine_.post_mouse(input); }
 
 private:
     // The canvas takes R, G, B, A bytes: on the module's little-endian memory, 0xAABBGGRR words.
@@ -241,6 +243,7 @@ private:
         js_set_state(requests.paused ? "paused" : "hidden", pc::seconds_from_ns(machine_.now()));
         while ((requests.paused || requests.hidden) && !requests.leave) {
             serve_screenshot();
+            side_view.follow(machine_, picture_, false);
             give_browser_turn(HoldStepMs);
         }
         js_set_state("running", pc::seconds_from_ns(machine_.now()));
@@ -285,8 +288,18 @@ private:
     double last_turn_ms_;  // when the browser last had its turn
 };
 
-// The front end the page's calls reach; set while a program runs.
+// The front end and the input the page's calls reach; set while a program runs.
 CanvasFrontEnd* running = nullptr;
+PageInput* input = nullptr;
+
+void tell_key_table()
+{
+    std::string table;
+    for (int usage = 0; usage < 256; ++usage)
+        if (const pc::KeyDefinition* key = pc::key_by_usage(usage))
+            table.append(key->name).append(" ").append(std::to_string(usage)).append("\n");
+    js_key_table(table.c_str());
+}
 
 }  // namespace
 
@@ -300,9 +313,12 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     pc::Machine machine(config);
     pc::MachineBinding binding(machine);
     CanvasFrontEnd front_end(machine, page, program.name);
+    PageInput page_input(machine);
     running = &front_end;
+    input = &page_input;
+    tell_key_table();
     run.start(machine);
-    schedule_page_replay(machine);
+    schedule_page_replay(machine, page_input);
     if (page.start_at_ns > 0)
         machine.schedule(page.start_at_ns, [&front_end] { front_end.arrive(); });
     if (page.pause_at_ns)
@@ -320,6 +336,7 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
     machine.remove_frame_listener(&sound);
     machine.remove_frame_listener(&front_end);
     running = nullptr;
+    input = nullptr;
     const int status = run.finish(machine, outcome);
     front_end.stay_ended(status);
     return status;
@@ -327,30 +344,28 @@ int run_canvas(const RunOptions& options, const ProgramInfo& program, const Prog
 
 }  // namespace host
 
-// What the page calls (page.js). A key comes as its USB usage (page.js turns the browser's key
-// codes into usages) with the modifiers as bits: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
+// What the page calls (page.js).
 extern "C" {
 
-// The emulated moment in ns at which the key went in, or -1 when it did not (no program runs, or
-// the PC has no such key).
-EMSCRIPTEN_KEEPALIVE double orbilo_page_key(int usage, int modifiers)
+// A key down (1) or up (0), by its USB usage (page.js maps the browser's codes through the key
+// table the module told it): the emulated moment in ns at which it goes in, or -1 when it does not
+// (no program runs, or the PC has no such key).
+EMSCRIPTEN_KEEPALIVE double orbilo_page_key_event(int usage, int down)
 {
-    if (host::running == nullptr)
+    if (host::input == nullptr)
         return -1;
-    if (const std::optional<pc::KeyStroke> stroke = host::page_keystroke(usage, modifiers))
-        return static_cast<double>(host::running->type_key(*stroke));
-    return -1;
+    return static_cast<double>(host::input->key_event(usage, down != 0));
 }
 
 // The pointer over the picture, x and y as fractions of its width and height, and its buttons
 // (1 left, 2 right, 4 middle), for the mouse driver.
 EMSCRIPTEN_KEEPALIVE void orbilo_page_mouse(double x, double y, int buttons)
 {
-    if (host::running == nullptr)
+    if (host::input == nullptr)
         return;
     constexpr int Steps = 10'000;
-    host::running->move_mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps),
-                                                              Steps, Steps, static_cast<std::uint8_t>(buttons & 7)));
+    host::input->mouse(pc::mouse_position_for_picture(static_cast<int>(x * Steps), static_cast<int>(y * Steps), Steps,
+                                                      Steps, static_cast<std::uint8_t>(buttons & 7)));
 }
 
 // Ends this run: the program stops at its next wait, and the module exits.
@@ -366,5 +381,13 @@ EMSCRIPTEN_KEEPALIVE void orbilo_page_pause(int paused) { host::requests.paused 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_hidden(int hidden) { host::requests.hidden = hidden != 0; }
 
 EMSCRIPTEN_KEEPALIVE void orbilo_page_screenshot() { host::requests.screenshot = true; }
+
+// The side view open (1) or closed (0); the pointer over its panel (in the panel's pixels) or over
+// the picture (fractions of its width and height), for the DAC entry it names.
+EMSCRIPTEN_KEEPALIVE void orbilo_page_side_view(int open) { host::side_view.open(open != 0); }
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_point_panel(int x, int y) { host::side_view.point_at_panel(x, y); }
+
+EMSCRIPTEN_KEEPALIVE void orbilo_page_point_picture(double x, double y) { host::side_view.point_at_picture(x, y); }
 
 }

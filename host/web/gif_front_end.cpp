@@ -3,6 +3,8 @@
 // so the GIF shows what the user watched. It has no canvas (the page plays with the program's own
 // module), which keeps the module within a module's size.
 
+#include <optional>
+
 #include "start/front_end.h"
 #include "files/host_error.h"
 #include "files/output_file.h"
@@ -29,7 +31,9 @@ std::string restart_program(const SplitArguments&, const RestartRequest&)
 
 int play_in_chosen_front_end(const RunOptions& options, const ProgramInfo& program, const ProgramMain& main)
 {
-    return play_headless(options, program, main, schedule_page_replay);
+    std::optional<PageInput> input;  // lasts the run: it makes the keyboard's repeats
+    return play_headless(options, program, main,
+                         [&input](pc::Machine& machine) { schedule_page_replay(machine, input.emplace(machine)); });
 }
 
 }  // namespace host

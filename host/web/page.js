@@ -5,16 +5,17 @@
 // mode: virtual (virtual time, as fast as the host allows) and pause-at=TIME (pause at that
 // emulated moment, showing it).
 //
-// A seek replays the run from the start on virtual time up to the moment, with every key typed so
-// far at the emulated moment it went in (typed=, in a link), so it shows exactly what the run
-// showed there, and goes on as the run went on: the run is a recording that keys typed later add
-// to. Restart plays anew, without them.
+// A seek replays the run from the start on virtual time up to the moment, with every key down and
+// up and every move and click of the mouse so far at the emulated moment it went in (input=, in a
+// link's fragment), so it shows exactly what the run showed there, and goes on as the run went
+// on: the run is a recording that later input adds to. Restart plays anew, without it.
 import {Programs} from './page_programs.js';
-import {Usages, modifierBits, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
-import {parseTime, showTime, readTypedKeys, linkToMoment} from './page_time.js';
+import {PcKeyboard, browserKeeps, controlFor, ControlKeys, buildTouchKeys} from './page_keys.js';
+import {parseTime, showTime, readTypedKeys, packInput, unpackInput, linkToMoment} from './page_time.js';
 import {Player, StartError} from './page_player.js';
 import {View} from './page_view.js';
 import {PageSound} from './page_sound.js';
+import {SideView} from './page_side.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -25,6 +26,7 @@ const timeline = $('timeline');
 const clock = $('clock');
 const view = new View(stage, $('screen'));
 const sound = new PageSound();
+const sideView = new SideView($('side-view'), () => player && player.module);
 
 const query = new URLSearchParams(location.search);
 const hash = new URLSearchParams(location.hash.replace(/^#/, ''));
@@ -35,8 +37,10 @@ let player = null;
 let state = 'loading';
 let emulated = 0;         // the emulated seconds the run is at
 let farthest = 0;         // the farthest moment any run reached, for the time line's length
-let typed = [];           // the keys typed on the page: {usage, modifiers, ns}
-let pending = [];         // keys typed before the run could take them
+let input = [];           // the keys and the mouse on the page (page_input.h): {ns, usage, down}, {ns, x, y, buttons}
+let typed = [];           // keystrokes an older link brought: {usage, modifiers, ns}
+let pending = [];         // keys down and up before the run could take them: [code, down]
+let lastMouse = null;     // the mouse's last entry of input, which moves within its frame may move
 let seekStarted = null;   // performance.now() of the seek under way
 let lastError = '';
 let firstRun = true;
@@ -100,7 +104,7 @@ function setState(next, seconds) {
   if (next === 'running' && pending.length > 0) {
     const keys = pending;
     pending = [];
-    keys.forEach(([usage, modifiers]) => typeKey(usage, modifiers));
+    keys.forEach(([code, down]) => postKey(code, down));
   }
   const at = `${seconds.toFixed(3)} s`;
   say({running: 'playing', seeking: `seeking… ${showTime(seconds)}`,
@@ -141,7 +145,7 @@ async function downloadGif() {
   cancelButton.hidden = false;
   document.body.dataset.gifProgressShown = 'yes';
   const args = state === 'ended' || emulated <= 0 ? [...baseArguments] : [...baseArguments, '--to', `${emulated}s`];
-  const inputs = typed.slice();
+  const inputs = replayList();
   const shown = (share) => {
     progress.value = share;
     document.body.dataset.gifProgress = String(share);
@@ -210,8 +214,12 @@ function startRun(at, paused) {
   if (at > 0)
     seekStarted = performance.now();
   const args = at > 0 ? [...baseArguments, '--start-at', `${at}s`] : baseArguments;
+  const run = runs + 1;
   const settings = {virtualTime: query.has('virtual'), pauseAt: firstRun ? query.get('pause-at') : null,
-                    typedKeys: typed, startPaused: paused,
+                    typedKeys: replayList(), startPaused: paused,
+                    keyTable: (table) => keyboard.learn(table),
+                    recorded: (event, coalesced) => runs === run && record(event, coalesced),
+                    showSideView: (...view) => runs === run && player.module && sideView.show(player.module, ...view),
                     soundRate: () => sound.rate, playSound: (samples) => sound.play(samples)};
   firstRun = false;
   runs += 1;
@@ -225,20 +233,54 @@ function seekTo(seconds) {
     return;
   const span = Number(timeline.max);
   const target = Math.min(Math.max(0, seconds), span);
+  const held = letGoHeldKeys();
   startRun(target, state === 'paused');
+  pending = held.map((code) => [code, true]);
 }
 
-function typeKey(usage, modifiers) {
+// Keys held through a seek (Alt, of Alt+, itself): the run left behind lets them go at its moment,
+// so that no later replay of it holds one down for ever, and the run sought presses them again
+// once it plays, to be let go there when the keyboard lets go of them.
+function letGoHeldKeys() {
+  const held = [...keyboard.held];
+  const end = Math.ceil(emulated * 1000) * 1e6;
+  for (const code of held) {
+    const usage = keyboard.usage(code);
+    const last = input.reduce((found, e) => (e.usage === usage && e.down !== undefined && (!found || e.ns >= found.ns) ? e : found), null);
+    if (last && last.down)
+      input.push({ns: Math.max(end, last.ns) + 1e6, usage, down: false});
+  }
+  return held;
+}
+
+// A key down or up on the PC's keyboard; the module tells what went in (record).
+function postKey(code, down) {
   const module = player && player.module;
   if (!module || state === 'seeking' || state === 'loading') {
-    pending.push([usage, modifiers]);
+    pending.push([code, down]);
     return;
   }
-  if (state === 'ended' || state === 'failed')
+  const usage = keyboard.usage(code);
+  if (state === 'ended' || state === 'failed' || usage === undefined)
     return;
-  const ns = module._orbilo_page_key(usage, modifiers);
-  if (ns >= 0)
-    typed.push({usage, modifiers, ns});
+  module._orbilo_page_key_event(usage, down ? 1 : 0);
+}
+const keyboard = new PcKeyboard(postKey);
+
+// What a replay puts in (page_replay.h): an older link's keystrokes and the page's input, in
+// time order.
+function replayList() {
+  return [...typed, ...input].sort((a, b) => a.ns - b.ns);
+}
+
+function record(event, coalesced) {
+  if (coalesced && lastMouse && lastMouse.ns === event.ns) {
+    Object.assign(lastMouse, event);
+    return;
+  }
+  input.push(event);
+  if (event.x !== undefined)
+    lastMouse = event;
 }
 
 const actions = {
@@ -246,6 +288,9 @@ const actions = {
                player.module._orbilo_page_pause(state === 'paused' ? 0 : 1),
   restart: () => {
     typed = [];
+    input = [];
+    lastMouse = null;
+    keyboard.forget();
     if (player)
       startRun(0, false);
   },
@@ -253,16 +298,21 @@ const actions = {
   forward: () => seekTo(emulated + 5),
   screenshot: () => player && player.module && player.module._orbilo_page_screenshot(),
   gif: () => downloadGif(),
+  sideView: () => {
+    sideView.toggle();
+    view.redraw();  // the picture's room has changed
+  },
   fullscreen: () => {
     if (document.fullscreenElement)
       document.exitFullscreen();
     else
       $('player').requestFullscreen().then(() => stage.focus()).catch((error) => say(`fullscreen: ${error.message}`));
   },
-  copyLink: () => {
-    const link = linkToMoment(location, emulated, typed);
+  copyLink: async () => {
+    const at = emulated;
+    const link = linkToMoment(location, at, await packInput([...input].sort((a, b) => a.ns - b.ns)), typed);
     document.body.dataset.link = link;
-    const done = () => say(`link to ${showTime(emulated)} copied`);
+    const done = () => say(`link to ${showTime(at)} copied`);
     if (navigator.clipboard && navigator.clipboard.writeText)
       navigator.clipboard.writeText(link).then(done, () => say(`link: ${link}`));
     else
@@ -279,15 +329,21 @@ document.addEventListener('keydown', (event) => {
     actions[action]();
     return;
   }
-  if (document.activeElement !== stage || event.repeat && state !== 'running')
-    return;
-  const usage = Usages[event.code];
-  if (usage === undefined)
+  if (document.activeElement !== stage || !keyboard.has(event.code))
     return;
   if (!browserKeeps(event))
     event.preventDefault();
-  typeKey(usage, modifierBits(event));
+  if (!event.repeat)
+    keyboard.down(event.code);  // a held key repeats by the keyboard's typematic, in the machine
 });
+document.addEventListener('keyup', (event) => {
+  if (document.activeElement === stage && keyboard.has(event.code) && !browserKeeps(event))
+    event.preventDefault();
+  keyboard.up(event.code);
+});
+// Keys let go while the picture has no focus would stay down in the machine: they go up now.
+stage.addEventListener('blur', () => keyboard.releaseAll());
+window.addEventListener('blur', () => keyboard.releaseAll());
 
 stage.addEventListener('pointerdown', () => stage.focus());
 
@@ -306,6 +362,11 @@ function moveMouse(event) {
 }
 for (const kind of ['pointermove', 'pointerdown', 'pointerup'])
   screenCanvas.addEventListener(kind, moveMouse);
+// A press holds the pointer to the picture, as the window holds the mouse: a drag that leaves the
+// picture goes on at its edge and its release is the PC's too. A touch the browser takes over
+// lets its button go.
+screenCanvas.addEventListener('pointerdown', (event) => screenCanvas.setPointerCapture(event.pointerId));
+screenCanvas.addEventListener('pointercancel', (event) => moveMouse({clientX: event.clientX, clientY: event.clientY, buttons: 0}));
 screenCanvas.addEventListener('contextmenu', (event) => event.preventDefault());  // the right button is the PC's
 pauseButton.addEventListener('click', actions.pause);
 $('restart').addEventListener('click', actions.restart);
@@ -325,6 +386,8 @@ $('gif-cancel').addEventListener('click', () => {
 });
 $('fullscreen').addEventListener('click', actions.fullscreen);
 $('copy-link').addEventListener('click', actions.copyLink);
+$('side').addEventListener('click', actions.sideView);
+$('screen').addEventListener('pointermove', sideView.pointPicture);
 // The browser lets the page sound once the user has done something on it.
 for (const gesture of ['pointerdown', 'keydown'])
   document.addEventListener(gesture, () => sound.enable(), {capture: true});
@@ -336,7 +399,12 @@ $('mute').addEventListener('click', () => {
 timeline.addEventListener('input', () => { dragging = true; updateTimeline(); });
 timeline.addEventListener('change', () => { dragging = false; seekTo(Number(timeline.value)); });
 window.addEventListener('hashchange', () => {
-  const at = parseTime(new URLSearchParams(location.hash.replace(/^#/, '')).get('t'));
+  const fragment = new URLSearchParams(location.hash.replace(/^#/, ''));
+  if (fragment.has('input')) {
+    location.reload();  // another run's input: that run, from its link
+    return;
+  }
+  const at = parseTime(fragment.get('t'));
   if (at !== null)
     seekTo(at);
 });
@@ -347,7 +415,7 @@ document.addEventListener('visibilitychange', () => {
 });
 
 // Touch screens get the keys a program reads on the screen.
-buildTouchKeys($('touch-keys'), (usage) => typeKey(usage, 0), info && info.keys ? info.keys : []);
+buildTouchKeys($('touch-keys'), keyboard, info && info.keys ? info.keys : []);
 if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
   document.body.classList.add('touch');
 window.addEventListener('touchstart', () => document.body.classList.add('touch'), {once: true, passive: true});
@@ -368,7 +436,7 @@ for (const other of Programs) {
 }
 $('programs').hidden = Programs.length < 2;
 
-function begin() {
+async function begin() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('this browser cannot run WebAssembly (it is too old, or WebAssembly is switched off in its ' +
          'settings), and the emulated PC is built as WebAssembly');
@@ -396,6 +464,11 @@ function begin() {
     notices.push("this link's typed keys are not in the page's form, so they are left out");
   else
     typed = keys;
+  const events = await unpackInput(query.get('input') !== null ? query.get('input') : hash.get('input'));
+  if (events === null)
+    notices.push("this link's keys and mouse (input=) are not in the page's form, so they are left out");
+  else
+    input = events;
   player = new Player(program, {
     showFrame: (module, pointer, width, height, aspectX, aspectY, seconds) => {
       view.show(module, pointer, width, height);
@@ -412,6 +485,7 @@ function begin() {
       lastError = line.replace(/^[\w.-]+: /, '');
     },
     initialized: (module) => {
+      sideView.tell();
       if (document.hidden)
         module._orbilo_page_hidden(1);
     },

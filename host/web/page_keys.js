@@ -1,5 +1,5 @@
-// The keyboard of the page: the browser's key codes as the PC's keys, which keys stay the
-// browser's, the page's own control keys, and the on-screen keys of a touch screen.
+// The keyboard of the page: the PC's keys down and up, which keys stay the browser's, the page's
+// own control keys, and the on-screen keys of a touch screen.
 //
 // Every key the PC has goes to the program. The browser keeps its default for Tab (the picture
 // gives up the focus, so there is no keyboard trap), for the function keys and for anything held
@@ -7,28 +7,54 @@
 // browser does what it always does. Only keys whose default would scroll or navigate the page
 // (the arrows, Space, Backspace...) are kept from the browser while the picture has the focus.
 
-// DOM key codes to USB HID usage IDs: where each key sits on the keyboard, whatever the layout.
-export const Usages = {Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
-                       BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
-                       Comma: 54, Period: 55, Slash: 56, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77,
-                       PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumpadDivide: 84,
-                       NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88, NumpadDecimal: 99};
-for (let i = 0; i < 26; i++)
-  Usages[`Key${String.fromCharCode(65 + i)}`] = 4 + i;
-for (let i = 1; i <= 9; i++) {
-  Usages[`Digit${i}`] = 29 + i;
-  Usages[`Numpad${i}`] = 88 + i;
-}
-Usages.Digit0 = 39;
-Usages.Numpad0 = 98;
-for (let i = 1; i <= 10; i++)
-  Usages[`F${i}`] = 57 + i;
+// The PC's keyboard on the page: each key down and up as the machine's key table has it. The
+// module tells the table (the browser's KeyboardEvent codes and their USB usages) when a run
+// starts; the page keeps no list of its own. post(code, down) hands a key on; keys are held here
+// so that a key let go while the page had no focus is let go in the machine too.
+//
+// A held key is repeated by the keyboard's typematic in the machine, so the browser's own
+// repeats are not passed on.
+export class PcKeyboard {
+  constructor(post) {
+    this.post = post;
+    this.usages = null;  // code -> usage, once a module has told its table
+    this.held = new Set();
+  }
 
-// The modifier bits the module takes: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
-export function modifierBits(event) {
-  const state = (name) => typeof event.getModifierState === 'function' && event.getModifierState(name);
-  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-         (state('CapsLock') ? 8 : 0) | (state('NumLock') ? 16 : 0);
+  learn(table) {
+    this.usages = new Map(table.trim().split('\n').map((line) => line.split(' ')).map(([code, usage]) => [code, Number(usage)]));
+  }
+
+  // Whether the PC has the key (before the table has come, any key is taken to be one).
+  has(code) {
+    return this.usages === null || this.usages.has(code);
+  }
+
+  usage(code) {
+    return this.usages ? this.usages.get(code) : undefined;
+  }
+
+  down(code) {
+    if (!this.has(code) || this.held.has(code))
+      return;
+    this.held.add(code);
+    this.post(code, true);
+  }
+
+  up(code) {
+    if (this.held.delete(code))
+      this.post(code, false);
+  }
+
+  releaseAll() {
+    for (const code of [...this.held])
+      this.up(code);
+  }
+
+  // A new run from the start: the keys held now were never down in it.
+  forget() {
+    this.held.clear();
+  }
 }
 
 // Whether the browser keeps its own use of the key as well (see the top of this file).
@@ -49,6 +75,8 @@ export const ControlKeys = [
    matches: (e) => e.altKey && (e.code === 'Comma' || e.code === 'Period')},
   {keys: 'Alt+Home', action: 'restart', what: 'play again from the start',
    matches: (e) => e.altKey && e.code === 'Home'},
+  {keys: 'Alt+V', action: 'sideView', what: 'the side view: the VGA\'s state, its DAC (the entry under the pointer) and the planes',
+   matches: (e) => e.altKey && e.code === 'KeyV'},
 ];
 
 export function controlFor(event) {
@@ -68,10 +96,10 @@ export const TouchKeys = [
 // A key code as a key's cap shows it: KeyY as Y, Digit1 as 1, F1 as F1.
 const capOf = (code) => code.replace(/^(Key|Digit|Numpad)/, '');
 
-// Builds the on-screen keys into holder: the usual ones and the program's own (key codes);
-// press(usage) types one.
-export function buildTouchKeys(holder, press, programCodes = []) {
-  const extra = programCodes.filter((code) => Usages[code] !== undefined && !TouchKeys.some((k) => k.code === code))
+// Builds the on-screen keys into holder: the usual ones and the program's own (key codes); each
+// is down on the PC's keyboard while it is touched.
+export function buildTouchKeys(holder, keyboard, programCodes = []) {
+  const extra = programCodes.filter((code) => !TouchKeys.some((k) => k.code === code))
     .map((code) => ({label: capOf(code), code}));
   for (const key of TouchKeys.concat(extra)) {
     const button = document.createElement('button');
@@ -79,11 +107,14 @@ export function buildTouchKeys(holder, press, programCodes = []) {
     button.textContent = key.label;
     button.dataset.code = key.code;
     button.setAttribute('aria-label', key.name || key.code);
-    // On pointerdown, not click: a key goes in when pressed, and the picture keeps the focus.
+    // Down on pointerdown, not click, so the picture keeps the focus; up when the finger lifts or
+    // slides off.
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
-      press(Usages[key.code]);
+      keyboard.down(key.code);
     });
+    for (const end of ['pointerup', 'pointercancel', 'pointerleave'])
+      button.addEventListener(end, () => keyboard.up(key.code));
     holder.appendChild(button);
   }
 }

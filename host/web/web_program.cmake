@@ -18,7 +18,7 @@
 
 set(orbilo_web_dir ${CMAKE_CURRENT_LIST_DIR})
 set(orbilo_web_page_files index.html page.js page.css page_keys.js page_time.js page_player.js page_view.js
-    page_sound.js page_gif.js gif_worker.js)
+    page_sound.js page_side.js page_gif.js gif_worker.js)
 
 function(orbilo_add_web_program name)
   cmake_parse_arguments(PARSE_ARGV 1 web "EXCLUDE_FROM_ALL" "TITLE;LENGTH" "SOURCES;LIBRARIES;KEYS")

@@ -12,6 +12,9 @@
 //   - ?program= plays an example;
 //   - a link to a moment (?t=40s) shows the native build's picture of that moment, a seek back
 //     on the time line the same, and keys typed on the page are typed again by a seek;
+//   - keys go down and up through the machine's key table (Shift, port 60h, typematic, a key let
+//     go without the focus), the mouse draws, and a seek and a link replay both exactly; a link
+//     of the older form still loads;
 //   - a phone's viewport fits, shows keys to touch, and its Esc ends the demo; Tab leaves the
 //     picture; the end offers a restart that plays again; bad links say what is wrong;
 //   - the server hands out the compressed copies, smaller, and ranges; what the demo's page loads,
@@ -22,6 +25,8 @@
 // TITLE=PROGRAM_SITE_DIR[=NATIVE_PROGRAM]: a site of one ported program (host/web/web_site.sh,
 // orbilo-cc --web), which must play on its own page under that title, and end on ESC; with the
 // program's native build, its page's GIF of that run is the native --keys run's GIF.
+// input:keys=DIR and input:mouse=DIR are the corpus's key_echo and mouse_draw, for the keys and
+// the mouse on the page.
 //
 // Exit status 0 on success, 1 on a failure, 77 (skipped) where Chromium or playwright-core is
 // missing.
@@ -211,6 +216,7 @@ async function main() {
     check(differing(native.rgb, taken.rgb) === 0, 'the screenshot has the native picture of that moment');
 
     await gifDownload(page, orbilo);
+    await sideView(page);
 
     await page.click('#screen');
     await page.keyboard.press('Escape');
@@ -237,7 +243,12 @@ async function main() {
     await phone(browser, root);
     for (const programSite of programSites) {
       const [name, dir, nativeProgram] = programSite.split('=');
-      await programOnItsPage(browser, dir, name, nativeProgram);
+      if (name === 'input:keys')
+        await keysOnThePage(browser, dir);
+      else if (name === 'input:mouse')
+        await mouseInReplays(browser, dir);
+      else
+        await programOnItsPage(browser, dir, name, nativeProgram);
     }
 
     check(problems.length === 0, `no script errors on the page (${problems.join('; ')})`);
@@ -245,6 +256,48 @@ async function main() {
     await browser.close();
     server.close();
   }
+}
+
+// The side view (Alt+V, or its button) shows the VGA's state and the DAC beside the picture, and
+// names the DAC entry under the pointer, in the DAC's grid and in the picture, with the levels the
+// cell or the pixel is drawn in.
+async function sideView(page) {
+  await page.focus('#stage');
+  await page.keyboard.press('Alt+KeyV');
+  await page.waitForFunction(() => !document.getElementById('side-view').hidden &&
+                             document.getElementById('side-dac').textContent !== '', null, {timeout: Bound});
+  const level = (v) => (v << 2) | (v >> 4);  // a DAC level of 0-63 as 8 bits
+  const named = async (entry) => {
+    await page.waitForFunction((entry) => document.getElementById('side-dac').dataset.entry === String(entry), entry,
+                               {timeout: Bound});
+    const text = await page.textContent('#side-dac');
+    const match = /^DAC (\d+): (\d+), (\d+), (\d+)/.exec(text);
+    return {text, entry: Number(match[1]), rgb: match.slice(2).map(Number).map(level)};
+  };
+  const panel = await page.locator('#side-panel').boundingBox();
+  const cell = {index: 37, x: (37 % 16) * 16 + 8, y: 128 + Math.floor(37 / 16) * 8 + 4};  // the grid: 16 x 8 pixel cells
+  await page.mouse.move(panel.x + panel.width * cell.x / 256, panel.y + panel.height * cell.y / 256);
+  const inGrid = await named(cell.index);
+  const drawn = await page.evaluate(([x, y]) => [...document.getElementById('side-panel').getContext('2d')
+    .getImageData(x, y, 1, 1).data.slice(0, 3)], [cell.x, cell.y]);
+  check(JSON.stringify(inGrid.rgb) === JSON.stringify(drawn),
+        `the side view opens on Alt+V and names the DAC entry under the pointer in its grid (${inGrid.text})`);
+
+  const screen = await page.locator('#screen').boundingBox();
+  const {rgb} = await emulatedPicture(page, 320, 200);
+  let pixel = 0;  // a lit pixel of the picture
+  while (pixel < 320 * 200 && rgb[3 * pixel] + rgb[3 * pixel + 1] + rgb[3 * pixel + 2] === 0)
+    pixel++;
+  const [px, py] = [pixel % 320, Math.floor(pixel / 320)];
+  await page.mouse.move(screen.x + screen.width * (px + 0.5) / 320, screen.y + screen.height * (py + 0.5) / 200);
+  await page.waitForFunction((was) => ![was, '-1'].includes(document.getElementById('side-dac').dataset.entry),
+                             String(cell.index), {timeout: Bound});
+  const inPicture = await named(Number(await page.evaluate(() => document.getElementById('side-dac').dataset.entry)));
+  check(JSON.stringify(inPicture.rgb) === JSON.stringify(rgb.slice(3 * pixel, 3 * pixel + 3)),
+        `over the picture it names the pixel's DAC entry (${px},${py}: ${inPicture.text})`);
+  await page.click('#side');
+  await page.waitForFunction(() => document.getElementById('side-view').hidden, null, {timeout: Bound});
+  check(true, 'the side view\'s button closes it');
 }
 
 // The GIF button renders the run so far (paused at 7 s) in the background, shows its progress and
@@ -272,15 +325,19 @@ async function gifDownload(page, orbilo) {
         `the page's GIF (${JSON.parse(args).join(' ')}) is the native --record GIF, byte for byte`);
 }
 
-// The page's list of what was typed as the native --keys script: a key typed (usage, modifiers)
-// or a key down or up (usage, down), at its emulated ns. The tests type Escape alone.
-function nativeKeys(inputs) {
-  return inputs.map((input) => {
+// The page's list of what was put in as the native options: keys down and up (usage, down) as
+// --typed-keys, whole keystrokes of an older link (usage, modifiers) as --keys, at their emulated
+// ns. The tests type Escape alone.
+function nativeInputs(inputs) {
+  const events = inputs.filter((input) => 'down' in input)
+    .map((input) => `${input.down ? '+' : '-'}${input.usage.toString(16).padStart(2, '0')}@` +
+                   `${Math.floor(input.ns / 1e9)}.${String(input.ns % 1e9).padStart(9, '0')}s`);
+  const keys = inputs.filter((input) => !('down' in input)).map((input) => {
     if (input.usage !== 41 || input.modifiers)
       throw new Error(`the test knows no native name for the page's key ${JSON.stringify(input)}`);
-    const at = `esc@${input.ns / 1e9}s`;
-    return 'down' in input ? `${input.down ? 'press' : 'release'}:${at}` : at;
-  }).join(',');
+    return `esc@${input.ns / 1e9}s`;
+  });
+  return [...(events.length ? ['--typed-keys', events.join(',')] : []), ...(keys.length ? ['--keys', keys.join(',')] : [])];
 }
 
 // After a key typed on the page has ended the run, the GIF shows that run: the native --record
@@ -292,11 +349,11 @@ async function gifOfWhatWasWatched(page, program, name) {
   const {args, inputs} = await page.evaluate(() => ({args: JSON.parse(document.body.dataset.gifArguments),
                                                      inputs: JSON.parse(document.body.dataset.gifInputs)}));
   check(inputs.length > 0, `${name}: the GIF is given the keys typed on the page (${JSON.stringify(inputs)})`);
-  const keys = nativeKeys(inputs);
+  const keys = nativeInputs(inputs);
   const nativeGif = path.join(scratch, `typed-${name}-native.gif`);
-  execFileSync(program, [...args, '--keys', keys, '--record', nativeGif], {stdio: 'ignore'});
+  execFileSync(program, [...args, ...keys, '--record', nativeGif], {stdio: 'ignore'});
   check(download.suggestedFilename() === `${name}.gif` && fs.readFileSync(file).equals(fs.readFileSync(nativeGif)),
-        `${name}: the GIF of the run with a key typed on the page is the native --keys ${keys} GIF, byte for byte`);
+        `${name}: the GIF of the run with a key typed on the page is the native ${keys.join(' ')} GIF, byte for byte`);
 }
 
 // A GIF under way stops on Cancel, offering nothing; a GIF whose module cannot be fetched says so
@@ -395,8 +452,7 @@ async function linksAndSeeks(page, root, moments) {
   await page.goto(`${root}?virtual&pause-at=60s#t=60s`);
   await page.waitForSelector(stateIs('paused'), {timeout: Bound});
   await sameAsPng(page, moments[60], '#t=60s');
-  await page.click('#copy-link');
-  const link = await page.evaluate(() => document.body.dataset.link);
+  const link = await copiedLink(page);
   check(/[?&]t=60s/.test(link), `"Copy link to this moment" gives a link to 60 s (${link})`);
 
   // Back to 10 s while paused: paused at 10 s, showing what the run showed there.
@@ -419,9 +475,174 @@ async function linksAndSeeks(page, root, moments) {
   await page.waitForFunction((endedAt) => document.body.dataset.state === 'ended' &&
                              Number(document.body.dataset.emulatedTime) === endedAt, endedAt, {timeout: Bound});
   check(true, `a seek back replays the key typed at 20 s: the run ends again at ${endedAt} s`);
+  const typedLink = await copiedLink(page);
+  check(/#input=fflD15(\.|$)/.test(typedLink), `the link keeps ESC's down at 20.001 s (${typedLink})`);
+
+  // A link of the older form (whole keystrokes) still loads: ESC typed at 20 s ends the demo.
+  await page.goto(`${root}?virtual&typed=41@20000000000`);
+  await page.waitForSelector(stateIs('ended'), {timeout: Bound});
+  const oldEnd = (await pageState(page)).at;
+  check(oldEnd > 20 && oldEnd < 21 && (await page.textContent('#console')).includes('Power to the Gorurnment???'),
+        `a link of the older form (typed=41@20000000000) still types ESC at 20 s: the demo ends at ${oldEnd} s`);
+}
+
+// The console text of a page, once it holds text.
+const consoleHas = (page, text) => page.waitForFunction((text) => document.getElementById('console').textContent.includes(text),
+                                                        text, {timeout: Bound, polling: 50});
+const consoleText = (page) => page.textContent('#console');
+
+// "Copy link to this moment", and the link it copied (the input list is packed on the way, which
+// takes a moment of its own).
+async function copiedLink(page) {
+  await page.evaluate(() => delete document.body.dataset.link);
   await page.click('#copy-link');
-  const typedLink = await page.evaluate(() => document.body.dataset.link);
-  check(/[?&]typed=41@20000000000(&|$)/.test(typedLink), `the link keeps the key typed at 20 s (${typedLink})`);
+  await page.waitForFunction(() => document.body.dataset.link !== undefined, null, {timeout: Bound});
+  return page.evaluate(() => document.body.dataset.link);
+}
+
+// Pauses the page, then shows the same moment again two ways: a seek on the time line (which
+// replays the run with everything put in so far) and the copied link opened anew. Returns what
+// shown() gave at each, and the link.
+async function replayedTwice(page, shown) {
+  await page.click('#pause');
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const live = await shown();
+  const at = (await pageState(page)).at;
+  const moment = Math.ceil(at * 100) / 100;  // the time line's and the link's steps
+  await seekOnTimeline(page, moment);
+  await page.waitForFunction((moment) => document.body.dataset.state === 'paused' &&
+                             Number(document.body.dataset.emulatedTime) === moment, moment, {timeout: Bound});
+  const sought = await shown();
+  const link = await copiedLink(page);
+  const [address, fragment] = link.split('#');
+  await page.goto(`${address}&pause-at=${moment}s#${fragment}`);
+  await page.waitForSelector(stateIs('paused'), {timeout: Bound});
+  const linked = await shown();
+  return {live, sought, linked, link, at};
+}
+
+// The keys on the page go down and up through the machine's key table: Shift held round A gives
+// the capital through INT 16h with Shift's flag, a held arrow key shows its make code at port 60h,
+// repeated by the keyboard, then its break code, a key held while the page loses the focus goes up;
+// a seek and a link replay all of it exactly.
+async function keysOnThePage(browser, site) {
+  const server = await serve(site);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await consoleHas(page, 'ready');
+    await page.focus('#stage');
+    await page.keyboard.down('Shift');
+    await consoleHas(page, '60h 2A');
+    await page.keyboard.press('KeyA');
+    await consoleHas(page, 'key 1E41');
+    await page.keyboard.up('Shift');
+    await consoleHas(page, '60h AA');
+    const typed = await consoleText(page);
+    check(/60h 2A\n[^]*key 1E41 A flags 02\n[^]*60h AA\n/.test(typed),
+          'Shift+A on the page: Shift\'s make 2A at port 60h, the capital with the left Shift flag through INT 16h, ' +
+          'then Shift\'s break AA');
+
+    await page.keyboard.down('ArrowUp');
+    await page.waitForFunction(() => (document.getElementById('console').textContent.match(/key 48E0/g) || []).length >= 3,
+                               null, {timeout: Bound, polling: 50});
+    await page.keyboard.up('ArrowUp');
+    await consoleHas(page, '60h C8');
+    const held = (await consoleText(page)).split('\n');
+    const repeats = held.filter((line) => line.startsWith('key 48E0')).length;
+    check(held.indexOf('60h 48') >= 0 && held.indexOf('60h 48') < held.indexOf('60h C8') && repeats >= 3,
+          `a held arrow key: its make code 48 at port 60h, ${repeats} keystrokes by the keyboard's typematic, then its ` +
+          'break code C8');
+
+    await page.keyboard.down('KeyB');
+    await consoleHas(page, '60h 30');
+    await page.focus('#pause');
+    await consoleHas(page, '60h B0');
+    check(true, 'a key held while the picture loses the focus goes up in the machine (B\'s break B0)');
+    await page.focus('#stage');
+
+    const {live, sought, linked, link} = await replayedTwice(page, () => consoleText(page));
+    check(sought === live, 'a seek replays the keys\' downs and ups: the program printed the same');
+    check(linked === live, `the copied link replays them the same (${link.length} characters: ${link.slice(link.indexOf('#'))})`);
+
+    // A key held through a seek back is let go in the run left behind: once the run sought has
+    // passed the moment it went down, it is not held there (A is a small a, with no Shift).
+    await page.click('#pause');
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.focus('#stage');
+    await page.evaluate(() => { document.getElementById('console').textContent = ''; });
+    await page.keyboard.down('Shift');
+    await consoleHas(page, '60h 2A');
+    const heldFrom = await page.evaluate(() => Number(document.getElementById('timeline').value));
+    await seekOnTimeline(page, 0.1);
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.keyboard.up('Shift');
+    await page.waitForFunction((heldFrom) => Number(document.getElementById('timeline').value) > heldFrom + 0.3, heldFrom,
+                               {timeout: Bound});
+    await page.evaluate(() => { document.getElementById('console').textContent = ''; });
+    await page.keyboard.press('KeyA');
+    await consoleHas(page, 'key 1E');
+    const after = (await consoleText(page)).split('\n').find((line) => line.startsWith('key 1E'));
+    check(after === 'key 1E61 a flags 00', `a key held through a seek is not held for ever in its replay (${after})`);
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+// The pointer over the picture is the PC's mouse, and a seek and a link replay it exactly: a
+// drawing made on the page is drawn again the same, pixel for pixel.
+async function mouseInReplays(browser, site) {
+  const server = await serve(site);
+  try {
+    const page = await browser.newPage({viewport: {width: 1024, height: 860}});
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForSelector(stateIs('running'), {timeout: Bound});
+    await page.waitForFunction(notBlank, null, {timeout: Bound, polling: 100});
+    const box = await page.locator('#screen').boundingBox();
+    const to = (x, y) => [box.x + box.width * x / 320, box.y + box.height * y / 200];
+    await page.mouse.move(...to(90, 10));  // the colour strip: pick red (held as a hand holds a click)
+    await page.mouse.down();
+    for (let tenth = 0; tenth < 2; tenth++) {  // emulated time passes: the program's polls see the button
+      const shown = await page.textContent('#clock');
+      await page.waitForFunction((shown) => document.getElementById('clock').textContent !== shown, shown, {timeout: Bound});
+    }
+    await page.mouse.up();
+    await page.mouse.move(...to(40, 60));
+    await page.mouse.down();
+    for (let i = 0; i <= 80; i++) {
+      await page.mouse.move(...to(40 + 3 * i, 100 + 80 * Math.sin(i / 12)));
+      await page.waitForTimeout(15);
+    }
+    // On down past the picture's bottom edge, and let go there: the PC's mouse stays at the edge
+    // while the button is held, as the window's does.
+    for (let i = 1; i <= 8; i++) {
+      await page.mouse.move(...to(280, 130 + 15 * i));
+      await page.waitForTimeout(15);
+    }
+    await page.mouse.up();
+    await page.mouse.move(...to(300, 190));
+    await page.waitForTimeout(300);
+    let red = 0;
+    const picture = async () => {
+      const {rgb} = await emulatedPicture(page, 320, 200);
+      red = 0;
+      for (let i = 320 * 3 * 16; i < rgb.length; i += 3)
+        red += rgb[i] === 170 && rgb[i + 1] === 0 && rgb[i + 2] === 0 ? 1 : 0;
+      return require('crypto').createHash('sha256').update(Buffer.from(rgb)).digest('hex');
+    };
+    const {rgb} = await emulatedPicture(page, 320, 200);
+    const bottom = rgb.slice(320 * 3 * 199).filter((v, i) => i % 3 === 0 && v === 170).length;
+    check(bottom > 0, `a drag that leaves the picture goes on at its edge: the line reaches the bottom row (${bottom} pixels)`);
+    const {live, sought, linked, link} = await replayedTwice(page, picture);
+    check(red >= 200, `the mouse on the page draws: a red line of ${red} pixels below the colour strip`);
+    check(sought === live, `a seek replays the mouse: the same drawing, pixel for pixel (${live.slice(0, 16)})`);
+    check(linked === live && link.includes('#input=~'),
+          `the copied link, its input packed, replays it the same (${link.length - link.indexOf('#')} characters of input)`);
+    await page.close();
+  } finally {
+    server.close();
+  }
 }
 
 async function endsAndRestarts(page, root) {

@@ -65,6 +65,13 @@ if [[ -x $native/tools/orbilo-cc/orbilo-cc ]]; then
     cmp -s "$scratch/tune-native.txt" "$scratch/tune-web.txt"
   result $? "the tune's sound under Node is not the native build's: $(tail -5 "$scratch/tune-site.log")"
   programs+=("plasma=$scratch/plasma-site=$native/tests/corpus/corpus_plasma")
+  # Programs that read the keys and the mouse, for the page's input and its replays.
+  for input in keys=key_echo mouse=mouse_draw; do
+    "$native/tools/orbilo-cc/orbilo-cc" --web "tests/corpus/${input#*=}.c" -o "$scratch/${input#*=}-site" \
+      >"$scratch/${input#*=}-site.log" 2>&1
+    result $? "orbilo-cc --web does not build ${input#*=}.c: $(tail -5 "$scratch/${input#*=}-site.log")"
+    programs+=("input:${input%%=*}=$scratch/${input#*=}-site")
+  done
 fi
 
 # playwright-core from the lock file; it drives the installed Chromium and downloads no browser.
