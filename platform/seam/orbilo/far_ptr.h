@@ -20,6 +20,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <type_traits>
 #include <vector>
@@ -35,6 +36,24 @@ constexpr std::uint32_t linear_address(std::uint16_t segment, std::uint16_t offs
 
 template <typename T>
 class far_ptr;
+
+// void, spelled so that a template's use of far_ptr<void> waits for its instantiation (far_ptr<void>
+// is defined after far_ref).
+template <typename>
+struct untyped {
+    using type = void;
+};
+
+// A value's bits as another type of the same size (a float kept in far memory as its 32 bits);
+// the web build's C++ library has no std::bit_cast.
+template <typename To, typename From>
+To same_bits(const From& value)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 template <typename T>
 class huge_ptr;
 
@@ -193,13 +212,13 @@ public:
     far_ref& operator=(const T& value)
     {
         if constexpr (dos_record<T>)
-            orbilo_dos_store(far_ptr<void>(segment_, offset_), value);
+            orbilo_dos_store(far_ptr<typename untyped<T>::type>(segment_, offset_), value);
         else if constexpr (std::is_pointer_v<T>)
             far_store<std::uint16_t>(segment_, offset_, near_words::word_of(value));
         else if constexpr (std::is_same_v<T, float>)
-            far_store<std::uint32_t>(segment_, offset_, std::bit_cast<std::uint32_t>(value));
+            far_store<std::uint32_t>(segment_, offset_, same_bits<std::uint32_t>(value));
         else if constexpr (std::is_same_v<T, double>)
-            far_store<std::uint64_t>(segment_, offset_, std::bit_cast<std::uint64_t>(value));
+            far_store<std::uint64_t>(segment_, offset_, same_bits<std::uint64_t>(value));
         else
             far_store<T>(segment_, offset_, value);
         return *this;
@@ -237,14 +256,14 @@ public:
     {
         if constexpr (dos_record<T>) {
             T value{};
-            orbilo_dos_load(far_ptr<void>(segment_, offset_), value);
+            orbilo_dos_load(far_ptr<typename untyped<T>::type>(segment_, offset_), value);
             return value;
         } else if constexpr (std::is_pointer_v<T>) {
             return static_cast<T>(const_cast<void*>(near_words::pointer_of(far_load<std::uint16_t>(segment_, offset_))));
         } else if constexpr (std::is_same_v<T, float>) {
-            return std::bit_cast<float>(far_load<std::uint32_t>(segment_, offset_));
+            return same_bits<float>(far_load<std::uint32_t>(segment_, offset_));
         } else if constexpr (std::is_same_v<T, double>) {
-            return std::bit_cast<double>(far_load<std::uint64_t>(segment_, offset_));
+            return same_bits<double>(far_load<std::uint64_t>(segment_, offset_));
         } else {
             return far_load<T>(segment_, offset_);
         }
