@@ -178,6 +178,29 @@ TEST_F(DosCLibrary, TheCalendarCallsCountAsTimeDoes)
     EXPECT_EQ(today.tm_hour, machine_now.hour);
 }
 
+// A buffer the program fills near and copies far (`memset(buf, ...)`, `_fmemcpy(vga, (char far
+// *)buf, n)`): its near pointer and its far address reach the same bytes.
+TEST_F(DosCLibrary, AKeptBufferIsOneObjectNearAndFar)
+{
+    using dos_library::far_object;
+    using dos_library::storage;
+    const far_object<unsigned char[320]> buffer(storage::stack);
+    unsigned char* row = buffer.near();
+    dos_library::memset(row, 7, 320);
+    row[319] = 9;
+    EXPECT_EQ(static_cast<int>(buffer.far()[0]), 7);
+    EXPECT_EQ(static_cast<int>(buffer[319]), 9);
+    buffer.far()[5] = 42;
+    EXPECT_EQ(row[5], 42);
+    const far_object<char[2][8]> grid(storage::stack);
+    grid.far()[8 + 3] = 'x';
+    EXPECT_EQ(grid.near()[1][3], 'x');
+    // A near pointer into it made far again (a blitter's `(char far *)src`) is its far address.
+    EXPECT_EQ(dos_library::far_of_near(row + 17), far_ptr<void>(buffer.far() + 17));
+    EXPECT_EQ(dos_library::far_of_near(&grid.near()[1][0]), far_ptr<void>(grid.far() + 8));
+    EXPECT_EQ(dos_library::far_of_near(nullptr), far_ptr<void>(nullptr));
+}
+
 // sscanf stores each conversion at the size the DOS compilers gave it, and nothing beside it:
 // the guard words after each value stay as they were.
 TEST(DosScanf, StoresAtTheDosSizes)

@@ -135,6 +135,77 @@ TEST_F(FarDataModel, FarPointersAreFourBytesInFarMemory)
     const far_ptr<unsigned char> back = table[1];
     EXPECT_EQ(back.segment(), 0xA000);
     EXPECT_EQ(back.offset(), 0x1234);
+    // A far pointer in far memory indexes and is followed as its value (`lines[i][j]`, `**pp`).
+    table[2] = MK_FP<unsigned char>(0x4000, 0x0010);
+    table[2][3] = 0x5A;
+    EXPECT_EQ(ram(0x40013), 0x5A);
+    EXPECT_EQ(static_cast<int>(table[2][3]), 0x5A);
+    *table[2] = 0x21;
+    EXPECT_EQ(static_cast<int>(**(table + 2)), 0x21);
+}
+
+}  // namespace
+
+// A struct of a translated program in far memory, with the functions orbilo-cc writes after it:
+// a long at an odd offset (the DOS compilers packed bytes), a near pointer of 16 bits, a link.
+namespace dos_program_like {
+struct entry {
+    std::int16_t id;
+    char tag;
+    std::int32_t score;
+    const char* label;
+    far_ptr<entry> next;
+};
+constexpr std::uint32_t orbilo_dos_size(const entry*) { return 13; }
+inline void orbilo_dos_load(far_ptr<void> at, entry& v)
+{
+    pc::far_record_load<std::int16_t>(at, 0, v.id);
+    pc::far_record_load<char>(at, 2, v.tag);
+    pc::far_record_load<long>(at, 3, v.score);
+    pc::far_record_load<const char*>(at, 7, v.label);
+    pc::far_record_load<far_ptr<entry>>(at, 9, v.next);
+}
+inline void orbilo_dos_store(far_ptr<void> at, const entry& v)
+{
+    pc::far_record_store<std::int16_t>(at, 0, v.id);
+    pc::far_record_store<char>(at, 2, v.tag);
+    pc::far_record_store<long>(at, 3, v.score);
+    pc::far_record_store<const char*>(at, 7, v.label);
+    pc::far_record_store<far_ptr<entry>>(at, 9, v.next);
+}
+}  // namespace dos_program_like
+
+namespace {
+
+TEST_F(FarDataModel, StructsKeepTheDosLayoutInFarMemory)
+{
+    using dos_program_like::entry;
+    const far_ptr<entry> table = MK_FP<entry>(0x3000, 0x0100);
+    static const char label[] = "first";
+    table[1] = entry{0x1234, 'A', 0x00ABCDEF, label, table};
+    // The second element starts 13 bytes on; each member lies at its DOS offset, little-endian.
+    EXPECT_EQ(ram(0x3010D), 0x34);
+    EXPECT_EQ(ram(0x3010E), 0x12);
+    EXPECT_EQ(ram(0x3010F), 'A');
+    EXPECT_EQ(ram(0x30110), 0xEF);
+    EXPECT_EQ(ram(0x30113), 0x00);
+    EXPECT_EQ(ram(0x30116), 0x00);  // the link: offset 0100h, then segment 3000h
+    EXPECT_EQ(ram(0x30117), 0x01);
+    EXPECT_EQ(ram(0x30119), 0x30);
+    // Read back whole, and member by member (a near pointer reads as the same address).
+    table[2] = table[1];
+    const entry copy = table[2];
+    EXPECT_EQ(copy.score, 0x00ABCDEF);
+    EXPECT_EQ(copy.label, label);
+    EXPECT_EQ(copy.next, table);
+    EXPECT_EQ(pc::far_arrow<long>(table + 2, 3), 0x00ABCDEF);
+    pc::far_dot<char[2]>(table[2], 7)[0] = 0;  // a near pointer's own bits: 0 reads as null
+    pc::far_dot<char[2]>(table[2], 7)[1] = 0;
+    EXPECT_EQ(static_cast<entry>(table[2]).label, nullptr);
+    // A far link kept in far memory tests and compares as a pointer.
+    EXPECT_TRUE(static_cast<bool>(pc::far_arrow<far_ptr<entry>>(table + 1, 9)));
+    EXPECT_TRUE(pc::far_arrow<far_ptr<entry>>(table + 1, 9) != nullptr);
+    EXPECT_EQ(pc::far_arrow<std::int16_t>(pc::far_arrow<far_ptr<entry>>(table + 2, 9), 0), 0);
 }
 
 TEST_F(FarDataModel, HugePointersCarryIntoTheSegment)

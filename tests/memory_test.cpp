@@ -88,6 +88,37 @@ TEST(AddressMap, RefusesAMapThatDoesNotCoverTheSpaceOnce)
     }
 }
 
+// A translated program's near pointer into an object kept in emulated memory: the host bytes of
+// plain RAM only, one store throughout.
+TEST_F(Memory, PlainBytesAreRamsOwnStoreOnly)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t linear;
+        std::uint32_t count;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"a whole 64 KB segment of conventional memory", 0x10000, 0x10000, true},
+        {"a run across a page edge", 0x10FFE, 4, true},
+        {"unmapped between the windows", 0xB0010, 16, false},
+        {"conventional memory running into the display window", 0x9FFF0, 0x20, false},
+        {"the BIOS ROM", 0xF0000, 16, false},
+        {"past the end of the address space", 0xFFFF0, 0x20, false},
+        {"no bytes", 0x10000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(machine.memory().plain_bytes(c.linear, c.count) != nullptr, c.plain);
+    }
+    std::uint8_t* bytes = machine.memory().plain_bytes(0x12340, 2);
+    ASSERT_NE(bytes, nullptr);
+    bytes[1] = 0x5A;
+    EXPECT_EQ(ram(0x12341), 0x5A);
+    machine.memory().write8(0x12340, 0xA5);
+    EXPECT_EQ(bytes[0], 0xA5);
+}
+
 TEST_F(Memory, ChainedDisplayMemoryFollowsChainFour)
 {
     // Mode 13h: CPU address A reaches plane A AND 3 at offset A AND NOT 3.

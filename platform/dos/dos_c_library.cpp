@@ -213,7 +213,56 @@ void load()
     data.loaded = true;
 }
 
+unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes)
+{
+    if (pc::bound.memory == nullptr)
+        pc::no_machine_running();
+    unsigned char* host = pc::bound.memory->plain_bytes(pc::linear_address(DataSegment, offset), bytes);
+    if (host == nullptr) {
+        std::fprintf(stderr, "dos_c: the program's data segment is not plain memory\n");
+        std::exit(1);
+    }
+    return host;
+}
+
 }  // namespace data_segment
+
+far_ptr<void> far_of_near(const void* pointer)
+{
+    if (pointer == nullptr)
+        return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(data_segment::near_bytes(0, 0x10000));
+    const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+    if (at < base || at - base >= 0x10000) {
+        std::fprintf(stderr, "dos_c: a near pointer made far points to none of the program's objects kept in "
+                             "its data segment (only those have a far address)\n");
+        std::exit(1);
+    }
+    return far_ptr<void>(DataSegment, static_cast<std::uint16_t>(at - base));
+}
+
+namespace {
+// The comparison of the qsort or bsearch under way: the host's take a function of int.
+thread_local comparison current_comparison = nullptr;
+int compare_as_the_program_does(const void* first, const void* second) { return current_comparison(first, second); }
+}  // namespace
+
+void qsort(void* base, size_t count, size_t size, comparison compare)
+{
+    const comparison outer = current_comparison;  // a comparison may sort too
+    current_comparison = compare;
+    std::qsort(base, count, size, compare_as_the_program_does);
+    current_comparison = outer;
+}
+
+void* bsearch(const void* key, const void* base, size_t count, size_t size, comparison compare)
+{
+    const comparison outer = current_comparison;
+    current_comparison = compare;
+    void* found = std::bsearch(key, base, count, size, compare_as_the_program_does);
+    current_comparison = outer;
+    return found;
+}
 
 far_ptr<char> far_string(const char* literal)
 {
@@ -410,6 +459,17 @@ void divide_error()
     machine().write_console("Divide error\r\n");
     exit(255);
 }
+
+}  // namespace dos_library
+
+// A program that stored more near addresses in far memory than a 16-bit word tells apart.
+void pc::near_words_full()
+{
+    dos_library::machine().write_console("Too many near pointers stored in far memory\r\n");
+    dos_library::exit(255);
+}
+
+namespace dos_library {
 
 char* itoa(int16_t value, char* buffer, int radix)
 {

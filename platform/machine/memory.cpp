@@ -195,6 +195,25 @@ void MemoryBus::copy_runs(std::uint32_t destination, std::uint32_t source, std::
     }
 }
 
+std::uint8_t* MemoryBus::plain_bytes(std::uint32_t linear, std::uint32_t count)
+{
+    if (count == 0 || linear + count > AddressSpaceBytes)
+        return nullptr;
+    const std::uint32_t first = linear >> PageShift;
+    const std::uint32_t last = (linear + count - 1) >> PageShift;
+    Cell* const store = pages_[first].write;
+    for (std::uint32_t page = first; page <= last; ++page) {
+        const Page& at = pages_[page];
+        Cell* const expected = store + ((page - first) << PageShift);
+        if (at.device != nullptr || at.write != expected || reinterpret_cast<const Cell*>(at.read) != expected ||
+            at.write == dropped_writes_.data())
+            return nullptr;
+    }
+    touched_ = AllWatchers;
+    mark_written(linear, count);
+    return reinterpret_cast<std::uint8_t*>(store) + (linear & PageOffsetMask);
+}
+
 void MemoryBus::write_from(std::uint32_t destination, const std::uint8_t* source, std::uint32_t count)
 {
     touched_ = AllWatchers;

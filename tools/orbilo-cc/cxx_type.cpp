@@ -1,8 +1,10 @@
 #include "cxx_type.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
+#include <clang/AST/Attr.h>
 #include <clang/AST/Decl.h>
 #include <clang/Basic/SourceManager.h>
 
@@ -97,6 +99,7 @@ public:
     explicit Speller(const clang::ASTContext& context) : context_(context) {}
 
     std::string error;
+    bool far_element = false;  // spelling an element of far memory
 
     std::string declaration(clang::QualType type, std::string declarator)
     {
@@ -120,12 +123,21 @@ public:
         }
         if (const auto* typedef_type = llvm::dyn_cast<clang::TypedefType>(t)) {
             const clang::TypedefNameDecl* decl = typedef_type->getDecl();
+            // A typedef of an enum is an int of the DOS compilers, as its uses are spelled.
+            if (typedef_type->isEnumeralType())
+                return quals + "int16_t" + join(declarator);
             const clang::SourceManager& sources = context_.getSourceManager();
             const std::string scope =
                 sources.isInSystemHeader(sources.getSpellingLoc(decl->getLocation())) ? "dos_library::" : "";
             return quals + scope + cxx_name(decl->getName().str()) + join(declarator);
         }
         if (const auto* builtin = llvm::dyn_cast<clang::BuiltinType>(t)) {
+            // In far memory a long is 32 bits by its own name (the host's int32_t is an int, which
+            // far_ptr.h takes as the DOS int of 16).
+            if (far_element && builtin->getKind() == clang::BuiltinType::Long)
+                return quals + "long" + join(declarator);
+            if (far_element && builtin->getKind() == clang::BuiltinType::ULong)
+                return quals + "unsigned long" + join(declarator);
             const std::string name = integer_spelling(builtin);
             if (name.empty()) {
                 error = "the type " + type.getAsString();
@@ -139,10 +151,13 @@ public:
             const clang::QualType pointee = pointer->getPointeeType();
             const PointerKind kind = pointee_kind(pointee);
             if (kind != PointerKind::near && !pointee->isFunctionType()) {
+                const bool outer = far_element;
+                far_element = true;
                 const std::string element = declaration(pointee.getLocalUnqualifiedType(), "");
+                far_element = outer;
                 if (!element_reachable(pointee))
                     error = "a far pointer to " + pointee.getCanonicalType().getUnqualifiedType().getAsString() +
-                            " (far pointers reach integers, far pointers and void)";
+                            " (far pointers reach data, not code)";
                 const std::string name = kind == PointerKind::huge ? "pc::huge_ptr<" : "pc::far_ptr<";
                 return name + element + ">" + (quals.empty() ? "" : " " + quals) + join(declarator);
             }
@@ -201,16 +216,16 @@ private:
         }
     }
 
-    // Far memory holds integers, far pointers and bytes (void); a struct there has no C++ layout
-    // of the DOS compilers' to be read through.
+    // Far memory holds integers, pointers, floating point, structs and unions (in the DOS layout,
+    // far_ptr.h) and bytes (void); code has no address there.
     static bool element_reachable(clang::QualType pointee)
     {
         const clang::QualType canonical = pointee.getCanonicalType();
         if (canonical->isVoidType() || canonical->isIntegerType())
-            return !canonical->isEnumeralType() && !canonical->isBooleanType();
+            return !canonical->isBooleanType();
         if (const auto* pointer = canonical->getAs<clang::PointerType>())
-            return pointee_kind(pointee->getPointeeType()) != PointerKind::near && !pointer->getPointeeType()->isFunctionType();
-        return false;
+            return !pointer->getPointeeType()->isFunctionType();
+        return canonical->isRecordType() || canonical->isRealFloatingType() || canonical->isArrayType();
     }
 
     std::string tag_name(clang::QualType type)
@@ -278,6 +293,116 @@ bool mentions_far(clang::QualType type)
     return false;
 }
 
+namespace {
+
+unsigned dos_size_align(clang::QualType type, const clang::ASTContext& context, std::string& error, unsigned pack,
+                        unsigned& align)
+{
+    const clang::QualType canonical = type.getCanonicalType();
+    align = 1;
+    if (canonical->isEnumeralType() || canonical->isIntegerType()) {
+        const unsigned size = canonical->isEnumeralType() ? 2 : static_cast<unsigned>(context.getTypeSize(canonical) / 8);
+        align = std::min(size, pack);
+        return size;
+    }
+    if (canonical->isRealFloatingType()) {
+        const auto* builtin = canonical->getAs<clang::BuiltinType>();
+        const unsigned size = builtin->getKind() == clang::BuiltinType::Float    ? 4
+                              : builtin->getKind() == clang::BuiltinType::Double ? 8
+                                                                                  : 0;
+        if (size == 0)
+            error = "a long double";
+        align = std::min(std::max(size, 1u), pack);
+        return size;
+    }
+    if (const auto* pointer = canonical->getAs<clang::PointerType>()) {
+        if (pointer->getPointeeType()->isFunctionType()) {
+            error = "a pointer to a function (code has no address in far memory)";
+            return 0;
+        }
+        const unsigned size = pointer_kind(type) == PointerKind::near ? 2 : 4;
+        align = std::min(size, pack);
+        return size;
+    }
+    if (const auto* array = llvm::dyn_cast<clang::ConstantArrayType>(canonical.getTypePtr())) {
+        const unsigned element = dos_size_align(array->getElementType(), context, error, pack, align);
+        return element * static_cast<unsigned>(array->getSize().getZExtValue());
+    }
+    if (const auto* record = canonical->getAs<clang::RecordType>()) {
+        const DosShape shape = dos_shape(record->getDecl(), context);
+        if (!shape.error.empty())
+            error = shape.error;
+        align = std::min(shape.align, pack);
+        return shape.size;
+    }
+    error = "a " + type.getAsString();
+    return 0;
+}
+
+unsigned pack_of(const clang::RecordDecl* record)
+{
+    if (const auto* pack = record->getAttr<clang::MaxFieldAlignmentAttr>())
+        return std::max(1u, pack->getAlignment() / 8);
+    return 1;
+}
+
+}  // namespace
+
+DosShape dos_shape(const clang::RecordDecl* record, const clang::ASTContext& context)
+{
+    DosShape shape;
+    const clang::RecordDecl* definition = record->getDefinition();
+    if (definition == nullptr) {
+        shape.error = std::string(record->getKindName()) + " " + record->getName().str() + " has no definition";
+        return shape;
+    }
+    const unsigned pack = pack_of(definition);
+    unsigned offset = 0;
+    for (const clang::FieldDecl* field : definition->fields()) {
+        const std::string name = field->getName().str();
+        if (field->isBitField()) {
+            shape.error = "its member " + name + " is a bit-field (its layout was each compiler's own)";
+            return shape;
+        }
+        if (field->getName().empty()) {
+            shape.error = "it has an unnamed member";
+            return shape;
+        }
+        std::string why;
+        unsigned align = 1;
+        const unsigned size = dos_size_align(field->getType(), context, why, pack, align);
+        if (!why.empty()) {
+            shape.error = "its member " + name + " is " + why;
+            return shape;
+        }
+        if (definition->isUnion() && !field->getType()->getCanonicalTypeInternal()->isIntegerType() &&
+            !(field->getType()->isArrayType() &&
+              context.getBaseElementType(field->getType())->isIntegerType())) {
+            shape.error = "a union in far memory holds integers and arrays of them, and its member " + name + " is " +
+                          field->getType().getAsString();
+            return shape;
+        }
+        shape.align = std::max(shape.align, align);
+        if (!definition->isUnion())
+            offset = (offset + align - 1) / align * align;
+        shape.members.push_back({field, definition->isUnion() ? 0 : offset, size});
+        if (definition->isUnion())
+            shape.size = std::max(shape.size, size);
+        else
+            offset += size;
+    }
+    if (!definition->isUnion())
+        shape.size = offset;
+    shape.size = (shape.size + shape.align - 1) / shape.align * shape.align;
+    return shape;
+}
+
+unsigned dos_size(clang::QualType type, const clang::ASTContext& context, std::string& error)
+{
+    unsigned align = 1;
+    return dos_size_align(type, context, error, 1, align);
+}
+
 std::string cxx_name(const std::string& name)
 {
     static const std::set<std::string> keywords = {
@@ -290,6 +415,16 @@ std::string cxx_name(const std::string& name)
         "thread_local", "throw", "true", "try", "typeid", "typename", "using", "virtual", "wchar_t",
         "xor", "xor_eq"};
     return keywords.count(name) ? name + "_" : name;
+}
+
+TypeSpelling spell_far_element(clang::QualType type, const clang::ASTContext& context)
+{
+    Speller speller(context);
+    speller.far_element = true;
+    TypeSpelling result;
+    result.text = speller.declaration(type, "");
+    result.error = speller.error;
+    return result;
 }
 
 TypeSpelling spell(clang::QualType type, const std::string& declarator, const clang::ASTContext& context)

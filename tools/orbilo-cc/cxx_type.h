@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Type.h>
@@ -29,6 +30,24 @@ bool mentions_far(clang::QualType type);
 // Whether this (lvalue) type is an element that lives in far memory: its own tag says so.
 bool is_far_element(clang::QualType type);
 
+// The layout of a struct or union in far memory, as the DOS compilers made it: int and short 16
+// bits, long 32, near pointers 16, far pointers 32, little-endian; members at byte offsets (the
+// default) or aligned to at most the program's `#pragma pack(n)`.
+struct DosMember {
+    const clang::FieldDecl* field = nullptr;
+    unsigned offset = 0;
+    unsigned size = 0;
+};
+struct DosShape {
+    unsigned size = 0;
+    unsigned align = 1;
+    std::vector<DosMember> members;
+    std::string error;  // the member that has no DOS layout, and why
+};
+DosShape dos_shape(const clang::RecordDecl* record, const clang::ASTContext& context);
+// The size of a type in far memory; error says why it has none.
+unsigned dos_size(clang::QualType type, const clang::ASTContext& context, std::string& error);
+
 // The name a C identifier takes in C++ (C++ keywords gain a trailing underscore).
 std::string cxx_name(const std::string& name);
 
@@ -38,5 +57,7 @@ struct TypeSpelling {
 };
 // The C++ declaration of declarator (an identifier, or empty for the type alone) with type.
 TypeSpelling spell(clang::QualType type, const std::string& declarator, const clang::ASTContext& context);
+// The type of an element in far memory, as far_ptr.h reads it (a long as `long`).
+TypeSpelling spell_far_element(clang::QualType type, const clang::ASTContext& context);
 
 }  // namespace orbilo_cc

@@ -179,11 +179,53 @@ bool near_data_pointer(clang::QualType type)
            type->isArrayType();
 }
 
+// The near pointer variable (a parameter among them) whose value an expression is: `src`,
+// `src + 320`, `&row[4]`.
+const clang::VarDecl* pointer_variable_of(const clang::Expr* expression)
+{
+    const clang::Expr* bare = expression->IgnoreParenImpCasts();
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf)
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(unary->getSubExpr()->IgnoreParens()))
+            bare = subscript->getBase()->IgnoreParenImpCasts();
+    while (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(bare)) {
+        if (!binary->isAdditiveOp() || !binary->getLHS()->getType()->isPointerType())
+            break;
+        bare = binary->getLHS()->IgnoreParenImpCasts();
+    }
+    if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->isIncrementDecrementOp())
+        bare = unary->getSubExpr()->IgnoreParenImpCasts();
+    if (const auto* reference = llvm::dyn_cast<clang::DeclRefExpr>(bare))
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(reference->getDecl());
+            variable && variable->getType()->isPointerType() && pointer_kind(variable->getType()) == PointerKind::near)
+            return variable;
+    return nullptr;
+}
+
 // The program's objects whose address it makes far, or takes as an offset in DS: the
-// translation keeps them in the program's data segment in emulated memory.
+// translation keeps them in the program's data segment in emulated memory. So are the objects
+// whose address reaches, through near pointer variables and parameters, a near pointer made far
+// (`blit(buffer)` of a `blit(unsigned char *src)` that copies `(unsigned char far *)src`).
 class FindKept : public clang::RecursiveASTVisitor<FindKept> {
 public:
     FindKept(const clang::SourceManager& sources, std::set<const clang::VarDecl*>& kept) : sources_(sources), kept_(kept) {}
+
+    // After the traversal: the near pointer variables made far, and what flows into them.
+    void follow_flows()
+    {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& [into, source] : flows_) {
+                if (!made_far_.count(into))
+                    continue;
+                for (const clang::Expr* arm : arms(source)) {
+                    if (const clang::VarDecl* variable = pointer_variable_of(arm))
+                        changed = made_far_.insert(variable).second || changed;
+                    else
+                        keep(arm);
+                }
+            }
+        }
+    }
 
     bool VisitCStyleCastExpr(clang::CStyleCastExpr* cast)
     {
@@ -196,14 +238,21 @@ public:
     }
     bool VisitBinaryOperator(clang::BinaryOperator* operation)
     {
-        if (operation->getOpcode() == clang::BO_Assign)
+        if (operation->getOpcode() == clang::BO_Assign) {
             made_far(operation->getRHS(), operation->getLHS()->getType());
+            if (const clang::VarDecl* into = pointer_variable_of(operation->getLHS());
+                into != nullptr && llvm::isa<clang::DeclRefExpr>(operation->getLHS()->IgnoreParenImpCasts()))
+                flows_.emplace_back(into, operation->getRHS());
+        }
         return true;
     }
     bool VisitVarDecl(clang::VarDecl* variable)
     {
-        if (variable->getInit() != nullptr)
+        if (variable->getInit() != nullptr) {
             made_far(variable->getInit(), variable->getType());
+            if (variable->getType()->isPointerType() && pointer_kind(variable->getType()) == PointerKind::near)
+                flows_.emplace_back(variable, variable->getInit());
+        }
         return true;
     }
     bool VisitCallExpr(clang::CallExpr* call)
@@ -216,8 +265,12 @@ public:
         const bool library = sources_.isInSystemHeader(sources_.getSpellingLoc(callee->getLocation()));
         if (library && callee->getName() != "FP_SEG" && callee->getName() != "FP_OFF")
             return true;
-        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+        const clang::FunctionDecl* definition = callee->getDefinition();
+        for (unsigned i = 0; i < call->getNumArgs() && i < callee->getNumParams(); ++i) {
             made_far(call->getArg(i), callee->getParamDecl(i)->getType());
+            if (definition != nullptr && i < definition->getNumParams())
+                flows_.emplace_back(definition->getParamDecl(i), call->getArg(i));
+        }
         return true;
     }
 
@@ -229,12 +282,29 @@ private:
     }
     void keep(const clang::Expr* source)
     {
-        if (const clang::VarDecl* variable = object_of(source))
-            kept_.insert(variable);
+        for (const clang::Expr* arm : arms(source)) {
+            if (const clang::VarDecl* variable = object_of(arm))
+                kept_.insert(variable);
+            else if (const clang::VarDecl* pointer = pointer_variable_of(arm))
+                made_far_.insert(pointer);
+        }
+    }
+    // The values an expression may be: both arms of a ?: (`odd ? tile_b : tile_a`).
+    static std::vector<const clang::Expr*> arms(const clang::Expr* expression)
+    {
+        const auto* choice = llvm::dyn_cast<clang::ConditionalOperator>(expression->IgnoreParenImpCasts());
+        if (choice == nullptr)
+            return {expression};
+        std::vector<const clang::Expr*> all = arms(choice->getTrueExpr());
+        for (const clang::Expr* arm : arms(choice->getFalseExpr()))
+            all.push_back(arm);
+        return all;
     }
 
     const clang::SourceManager& sources_;
     std::set<const clang::VarDecl*>& kept_;
+    std::set<const clang::VarDecl*> made_far_;
+    std::vector<std::pair<const clang::VarDecl*, const clang::Expr*>> flows_;
 };
 
 class Translator : public clang::RecursiveASTVisitor<Translator> {
@@ -254,6 +324,7 @@ public:
             error(at, "#include \"" + name + "\": a header of the program's own that its first reading did not find");
         FindKept find(sources_, kept_);
         find.TraverseDecl(context_.getTranslationUnitDecl());
+        find.follow_flows();
         keep_program_wide();
         note_program_definitions();
         TraverseDecl(context_.getTranslationUnitDecl());
@@ -262,6 +333,7 @@ public:
             return;
         check_kept_uses();
         plan_made_declarations();
+        plan_record_shapes();
         plan_implicit_ints();
         plan_preprocessor();
         plan_words();
@@ -403,6 +475,7 @@ public:
             Edit whole;
             if (!span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
                 continue;
+            whole.end = declarator_end(group.back(), whole.end);
             // The specifiers: up to the first declarator's first `*`, `(` or name.
             const unsigned name = sources_.getFileOffset(sources_.getSpellingLoc(group.front()->getLocation()));
             std::vector<std::pair<unsigned, unsigned>> far_words_here;
@@ -463,6 +536,33 @@ public:
             respelled.replace(split.begin, split.end - split.begin, split.text);
         result_.respelled = respelled;
         return true;
+    }
+
+    // Where a declarator without an initialiser ends: the parser's range of `int (far *rows)[80]`
+    // stops at the name, before `)[80]`. Up to the `;`, `,` or `=` that ends it, outside the
+    // brackets the declarator opens after its name.
+    unsigned declarator_end(const clang::NamedDecl* decl, unsigned end)
+    {
+        if (const auto* variable = llvm::dyn_cast<clang::VarDecl>(decl); variable && variable->getInit() != nullptr)
+            return end;
+        if ((!llvm::isa<clang::VarDecl>(decl) && !llvm::isa<clang::FieldDecl>(decl) && !llvm::isa<clang::TypedefDecl>(decl)) ||
+            llvm::isa<clang::ParmVarDecl>(decl))
+            return end;
+        int depth = 0;
+        int lowest = 0;
+        unsigned last = end;
+        for_each_token(end, static_cast<unsigned>(text_.size()), [&](const clang::Token& token, unsigned at) {
+            if (token.isOneOf(clang::tok::semi, clang::tok::comma, clang::tok::equal, clang::tok::l_brace, clang::tok::colon) &&
+                depth == lowest)
+                return false;
+            if (token.isOneOf(clang::tok::l_paren, clang::tok::l_square))
+                ++depth;
+            else if (token.isOneOf(clang::tok::r_paren, clang::tok::r_square))
+                lowest = std::min(lowest, --depth);
+            last = at + token.getLength();
+            return true;
+        });
+        return last;
     }
 
     // Calls visit(token, offset) for each raw token of the main file in [begin, end), until it
@@ -553,6 +653,8 @@ public:
         const auto macro = pointee.getAs<clang::MacroQualifiedTypeLoc>();
         if (!macro || pointer.getTypePtr()->getPointeeType()->isFunctionType())
             return true;
+        if (const auto* record = pointer.getTypePtr()->getPointeeType()->getAsRecordDecl())
+            far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
         const SourceLocation at = sources_.getSpellingLoc(macro.getExpansionLoc());
         if (sources_.getFileID(at) == main_)
             tagged_words_.insert(sources_.getFileOffset(at));
@@ -607,6 +709,74 @@ public:
             }
         }
         return true;
+    }
+
+    // A string literal is an array of char in C, const char in C++: where the program makes one a
+    // pointer to char it may write through (`char *name = argc > 1 ? argv[1] : "PIC.RAW";`, a
+    // return, an argument, `void *`), the C++ takes it so by a cast. Where a const pointer or a far
+    // one is made of it, or an array is filled from it, it stays as it is.
+    bool VisitStringLiteral(clang::StringLiteral* literal)
+    {
+        const clang::Expr* at = literal;
+        clang::QualType target;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                break;
+            if (const auto* paren = parents[0].get<clang::ParenExpr>()) {
+                at = paren;
+                continue;
+            }
+            if (const auto* choice = parents[0].get<clang::ConditionalOperator>(); choice != nullptr && choice->getCond() != at) {
+                target = choice->getType();
+                at = choice;
+                continue;
+            }
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            if (cast == nullptr)
+                break;
+            target = cast->getType();
+            at = cast;
+        }
+        // A far pointer made of it (which the parser's C shows as no conversion) is its far copy,
+        // made where a near address made far is looked for.
+        if (const std::optional<clang::QualType> destination = destination_of(at);
+            destination && pointer_kind(*destination) != PointerKind::near)
+            return true;
+        if (target.isNull() || !target->isPointerType() || target->isFunctionPointerType() ||
+            pointer_kind(target) != PointerKind::near || target->getPointeeType().isConstQualified())
+            return true;
+        Edit edit;
+        if (span(literal->getSourceRange(), edit, true))
+            wrap(literal, "(" + spell(target, "").text + ")(", ")");
+        return true;
+    }
+
+    // The type an expression initialises, is assigned to, returned as or passed as.
+    std::optional<clang::QualType> destination_of(const clang::Expr* expression)
+    {
+        const auto parents = context_.getParents(*expression);
+        if (parents.empty())
+            return std::nullopt;
+        if (const auto* variable = parents[0].get<clang::VarDecl>())
+            return variable->getType();
+        if (const auto* list = parents[0].get<clang::InitListExpr>()) {
+            if (const auto* array = context_.getAsArrayType(list->getType()))
+                return array->getElementType();
+            return std::nullopt;
+        }
+        if (const auto* assignment = parents[0].get<clang::BinaryOperator>();
+            assignment != nullptr && assignment->getOpcode() == clang::BO_Assign && assignment->getRHS() == expression)
+            return assignment->getLHS()->getType();
+        if (parents[0].get<clang::ReturnStmt>() != nullptr && current_function_ != nullptr)
+            return current_function_->getReturnType();
+        if (const auto* call = parents[0].get<clang::CallExpr>()) {
+            const clang::FunctionDecl* callee = call->getDirectCallee();
+            for (unsigned i = 0; callee != nullptr && i < call->getNumArgs() && i < callee->getNumParams(); ++i)
+                if (call->getArg(i) == expression)
+                    return callee->getParamDecl(i)->getType();
+        }
+        return std::nullopt;
     }
 
     bool VisitIntegerLiteral(clang::IntegerLiteral* literal)
@@ -687,7 +857,20 @@ public:
                     wrap(argument->IgnoreImpCasts(), "dos_library::far_text_argument(", ")");
                 continue;
             }
-            if (format_index >= 0 && pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+            if (format_index >= 0 && far_lvalue(argument->IgnoreImpCasts()) &&
+                pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near) {
+                // A far pointer kept in far memory (a member of a far struct): its value first.
+                const clang::Expr* bare = argument->IgnoreImpCasts();
+                const std::string type = spell(bare->getType().getUnqualifiedType(), "").text;
+                const std::size_t slot = i - proto->getNumParams();
+                if (literal_format && slot < conversions.size() && conversions[slot] == 's')
+                    wrap(bare, "dos_library::far_text_argument((" + type + ")(", "))");
+                else
+                    wrap(bare, "((" + type + ")(", ")).bits()");
+                continue;
+            }
+            if (format_index >= 0 && (pointer_kind(argument->IgnoreImpCasts()->getType()) != PointerKind::near ||
+                                      far_array(argument))) {
                 const std::size_t slot = i - proto->getNumParams();
                 if (!literal_format) {
                     error(argument->getBeginLoc(), "a far pointer passed to " + callee->getName().str() +
@@ -704,7 +887,13 @@ public:
             const clang::VarDecl* object = object_of(bare);
             const bool kept_value = object != nullptr && kept_.count(object) && !bare->getType()->isArrayType() &&
                                     !bare->getType()->isPointerType() && !llvm::isa<clang::UnaryOperator>(bare->IgnoreParens());
-            if ((is_far_element(bare->getType()) || kept_value || read_through_far(bare)) && !bare->getType()->isPointerType()) {
+            const bool far_value = far_lvalue(bare) && !bare->getType()->isArrayType() && !bare->getType()->isRecordType();
+            // A pseudo-register (_AX) is the register's value.
+            const auto* named = llvm::dyn_cast<clang::DeclRefExpr>(bare->IgnoreParens());
+            const bool register_value = named != nullptr && from_library(named->getDecl()) &&
+                                        llvm::isa<clang::VarDecl>(named->getDecl()) && bare->getType()->isIntegerType();
+            if ((is_far_element(bare->getType()) || kept_value || far_value || register_value) &&
+                (!bare->getType()->isPointerType() || (far_value && pointer_kind(bare->getType()) == PointerKind::near))) {
                 wrap(bare, "(" + spell(bare->getType().getUnqualifiedType().getCanonicalType(), "").text + ")(", ")");
             } else if (pointer_kind(bare->getType()) != PointerKind::near) {
                 // A far pointer goes as its 32 bits, segment high, as %Fp and %Fs read it.
@@ -795,15 +984,14 @@ public:
         return data_pointers_far() && (name == "malloc" || name == "calloc" || name == "realloc") && heap_block_near(call);
     }
 
-    // `*p`, `p[i]` of a pointer that is far (by its tag or by the memory model).
-    static bool read_through_far(const clang::Expr* expression)
+    // Whether C++ refuses to convert a pointer of one type to the other without a cast.
+    bool cxx_refuses(clang::QualType from, clang::QualType to) const
     {
-        const clang::Expr* bare = expression->IgnoreParens();
-        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_Deref)
-            return pointer_kind(unary->getSubExpr()->IgnoreParenImpCasts()->getType()) != PointerKind::near;
-        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
-            return pointer_kind(subscript->getBase()->IgnoreParenImpCasts()->getType()) != PointerKind::near;
-        return false;
+        const clang::QualType source = from->getPointeeType();
+        const clang::QualType target = to->getPointeeType();
+        if (target->isVoidType())
+            return !target.isAtLeastAsQualifiedAs(source);
+        return !context_.hasSameUnqualifiedType(source, target) || !target.isAtLeastAsQualifiedAs(source);
     }
 
     static int printf_format_index(llvm::StringRef name)
@@ -868,8 +1056,21 @@ public:
                 break;
             }
             if (from->isPointerType() && to->isPointerType() && from->getPointeeType()->isVoidType() &&
-                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+                !to->getPointeeType()->isVoidType() && !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
                 wrap(source, "(" + spell(to, "").text + ")(", ")");
+                break;
+            }
+            // C converts between near pointers to other types with a warning (char * and unsigned
+            // char *, a comparison of void * for qsort's const void *), and drops a const; C++ needs
+            // the cast.
+            if (from->isPointerType() && to->isPointerType() && pointer_kind(from) == PointerKind::near &&
+                pointer_kind(to) == PointerKind::near && (!library_arguments_.count(cast) || to->isFunctionPointerType()) &&
+                cxx_refuses(from, to) &&
+                !source->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull)) {
+                Edit edit;
+                if (span(source->getSourceRange(), edit, true))
+                    wrap(source, "(" + spell(to, "").text + ")(", ")");
+            }
             break;
         }
         case clang::CK_IntegralToPointer:
@@ -898,9 +1099,11 @@ public:
         if (far_to && from->isIntegerType()) {
             replace_range(written, spell(to, "").text + "::from_bits(");
             insert_after(source, ")");
+        } else if (far_to && far_array(source)) {
+            replace_range(written, "(" + spell(to, "").text + ")");
         } else if (far_to && near_data_pointer(from)) {
             replace_range(written, "(" + spell(to, "").text + ")");
-            near_made_far(source, cast->getBeginLoc());
+            near_made_far(source, cast->getBeginLoc(), to);
         } else if (!far_to && far_from && to->isIntegerType()) {
             replace_range(written, "(" + spell(to, "").text + ")(");
             insert_after(source, ").bits()");
@@ -924,6 +1127,182 @@ public:
             replace_range(written, "(" + spell(to, "").text + ")");
         }
         return true;
+    }
+
+    // A member of a struct in far memory: `s->x` is pc::far_arrow<int16_t>(s, 4), `s[i].x` and
+    // `(*s).x` pc::far_dot<int16_t>(s[i], 4), at the member's offset in the DOS layout.
+    bool VisitMemberExpr(clang::MemberExpr* member)
+    {
+        const auto* field = llvm::dyn_cast<clang::FieldDecl>(member->getMemberDecl());
+        if (field == nullptr)
+            return true;
+        const bool in_macro = in_definition(member->getOperatorLoc());
+        if (!far_member(member)) {
+            if (in_macro)
+                near_members_in_macros_.insert(sources_.getFileOffset(sources_.getSpellingLoc(member->getOperatorLoc())));
+            return true;
+        }
+        const clang::RecordDecl* record = field->getParent();
+        far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
+        const DosShape& shape = shape_of(record);
+        if (!shape.error.empty())
+            return true;  // said where the struct is defined
+        unsigned offset = 0;
+        for (const DosMember& laid : shape.members)
+            if (laid.field == field)
+                offset = laid.offset;
+        const TypeSpelling type = spell_far_element(field->getType(), context_);
+        if (!type.error.empty()) {
+            error(member->getMemberLoc(), type.error + " cannot be translated");
+            return true;
+        }
+        const std::string opening = std::string(member->isArrow() ? "pc::far_arrow<" : "pc::far_dot<") + type.text + ">(";
+        const std::string closing = ", " + std::to_string(offset) + ")";
+        const SourceLocation op = member->getOperatorLoc();
+        std::optional<unsigned> begin;
+        std::optional<unsigned> op_offset;
+        std::optional<unsigned> end;
+        if (in_macro) {
+            // In a macro's definition: once for all its uses, which must all reach this member far.
+            const unsigned at = sources_.getFileOffset(sources_.getSpellingLoc(op));
+            const auto definition = definition_range(at);
+            begin = offset_in_definition(member->getBase()->getBeginLoc(), definition, false);
+            op_offset = at;
+            end = offset_in_definition(member->getMemberLoc(), definition, true);
+            far_members_in_macros_[at].insert(opening + closing);
+        } else {
+            Edit base;
+            Edit name;
+            if (span(member->getBase()->getSourceRange(), base, true) && span(SourceRange(op, member->getMemberLoc()), name, true) &&
+                base.end <= name.begin) {
+                begin = base.begin;
+                op_offset = name.begin;
+                end = name.end;
+            }
+        }
+        if (!begin || !op_offset || !end || *begin > *op_offset || *op_offset >= *end) {
+            error(op, "a member of a struct in far memory reached in a construct of macros the translation cannot "
+                      "place (write the member's access in one macro's definition or outside macros)");
+            return true;
+        }
+        if (!macro_edits_.insert({*begin, *end, opening}).second)
+            return true;
+        expression_edits_.push_back({*begin, *begin, opening, *end, closing});
+        regions_.push_back({*op_offset, *end, closing});
+        return true;
+    }
+
+    // Whether an lvalue lives in far memory: *p, p[i], p->m of a far pointer p, and s.m of such an
+    // lvalue s (a member array among them, whose elements are then far too).
+    bool far_lvalue(const clang::Expr* expression) const
+    {
+        const clang::Expr* bare = expression->IgnoreParens();
+        const auto far_address = [&](const clang::Expr* pointer) {
+            const clang::Expr* inner = pointer->IgnoreParenImpCasts();
+            return pointer_kind(inner->getType()) != PointerKind::near || (inner->getType()->isArrayType() && far_lvalue(inner));
+        };
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare))
+            return unary->getOpcode() == clang::UO_Deref && far_address(unary->getSubExpr());
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(bare))
+            return far_address(subscript->getBase());
+        if (const auto* member = llvm::dyn_cast<clang::MemberExpr>(bare))
+            return far_member(member);
+        return false;
+    }
+    bool far_member(const clang::MemberExpr* member) const
+    {
+        const clang::Expr* base = member->getBase()->IgnoreParenImpCasts();
+        if (member->isArrow())
+            return pointer_kind(base->getType()) != PointerKind::near;
+        return far_lvalue(base);
+    }
+    // An array that lives in far memory (a member array of a far struct), which decays to a far
+    // pointer, or the address of something in far memory (`&s->next`), which is a far pointer.
+    bool far_array(const clang::Expr* expression) const
+    {
+        const clang::Expr* bare = expression->IgnoreParenImpCasts();
+        if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(bare); unary && unary->getOpcode() == clang::UO_AddrOf)
+            return far_lvalue(unary->getSubExpr());
+        return bare->getType()->isArrayType() && far_lvalue(bare);
+    }
+
+    const DosShape& shape_of(const clang::RecordDecl* record)
+    {
+        const auto* key = llvm::cast<clang::RecordDecl>(record->getCanonicalDecl());
+        auto found = shapes_.find(key);
+        if (found == shapes_.end())
+            found = shapes_.emplace(key, dos_shape(key, context_)).first;
+        return found->second;
+    }
+
+    // Whether a sizeof sizes far memory: an argument (or a product in one) of farmalloc and its
+    // kind, of the _f functions, or of memcpy, fread and their kind when they are given a far
+    // pointer; or it is printed.
+    bool sizes_far_memory(const clang::Expr* expression)
+    {
+        static const std::set<std::string> far_calls = {"farmalloc", "farcalloc", "farrealloc", "_fmalloc", "_fcalloc",
+                                                        "_frealloc", "_fmemcpy", "_fmemmove", "_fmemset", "_fmemcmp",
+                                                        "movedata", "_fmemccpy"};
+        static const std::set<std::string> either_calls = {"fread", "fwrite", "memcpy", "memmove", "memset", "memcmp"};
+        const clang::Expr* at = expression;
+        for (int depth = 0; depth < 12; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* call = parents[0].get<clang::CallExpr>()) {
+                const clang::FunctionDecl* callee = call->getDirectCallee();
+                if (callee == nullptr || !from_library(callee))
+                    return false;
+                const std::string name = callee->getName().str();
+                // Printed, a size is the DOS one too: it sizes nothing on the host.
+                if (far_calls.count(name) || printf_format_index(name) >= 0)
+                    return true;
+                if (!either_calls.count(name))
+                    return false;
+                for (const clang::Expr* argument : call->arguments())
+                    if (pointer_kind(argument->IgnoreParenImpCasts()->getType()) != PointerKind::near || far_array(argument))
+                        return true;
+                return false;
+            }
+            const auto* next = parents[0].get<clang::Expr>();
+            if (next == nullptr || !(llvm::isa<clang::ParenExpr>(next) || llvm::isa<clang::ImplicitCastExpr>(next) ||
+                                     llvm::isa<clang::CStyleCastExpr>(next) || llvm::isa<clang::BinaryOperator>(next)))
+                return false;
+            at = next;
+        }
+        return false;
+    }
+
+    // sizeof of something in far memory, or of a struct where the size is of far memory, is its
+    // size in the DOS layout (elsewhere a struct's size is the host's, where it lives).
+    bool far_sizeof(clang::UnaryExprOrTypeTraitExpr* expression)
+    {
+        if (expression->getKind() != clang::UETT_SizeOf)
+            return false;
+        const clang::QualType type =
+            expression->isArgumentType() ? expression->getArgumentType() : expression->getArgumentExpr()->getType();
+        const bool of_far = !expression->isArgumentType() && far_lvalue(expression->getArgumentExpr());
+        const bool has_record = !context_.getBaseElementType(type)->getAsRecordDecl() ? false : true;
+        if (!of_far && !(has_record && sizes_far_memory(expression)))
+            return false;
+        if (!of_far && !has_record)
+            return false;
+        std::string why;
+        const unsigned size = dos_size(type, context_, why);
+        if (!why.empty() || size == 0)
+            return false;
+        if (const auto* record = context_.getBaseElementType(type)->getAsRecordDecl())
+            far_records_.insert(llvm::cast<clang::RecordDecl>(record->getCanonicalDecl()));
+        replace_range(expression->getSourceRange(), "((uint16_t)" + std::to_string(size) + ")");
+        return true;
+    }
+
+    // A sizeof written as its DOS size is not looked into: its operand is not evaluated.
+    bool TraverseUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr* expression)
+    {
+        if (far_sizeof(expression))
+            return true;
+        return clang::RecursiveASTVisitor<Translator>::TraverseUnaryExprOrTypeTraitExpr(expression);
     }
 
     bool VisitUnaryExprOrTypeTraitExpr(clang::UnaryExprOrTypeTraitExpr* expression)
@@ -1078,6 +1457,28 @@ public:
                     for_inits_.insert(begin_offset(decl));
         if (loop->getInc() == nullptr && loop->getInit() == nullptr && wait_turn(loop->getCond(), loop->getBody()))
             return true;
+        // `for (;;) if (done) break;`: no condition and no block to count in; the count goes
+        // where the condition would be.
+        if (loop->getCond() == nullptr && !llvm::isa<clang::CompoundStmt>(loop->getBody())) {
+            Edit open;
+            Edit close;
+            if (!span(loop->getLParenLoc(), open, true) || !span(loop->getRParenLoc(), close, true))
+                return true;
+            int depth = 0;
+            int semicolons = 0;
+            for_each_token(open.begin, close.end, [&](const clang::Token& token, unsigned at) {
+                if (token.is(clang::tok::l_paren))
+                    ++depth;
+                else if (token.is(clang::tok::r_paren))
+                    --depth;
+                else if (depth == 1 && token.is(clang::tok::semi) && ++semicolons == 2) {
+                    expression_edits_.push_back({at, at, "(dos_library::loop_turn(), 1)"});
+                    return false;
+                }
+                return true;
+            });
+            return true;
+        }
         count_rounds(loop->getCond(), loop->getBody());
         return true;
     }
@@ -1427,6 +1828,7 @@ private:
             Edit whole;
             if (!span(SourceRange(group.front()->getBeginLoc(), last->getEndLoc()), whole))
                 continue;
+            whole.end = declarator_end(last, whole.end);
             // A parameter of a function type inside a declaration spelled again is spelled with it.
             if (whole.begin < outer_end)
                 continue;
@@ -1681,8 +2083,16 @@ private:
         return false;
     }
 
-    static bool only_reads_variables(const clang::Stmt* statement)
+    bool only_reads_variables(const clang::Stmt* statement) const
     {
+        // An element of a near array of the program's (`while (!key_down[1]) ;`), which its
+        // handler sets.
+        if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(statement)) {
+            const auto* array = llvm::dyn_cast<clang::DeclRefExpr>(subscript->getBase()->IgnoreParenImpCasts());
+            const auto* variable = array != nullptr ? llvm::dyn_cast<clang::VarDecl>(array->getDecl()) : nullptr;
+            return variable != nullptr && variable->getType()->isConstantArrayType() && !kept_.count(variable) &&
+                   only_reads_variables(subscript->getIdx());
+        }
         if (llvm::isa<clang::CallExpr>(statement) || llvm::isa<clang::StmtExpr>(statement))
             return false;
         if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(statement)) {
@@ -1693,12 +2103,92 @@ private:
         }
         if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(statement); binary && binary->isAssignmentOp())
             return false;
-        if (llvm::isa<clang::ArraySubscriptExpr>(statement))
-            return false;
         for (const clang::Stmt* child : statement->children())
             if (child != nullptr && !only_reads_variables(child))
                 return false;
         return true;
+    }
+
+    // ---- structs in far memory
+
+    // After the definition of each struct reached through a far pointer (and of the structs it
+    // holds), on the same line: its DOS size and the functions that read and write it there
+    // member by member (far_ptr.h).
+    void plan_record_shapes()
+    {
+        for (const auto& [at, texts] : far_members_in_macros_)
+            if (texts.size() > 1 || near_members_in_macros_.count(at))
+                error(sources_.getLocForStartOfFile(main_).getLocWithOffset(at),
+                      "a macro that reaches a member of a struct in far memory at one use and another struct's or a "
+                      "near one at another (the member's offset is written in the definition)");
+        std::vector<const clang::RecordDecl*> pending(far_records_.begin(), far_records_.end());
+        std::set<const clang::RecordDecl*> done;
+        while (!pending.empty()) {
+            const clang::RecordDecl* record = pending.back();
+            pending.pop_back();
+            if (!done.insert(record).second)
+                continue;
+            const DosShape& shape = shape_of(record);
+            const clang::RecordDecl* definition = record->getDefinition();
+            const std::string what = spell(context_.getRecordType(record), "").text;
+            if (definition == nullptr)
+                continue;  // only pointed at: no element is ever reached
+            if (!shape.error.empty()) {
+                error(definition->getLocation(), what + " is reached through a far pointer, and " + shape.error);
+                continue;
+            }
+            if (!in_main(definition->getLocation()))
+                continue;  // the library's: no layout of its own in far memory
+            if (!definition->getLexicalDeclContext()->isTranslationUnit()) {
+                error(definition->getLocation(), what + " is reached through a far pointer and is defined inside a "
+                                                        "function or a struct (define it at file scope)");
+                continue;
+            }
+            for (const DosMember& member : shape.members)
+                if (const auto* inner = context_.getBaseElementType(member.field->getType())->getAsRecordDecl())
+                    pending.push_back(llvm::cast<clang::RecordDecl>(inner->getCanonicalDecl()));
+            // After the `;` that ends the struct's declaration.
+            Edit brace;
+            if (!span(definition->getBraceRange().getEnd(), brace, true))
+                continue;
+            std::optional<unsigned> after;
+            int depth = 0;
+            for_each_token(brace.end, static_cast<unsigned>(text_.size()), [&](const clang::Token& token, unsigned at) {
+                if (token.isOneOf(clang::tok::l_brace, clang::tok::l_paren))
+                    ++depth;
+                else if (token.isOneOf(clang::tok::r_brace, clang::tok::r_paren))
+                    --depth;
+                else if (depth == 0 && token.is(clang::tok::semi)) {
+                    after = at + 1;
+                    return false;
+                }
+                return true;
+            });
+            if (!after)
+                continue;
+            std::vector<DosMember> loads = shape.members;
+            std::vector<DosMember> stores = shape.members;
+            if (definition->isUnion()) {
+                // A union's members share its bytes, integers all: the widest is read last and
+                // written alone.
+                std::stable_sort(loads.begin(), loads.end(), [](const DosMember& a, const DosMember& b) { return a.size < b.size; });
+                stores = {loads.back()};
+            }
+            std::string text = " constexpr std::uint32_t orbilo_dos_size(const " + what + "*) { return " +
+                               std::to_string(shape.size) + "; } inline void orbilo_dos_load(pc::far_ptr<void> at, " + what +
+                               "& v) {";
+            const auto copy = [&](const char* function, const DosMember& member) {
+                return std::string(" pc::") + function + "<" + spell_far_element(member.field->getType(), context_).text +
+                       ">(at, " + std::to_string(member.offset) + ", v." + cxx_name(member.field->getName().str()) + ");";
+            };
+            for (const DosMember& member : loads)
+                text += copy("far_record_load", member);
+            text += " } inline void orbilo_dos_store(pc::far_ptr<void> at, const " + what + "& v) {";
+            for (const DosMember& member : stores)
+                text += copy("far_record_store", member);
+            text += " }";
+            record_shapes_.push_back({*after, *after, text});
+        }
     }
 
     // ---- arithmetic in the program's macros
@@ -1833,14 +2323,14 @@ private:
             return;
         const clang::Expr* bare = source->IgnoreParenImpCasts();
         const clang::QualType from = bare->getType();
-        if (bare->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull))
+        if (bare->isNullPointerConstant(context_, clang::Expr::NPC_ValueDependentIsNull) || far_array(bare))
             return;
         if ((from->isPointerType() && pointer_kind(from) == PointerKind::near && !from->isFunctionPointerType()) ||
             from->isArrayType())
-            near_made_far(bare, source->getBeginLoc());
+            near_made_far(bare, source->getBeginLoc(), to);
     }
 
-    void near_made_far(const clang::Expr* source, SourceLocation at)
+    void near_made_far(const clang::Expr* source, SourceLocation at, clang::QualType to)
     {
         const clang::Expr* bare = source->IgnoreParenImpCasts();
         if (llvm::isa<clang::StringLiteral>(bare)) {
@@ -1851,8 +2341,13 @@ private:
             far_address(bare);
             return;
         }
-        error(at, "the address of a near object made far that the translation cannot keep in far memory "
-                  "(a parameter, or a pointer's own target)");
+        // A near pointer's value (a parameter, `row + 4`): the far address of the kept object it
+        // points into, found where it runs.
+        if (pointer_variable_of(bare) != nullptr) {
+            wrap(bare, "(" + spell(to, "").text + ")(dos_library::far_of_near(", "))");
+            return;
+        }
+        error(at, "the address of a near object made far that the translation cannot keep in far memory");
     }
 
     // The kept object's name, where its address is taken, becomes its far address:
@@ -1915,22 +2410,122 @@ private:
             if (handled_.count(reference))
                 continue;
             const auto* variable = llvm::cast<clang::VarDecl>(reference->getDecl());
-            if (subscripted(reference))
+            // In sizeof's operand (`sizeof table / sizeof table[0]`, `sizeof(*table)`), which is not
+            // evaluated: the size of its type.
+            if (const clang::UnaryExprOrTypeTraitExpr* size = enclosing_sizeof(reference)) {
+                if (sized_.insert(size).second)
+                    replace(size, "sizeof(" + spell(size->getTypeOfArgument(), "").text + ")");
                 continue;
+            }
+            if (subscripted(reference)) {
+                // `&buf[i]` as a near pointer: the element's host byte.
+                if (char_elements(variable->getType()) && near_address_of_element(reference))
+                    replace(reference, cxx_name(variable->getName().str()) + ".near()");
+                continue;
+            }
             const auto parents = context_.getParents(*reference);
             if (parents.empty())
                 continue;
-            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>()) {
-                replace(size, "sizeof(" + spell(variable->getType(), "").text + ")");
+            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
+            const auto* address = parents[0].get<clang::UnaryOperator>();
+            const bool addressed = address != nullptr && address->getOpcode() == clang::UO_AddrOf;
+            if (!variable->getType()->isArrayType() && !addressed &&
+                (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+                continue;
+            // A near pointer to it (the buffer filled near and copied far, `memset(buf, 0, n)`,
+            // `p = buf + y * 320`): its bytes in emulated memory, which char elements share with
+            // the host as they are.
+            if (char_elements(variable->getType())) {
+                const std::string near = cxx_name(variable->getName().str()) + ".near()";
+                if (addressed)
+                    replace(address, near);
+                else
+                    replace(reference, near);
                 continue;
             }
-            const auto* cast = parents[0].get<clang::ImplicitCastExpr>();
-            if (!variable->getType()->isArrayType() && (cast == nullptr || cast->getCastKind() == clang::CK_LValueToRValue))
+            // Of other elements, the library's memory functions take its bytes (`memset(table, 0,
+            // sizeof table)`, `fread(&count, 2, 1, f)`), which no typed near pointer reads.
+            if (const clang::Expr* whole = addressed ? static_cast<const clang::Expr*>(address) : cast;
+                whole != nullptr && made_void_pointer(whole)) {
+                const std::string bytes = cxx_name(variable->getName().str()) + ".near_memory()";
+                if (addressed)
+                    replace(address, bytes);
+                else
+                    replace(reference, bytes);
                 continue;
+            }
             error(reference->getLocation(), "a near use of " + variable->getName().str() +
                                                 ", which the program also makes far and which is therefore kept in far "
-                                                "memory (use it through a far pointer)");
+                                                "memory: only an object of char elements is reached by near pointers "
+                                                "there (use this one through a far pointer or by its elements)");
         }
+    }
+
+    bool indexed(const clang::Expr* pointer)
+    {
+        const auto parents = context_.getParents(*pointer);
+        const auto* subscript = parents.empty() ? nullptr : parents[0].get<clang::ArraySubscriptExpr>();
+        return subscript != nullptr && subscript->getBase() == pointer;
+    }
+
+    // Whether an indexed name is the operand of a near `&` (`&buf[i]`, `&grid[y][x]`), or a row of
+    // it is used as a near pointer (`grid[y]`).
+    bool near_address_of_element(const clang::Expr* reference)
+    {
+        const clang::Expr* at = reference;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return false;
+            if (const auto* unary = parents[0].get<clang::UnaryOperator>())
+                return unary->getOpcode() == clang::UO_AddrOf && pointer_kind(unary->getType()) == PointerKind::near;
+            const auto* next = parents[0].get<clang::Expr>();
+            if (next == nullptr || !(llvm::isa<clang::ArraySubscriptExpr>(next) || llvm::isa<clang::ImplicitCastExpr>(next) ||
+                                     llvm::isa<clang::ParenExpr>(next)))
+                return false;
+            // A row of an array of arrays that decays to a near pointer (`grid[y]`).
+            if (const auto* decay = llvm::dyn_cast<clang::ImplicitCastExpr>(next);
+                decay != nullptr && decay->getCastKind() == clang::CK_ArrayToPointerDecay &&
+                llvm::isa<clang::ArraySubscriptExpr>(at->IgnoreParens()) && !indexed(decay))
+                return pointer_kind(decay->getType()) == PointerKind::near;
+            if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(next);
+                subscript != nullptr && subscript->getBase()->IgnoreParenImpCasts() != at->IgnoreParenImpCasts() &&
+                subscript->getBase()->IgnoreParenImpCasts() != at)
+                return false;  // the name is an index, not the array
+            at = next;
+        }
+        return false;
+    }
+
+    // Whether a pointer is at once converted to a near void * (an argument of memset, memcpy, fread).
+    bool made_void_pointer(const clang::Expr* pointer)
+    {
+        const auto parents = context_.getParents(*pointer);
+        const auto* cast = parents.empty() ? nullptr : parents[0].get<clang::ImplicitCastExpr>();
+        return cast != nullptr && cast->getType()->isPointerType() && cast->getType()->getPointeeType()->isVoidType() &&
+               pointer_kind(cast->getType()) == PointerKind::near;
+    }
+
+    const clang::UnaryExprOrTypeTraitExpr* enclosing_sizeof(const clang::Expr* expression)
+    {
+        const clang::Expr* at = expression;
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto parents = context_.getParents(*at);
+            if (parents.empty())
+                return nullptr;
+            if (const auto* size = parents[0].get<clang::UnaryExprOrTypeTraitExpr>())
+                return size->getKind() == clang::UETT_SizeOf ? size : nullptr;
+            at = parents[0].get<clang::Expr>();
+            if (at == nullptr)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    bool char_elements(clang::QualType type) const
+    {
+        const clang::QualType element = context_.getBaseElementType(strip_object_tag(type));
+        return element->isCharType() && !element->isEnumeralType();
     }
 
     // ---- the preprocessor's and the lexer's parts
@@ -2039,8 +2634,10 @@ private:
         for (const unsigned begin : far_groups_) {
             const auto& group = declaration_groups_[begin];
             Edit whole;
-            if (span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true))
+            if (span(SourceRange(group.front()->getBeginLoc(), group.back()->getEndLoc()), whole, true)) {
+                whole.end = declarator_end(group.back(), whole.end);
                 wholes.push_back(whole);
+            }
         }
         std::vector<Edit> covered = wholes;
         covered.insert(covered.end(), regions_.begin(), regions_.end());
@@ -2126,6 +2723,7 @@ private:
         plan_far_groups(rewriter);
         apply(extern_edits_, false, false);
         apply(prototypes_, false, false);
+        apply(record_shapes_, false, true);
         for (const Edit& blank : blanks_)
             rewriter.ReplaceText(range_of(blank), blank.text);
         if (!result_.errors.empty())
@@ -2164,12 +2762,18 @@ private:
     std::set<std::tuple<unsigned, unsigned, std::string>> macro_edits_;
     std::set<unsigned> for_inits_;
     std::set<const clang::Expr*> library_arguments_;
+    std::set<const clang::RecordDecl*> far_records_;
+    std::map<const clang::RecordDecl*, DosShape> shapes_;
+    std::map<unsigned, std::set<std::string>> far_members_in_macros_;
+    std::set<unsigned> near_members_in_macros_;
+    std::vector<Edit> record_shapes_;
     std::set<const clang::VarDecl*> kept_;
     std::set<const clang::VarDecl*> made_declarations_;
     std::set<std::string> declared_names_;
     std::set<const clang::FunctionDecl*> jumps_;
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
+    std::set<const clang::UnaryExprOrTypeTraitExpr*> sized_;
 };
 
 // The functions of the DOS compilers' library, as the parser's headers declare them: a program

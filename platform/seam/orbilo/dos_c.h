@@ -134,7 +134,10 @@ char** environment();
 // model, whose char * is far: count of them, or up to the null one when count is negative.
 far_ptr<char>* far_strings(int count, char** strings);
 inline int system(const char*) { return -1; }
-using ::qsort;
+// qsort and bsearch with the program's comparison, which gives a DOS int.
+using comparison = int16_t (*)(const void*, const void*);
+void qsort(void* base, size_t count, size_t size, comparison compare);
+void* bsearch(const void* key, const void* base, size_t count, size_t size, comparison compare);
 
 // ---- the far heap and the near heap's report
 using ::farfree;
@@ -313,6 +316,9 @@ std::uint16_t push_local(std::uint32_t bytes);
 void pop_local(std::uint16_t offset, std::uint32_t bytes);
 // Writes every static object's contents; the start-up calls it before main.
 void load();
+// The host bytes of a kept object, for the program's near pointers to it; the program ends with
+// a message when no machine runs.
+unsigned char* near_bytes(std::uint16_t offset, std::uint32_t bytes);
 }  // namespace data_segment
 
 template <typename T>
@@ -343,6 +349,15 @@ public:
     }
 
     far_ptr<element> far() const { return far_ptr<element>(DataSegment, offset_); }
+    // The same bytes as a near pointer (char elements, whose host layout is the DOS one and
+    // whose stores alias the emulated memory's): a buffer the program fills near and copies far.
+    // Its bytes for the library's memory functions (memset, memcpy, fread), whatever its elements.
+    void* near_memory() const { return data_segment::near_bytes(offset_, bytes); }
+    // (Of an array, a pointer to its first element, a row for an array of arrays.)
+    std::remove_extent_t<T>* near() const requires(sizeof(element) == 1)
+    {
+        return reinterpret_cast<std::remove_extent_t<T>*>(data_segment::near_bytes(offset_, bytes));
+    }
 
     // Indexing as the array was indexed: an element, or for an array of arrays, a row.
     template <typename N>
@@ -417,6 +432,10 @@ private:
 
 // A string literal made far: placed in the data segment once, as the compiler placed it.
 far_ptr<char> far_string(const char* literal);
+// A near pointer's value made far (a parameter, a pointer into a buffer): the far address of the
+// kept object it points into, in the data segment; null stays null. Near data not kept there has
+// no far address, and the program ends with a message.
+far_ptr<void> far_of_near(const void* pointer);
 
 // An integer divisor: zero ends the program as the 8086's divide error did under DOS, with its
 // message on the screen (and exit status 255), instead of the host's signal.
@@ -584,6 +603,61 @@ uint16_t _dos_setblock(unsigned paragraphs, unsigned segment, Out largest)
     return uint16_t(error);
 }
 inline int16_t bdos(int function, unsigned dx, unsigned al) { return int16_t(dos_bdos(function, uint16_t(dx), uint8_t(al))); }
+
+// The pseudo-registers (`_AX = 0x0013; geninterrupt(0x10);`): the CPU's registers between calls,
+// read and written where the program names them.
+template <typename T, T& (*Where)()>
+struct pseudo_register {
+    operator T() const { return Where(); }
+    pseudo_register& operator=(T value)
+    {
+        Where() = value;
+        return *this;
+    }
+    pseudo_register& operator=(const pseudo_register& other)
+    {
+        Where() = other;
+        return *this;
+    }
+    template <typename V>
+    pseudo_register& operator|=(V value)
+    {
+        Where() = static_cast<T>(Where() | value);
+        return *this;
+    }
+    template <typename V>
+    pseudo_register& operator&=(V value)
+    {
+        Where() = static_cast<T>(Where() & value);
+        return *this;
+    }
+};
+inline pc::WORDREGS& word_registers() { return dos_cpu_registers().x; }
+inline pc::BYTEREGS& byte_registers() { return dos_cpu_registers().h; }
+// One register of a register file: member_of<&pc::WORDREGS::ax, word_registers>.
+template <auto Member, auto File>
+auto& member_of()
+{
+    return File().*Member;
+}
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::ax, word_registers>> _AX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::bx, word_registers>> _BX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::cx, word_registers>> _CX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::dx, word_registers>> _DX;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::si, word_registers>> _SI;
+inline pseudo_register<std::uint16_t, member_of<&pc::WORDREGS::di, word_registers>> _DI;
+inline pseudo_register<std::uint16_t, dos_cpu_bp> _BP;
+inline pseudo_register<std::uint16_t, dos_cpu_flags> _FLAGS;
+inline pseudo_register<std::uint16_t, member_of<&pc::SREGS::ds, dos_cpu_segments>> _DS;
+inline pseudo_register<std::uint16_t, member_of<&pc::SREGS::es, dos_cpu_segments>> _ES;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::al, byte_registers>> _AL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::ah, byte_registers>> _AH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::bl, byte_registers>> _BL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::bh, byte_registers>> _BH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::cl, byte_registers>> _CL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::ch, byte_registers>> _CH;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::dl, byte_registers>> _DL;
+inline pseudo_register<std::uint8_t, member_of<&pc::BYTEREGS::dh, byte_registers>> _DH;
 
 // ---- math, ctype, time
 using std::atan;

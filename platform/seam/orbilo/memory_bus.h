@@ -140,6 +140,12 @@ public:
     // Inspection without side effects, for tests, scan-out and front ends.
     std::uint8_t peek8(std::uint32_t linear) const;
 
+    // The host bytes behind count bytes of plain memory from linear on, when they are one store
+    // that takes writes (RAM), so that a translated program's near pointer may reach an object it
+    // keeps in emulated memory; null where they are not. Stores through them are the program's
+    // own, as its near stores are: no device sees them.
+    std::uint8_t* plain_bytes(std::uint32_t linear, std::uint32_t count);
+
     // Whether the program touched memory since a watcher last looked, for the machine's spin
     // watch (spin_watch.h). Each access sets every watcher's bit with one store of a constant, so
     // the hot path gains no load and no dependency from it. (The bits have a type of their own

@@ -24,3 +24,4 @@ char *ltoa(long value, char *buffer, int radix);
 char *getenv(const char *name);
 int system(const char *command);
 void qsort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
+void *bsearch(const void *key, const void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
