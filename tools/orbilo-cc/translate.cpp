@@ -1426,8 +1426,8 @@ public:
 
     bool TraverseFunctionDecl(clang::FunctionDecl* function)
     {
-        if (function->hasBody() && has_jumps(function->getBody()))
-            jumps_.insert(function);
+        if (function->hasBody() && has_goto(function->getBody()))
+            gotos_.insert(function);
         const clang::FunctionDecl* outer = current_function_;
         current_function_ = function;
         const bool ok = clang::RecursiveASTVisitor<Translator>::TraverseFunctionDecl(function);
@@ -1579,16 +1579,26 @@ public:
     }
 
     // C lets a goto or a case label jump past a declaration's initialisation, C++ does not: in a
-    // function that has either, `int x = 5;` becomes `int x; x = 5;` (same effect where it runs).
+    // function that has a goto, and in the body of a switch, `int x = 5;` becomes `int x; x = 5;`
+    // (same effect where it runs). A declaration before the switch is passed by no case label.
     void split_initialisation(const clang::VarDecl* variable)
     {
-        if (current_function_ == nullptr || !jumps_.count(current_function_) || !variable->hasLocalStorage() ||
-            variable->getInit() == nullptr || variable->getType()->isArrayType() ||
+        if (current_function_ == nullptr || (!gotos_.count(current_function_) && switch_depth_ == 0) ||
+            !variable->hasLocalStorage() || variable->getInit() == nullptr || variable->getType()->isArrayType() ||
             variable->getType()->isRecordType() || variable->getType().isConstQualified() ||
             llvm::isa<clang::ParmVarDecl>(variable) || kept_.count(variable))
             return;
         if (variable->getInitStyle() != clang::VarDecl::CInit || llvm::isa<clang::InitListExpr>(variable->getInit()))
             return;
+        // `int i, n = 0, key;`: the split would leave `key` in the assignment's expression.
+        for (const auto& parent : context_.getParents(*variable))
+            if (const auto* statement = parent.get<clang::DeclStmt>())
+                if (!statement->isSingleDecl() && *(statement->decl_end() - 1) != variable) {
+                    error(variable->getLocation(),
+                          "an initialised declarator followed by others, in a function where a jump can pass it, "
+                          "cannot be translated: give it a declaration of its own");
+                    return;
+                }
         Edit name;
         Edit init;
         if (!span(variable->getLocation(), name, true) || !span(variable->getInit()->getSourceRange(), init, true))
@@ -1599,6 +1609,14 @@ public:
             return;
         const unsigned at = name.end + static_cast<unsigned>(equals);
         expression_edits_.push_back({at, at, "; " + cxx_name(variable->getName().str()) + " "});
+    }
+
+    bool TraverseSwitchStmt(clang::SwitchStmt* statement)
+    {
+        ++switch_depth_;
+        const bool ok = clang::RecursiveASTVisitor<Translator>::TraverseSwitchStmt(statement);
+        --switch_depth_;
+        return ok;
     }
 
     bool VisitVarDecl(clang::VarDecl* variable)
@@ -2073,12 +2091,12 @@ private:
         return false;
     }
 
-    static bool has_jumps(const clang::Stmt* statement)
+    static bool has_goto(const clang::Stmt* statement)
     {
-        if (llvm::isa<clang::GotoStmt>(statement) || llvm::isa<clang::SwitchStmt>(statement))
+        if (llvm::isa<clang::GotoStmt>(statement) || llvm::isa<clang::IndirectGotoStmt>(statement))
             return true;
         for (const clang::Stmt* child : statement->children())
-            if (child != nullptr && has_jumps(child))
+            if (child != nullptr && has_goto(child))
                 return true;
         return false;
     }
@@ -2770,7 +2788,8 @@ private:
     std::set<const clang::VarDecl*> kept_;
     std::set<const clang::VarDecl*> made_declarations_;
     std::set<std::string> declared_names_;
-    std::set<const clang::FunctionDecl*> jumps_;
+    std::set<const clang::FunctionDecl*> gotos_;
+    int switch_depth_ = 0;  // within a switch's body, whose case labels can pass a declaration
     std::set<const clang::DeclRefExpr*> handled_;
     std::vector<const clang::DeclRefExpr*> kept_uses_;
     std::set<const clang::UnaryExprOrTypeTraitExpr*> sized_;
